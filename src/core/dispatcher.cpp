@@ -1,0 +1,89 @@
+#include "core/dispatcher.hpp"
+
+#include <stdexcept>
+
+namespace nimbara {
+
+std::string Dispatcher::not_found(std::string_view name) {
+    std::string text = "command ";
+    text.append(name).append(" not found");
+    return text;
+}
+
+std::string Dispatcher::not_built(std::string_view name) {
+    std::string text = "fitur ini belum tersedia di versi Linux: ";
+    text.append(name);
+    return text;
+}
+
+Dispatcher::Entry& Dispatcher::slot(std::string_view name, AnswerKind kind) {
+    const CommandSpec* spec = find_command(name);
+    if (!spec) throw std::logic_error("no such command: " + std::string(name));
+    bool start_kind = spec->answer == AnswerKind::Thread || spec->answer == AnswerKind::ChatTask;
+    bool wanted_start = kind == AnswerKind::Thread;
+    if ((spec->answer == AnswerKind::Body) != (kind == AnswerKind::Body) ||
+        (spec->answer == AnswerKind::Task) != (kind == AnswerKind::Task) || start_kind != wanted_start)
+        throw std::logic_error("wrong handler kind for command " + std::string(name));
+    auto [it, inserted] = entries_.try_emplace(std::string(name));
+    if (!inserted) throw std::logic_error("command registered twice: " + std::string(name));
+    return it->second;
+}
+
+void Dispatcher::on_body(std::string_view name, Body body) {
+    slot(name, AnswerKind::Body).body = std::move(body);
+}
+
+void Dispatcher::on_task(std::string_view name, Task task) {
+    slot(name, AnswerKind::Task).task = std::move(task);
+}
+
+void Dispatcher::on_start(std::string_view name, Start start) {
+    slot(name, AnswerKind::Thread).start = std::move(start);
+}
+
+bool Dispatcher::dispatch(std::string_view name, json args, Reply reply) {
+    const CommandSpec* spec = find_command(name);
+    if (!spec) return false;
+
+    auto found = entries_.find(name);
+    const Entry* entry = found == entries_.end() ? nullptr : &found->second;
+
+    if (spec->answer == AnswerKind::Task) {
+        Task task = entry ? entry->task : Task{};
+        tasks_.post([spec, task = std::move(task), args = std::move(args), reply]() {
+            auto read = read_args(*spec, args);
+            if (!read) return reply.fail(read.error());
+            if (!task) return reply.fail(not_built(spec->name));
+            try {
+                task(read.value(), reply);
+            } catch (const std::exception& e) {
+                reply.fail(std::string("internal error: ") + e.what());
+            }
+        });
+        return true;
+    }
+
+    auto read = read_args(*spec, args);
+    if (!read) {
+        reply.fail(read.error());
+        return true;
+    }
+    if (!entry) {
+        reply.fail(not_built(spec->name));
+        return true;
+    }
+    // No exception may cross the bridge: a body that throws still answers its call.
+    try {
+        if (spec->answer == AnswerKind::Body) {
+            reply(entry->body(read.value()));
+        } else {
+            entry->start(read.value());
+            reply.ok();
+        }
+    } catch (const std::exception& e) {
+        reply.fail(std::string("internal error: ") + e.what());
+    }
+    return true;
+}
+
+}  // namespace nimbara

@@ -1,0 +1,106 @@
+#include "core/window_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shell/fake_window.hpp"
+
+namespace nimbara {
+namespace {
+
+class ImmediateExecutor final : public Executor {
+public:
+    void post(std::function<void()> work) override { work(); }
+};
+
+struct Harness {
+    ImmediateExecutor tasks;
+    Dispatcher dispatcher{tasks};
+    FakeMainWindow window;
+    std::vector<int> exits;
+    Harness() {
+        register_window_commands(dispatcher, window, [this](int code) { exits.push_back(code); });
+    }
+    CommandResult call(std::string_view name, json args = json::object()) {
+        CommandResult out;
+        dispatcher.dispatch(name, std::move(args), Reply([&](CommandResult r) { out = std::move(r); }));
+        return out;
+    }
+};
+
+const MonitorInfo kPrimary{0, 0, 1920, 1080, 1.25};
+const MonitorInfo kOther{1920, 0, 1280, 1024, 1.0};
+
+TEST(SetWindowSize, PrefersThePrimaryMonitor) {
+    Harness h;
+    h.window.primary = std::optional<MonitorInfo>(kPrimary);
+    h.window.current = std::optional<MonitorInfo>(kOther);
+    auto r = h.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", "right"}});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(h.window.width, 465u);
+    EXPECT_EQ(h.window.height, 88u);
+    EXPECT_EQ(h.window.x, 1455);
+    EXPECT_EQ(h.window.y, 0);
+}
+
+TEST(SetWindowSize, FallsBackToTheCurrentMonitorThenFails) {
+    Harness h;
+    h.window.current = std::optional<MonitorInfo>(kOther);
+    ASSERT_TRUE(h.call("set_window_size", {{"w", 100}, {"h", 50}, {"align", "left"}}).ok);
+    EXPECT_EQ(h.window.x, 1920);
+
+    Harness none;
+    auto r = none.call("set_window_size", {{"w", 100}, {"h", 50}, {"align", "left"}});
+    EXPECT_EQ(r.error, "monitor tidak ditemukan");
+    EXPECT_TRUE(none.window.calls.empty());
+}
+
+TEST(SetWindowSize, FailuresLeaveTheWindowAsTheyFindIt) {
+    Harness h;
+    h.window.primary = std::optional<MonitorInfo>(kPrimary);
+    h.window.current = Outcome<std::optional<MonitorInfo>>::failure("no current monitor");
+    auto r = h.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", "center"}});
+    EXPECT_EQ(r.error, "no current monitor");
+    EXPECT_TRUE(h.window.calls.empty()) << "the window must not move";
+
+    Harness resize;
+    resize.window.primary = std::optional<MonitorInfo>(kPrimary);
+    resize.window.resize_error = "resize refused";
+    EXPECT_EQ(resize.call("set_window_size", {{"w", 1}, {"h", 1}, {"align", ""}}).error,
+              "resize refused");
+    EXPECT_EQ(resize.window.calls, std::vector<std::string>{"resize"});
+
+    Harness move;
+    move.window.primary = std::optional<MonitorInfo>(kPrimary);
+    move.window.move_error = "move refused";
+    EXPECT_EQ(move.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", ""}}).error,
+              "move refused");
+    EXPECT_EQ(move.window.width, 465u) << "the new size stays";
+}
+
+TEST(Visibility, OnlySetVisibleReassertsAlwaysOnTop) {
+    Harness h;
+    EXPECT_TRUE(h.call("set_visible", {{"visible", true}}).ok);
+    EXPECT_EQ(h.window.calls, (std::vector<std::string>{"show", "on_top"}));
+    h.window.calls.clear();
+    EXPECT_TRUE(h.call("set_visible", {{"visible", false}}).ok);
+    EXPECT_TRUE(h.call("focus_window").ok);
+    EXPECT_EQ(h.window.calls, (std::vector<std::string>{"hide", "show", "focus"}));
+    EXPECT_TRUE(h.window.visible);
+
+    h.window.calls.clear();
+    show_main_window(h.window);
+    EXPECT_EQ(h.window.calls, (std::vector<std::string>{"show", "focus"}));
+    h.window.gone = true;
+    show_main_window(h.window);  // nothing to show, no error
+}
+
+TEST(QuitApp, RequestsExitZeroAndAnswersNull) {
+    Harness h;
+    auto r = h.call("quit_app", {{"ignored", 1}});
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.value.is_null());
+    EXPECT_EQ(h.exits, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace nimbara

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/placement.hpp"
+#include "core/status.hpp"
+
+namespace nimbara {
+
+// The island's one window, as the commands see it. Sizes and positions are physical pixels.
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+
+    virtual Outcome<std::optional<MonitorInfo>> primary_monitor() = 0;
+    virtual Outcome<std::optional<MonitorInfo>> current_monitor() = 0;
+    virtual Status resize(std::uint32_t width, std::uint32_t height) = 0;
+    virtual Status move(std::int32_t x, std::int32_t y) = 0;
+
+    virtual Outcome<bool> is_visible() = 0;
+    virtual Status show() = 0;
+    virtual Status hide() = 0;
+    virtual Status set_always_on_top(bool on) = 0;
+    virtual Status focus() = 0;
+};
+
+// Finds the main window; null once it is gone. Used by the tray, the hotkey and a second launch.
+class WindowLocator {
+public:
+    virtual ~WindowLocator() = default;
+    virtual MainWindow* main_window() = 0;
+};
+
+// Shows the main window and gives it the keyboard focus, ignoring failures of either step.
+inline void show_main_window(WindowLocator& locator) {
+    if (MainWindow* w = locator.main_window()) {
+        (void)w->show();
+        (void)w->focus();
+    }
+}
+
+}  // namespace nimbara
