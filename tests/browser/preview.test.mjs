@@ -1,0 +1,115 @@
+// Loads the built page in Debian's Chromium, as a plain browser would show it
+// (no host bridge), and checks that it starts cleanly.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveDir } from './server.mjs';
+
+const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
+const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+
+const isFavicon = (url) => new URL(url, 'http://x').pathname === '/favicon.ico';
+
+describe('browser preview', () => {
+  let server;
+  let context;
+  let profile;
+
+  before(async () => {
+    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
+    assert.ok(existsSync(executablePath), `no Chromium at ${executablePath}`);
+    server = await serveDir(dist);
+    profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath,
+      headless: true,
+      args: [
+        '--headless',
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
+    });
+  });
+
+  after(async () => {
+    await context?.close();
+    await server?.close();
+    if (profile) await rm(profile, { recursive: true, force: true });
+  });
+
+  /** Opens the page and collects everything that went wrong while it loaded. */
+  async function open(initScript) {
+    const page = await context.newPage();
+    if (initScript) await page.addInitScript(initScript);
+    const problems = [];
+    const foreign = [];
+    page.on('console', (msg) => {
+      if (msg.type() !== 'error' && msg.type() !== 'warning') return;
+      // Chromium asks for a favicon on its own; the page never names one.
+      if (isFavicon(msg.location().url)) return;
+      problems.push(`${msg.type()}: ${msg.text()} (${msg.location().url})`);
+    });
+    page.on('response', (res) => {
+      if (res.status() >= 400 && !isFavicon(res.url())) problems.push(`HTTP ${res.status()}: ${res.url()}`);
+    });
+    page.on('pageerror', (err) => problems.push(`pageerror: ${err.message}`));
+    page.on('requestfailed', (req) => problems.push(`requestfailed: ${req.url()}`));
+    page.on('request', (req) => {
+      if (!req.url().startsWith(server.url)) foreign.push(req.url());
+    });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForSelector('#root .stage', { state: 'attached' });
+    return { page, problems, foreign };
+  }
+
+  it('renders with defaults, no console error and no outside request', async () => {
+    const { page, problems, foreign } = await open();
+    assert.deepEqual(problems, []);
+    assert.deepEqual(foreign, []);
+    assert.equal(await page.title(), 'Nimbara');
+    assert.equal(await page.getAttribute('html', 'lang'), 'id');
+    assert.equal(await page.getAttribute('.stage', 'data-theme'), 'parang');
+    await page.close();
+  });
+
+  it('carries settings over from the earlier product name on the next start', async () => {
+    const first = await open();
+    await first.page.evaluate(() => {
+      localStorage.clear();
+      localStorage.setItem('zedezuviv.settings.v1', JSON.stringify({ lang: 'id', theme: 'paper' }));
+    });
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForSelector('#root .stage', { state: 'attached' });
+    assert.equal(await first.page.getAttribute('.stage', 'data-theme'), 'paper');
+    const stored = await first.page.evaluate(() => [
+      localStorage.getItem('nimbara.settings.v1'),
+      localStorage.getItem('zedezuviv.settings.v1'),
+    ]);
+    assert.equal(stored[0], stored[1]);
+    assert.deepEqual(first.problems, []);
+    await first.page.close();
+  });
+
+  it('starts inside a host whose bridge object is installed before the page runs', async () => {
+    const { page, problems } = await open(() => {
+      window.__NIMBARA__ = {
+        platform: 'linux',
+        invoke: async () => null,
+        listen: async () => () => {},
+      };
+    });
+    assert.deepEqual(problems, []);
+    assert.equal(await page.locator('#root .stage .island').count(), 1);
+    await page.close();
+  });
+});

@@ -1,0 +1,260 @@
+"""Drives the real program on a virtual desktop.
+
+    with Desktop() as desk:              # Xvfb + openbox (+ xcompmgr) + private D-Bus + temp HOME
+        with desk.launch() as app:        # build/nimbara with automation, attached to WebKitWebDriver
+            app.call("set_visible", {"visible": True})
+            app.screenshot("/tmp/x.png")
+
+Every process is started here and stopped by PID when the context ends, even after a failure.
+"""
+import contextlib
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PROGRAM = os.environ.get("NIMBARA_PROGRAM", os.path.join(ROOT, "build", "nimbara"))
+
+
+def free_port() -> int:
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+def stop(proc: subprocess.Popen, grace=3.0):
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
+def spawn(args, env, **kw):
+    return subprocess.Popen(args, env=env, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
+
+
+class Desktop:
+    """A display, a window manager, a session bus and a home folder of its own."""
+
+    def __init__(self, width=1280, height=800, compositor=True, window_manager=True):
+        self.size = (width, height)
+        self.compositor = compositor
+        self.window_manager = window_manager
+        self.procs = []
+        self.env = None
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="nimbara-home-")
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700)
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "XDG_", "WAYLAND"))}
+        env.update(HOME=self.home, XDG_RUNTIME_DIR=runtime,
+                   XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                   XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                   NO_AT_BRIDGE="1", GDK_BACKEND="x11")
+        try:
+            read_fd, write_fd = os.pipe()
+            xvfb = spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                          f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
+                         env, pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            self.procs.append(xvfb)
+            with os.fdopen(read_fd) as r:
+                number = r.readline().strip()
+            if not number:
+                raise RuntimeError("Xvfb did not start")
+            env["DISPLAY"] = ":" + number
+            bus = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
+                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            self.procs.append(bus)
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+            self.env = env
+            if self.window_manager:
+                self.procs.append(spawn(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+            if self.compositor:
+                self.procs.append(spawn(["xcompmgr"], env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL))
+            time.sleep(0.3)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            stop(proc)
+        self.procs.clear()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def run(self, args, **kw):
+        """Runs a helper command (xdotool, xprop, ...) on this desktop."""
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30, **kw)
+
+    def launch(self, automation=True, extra_env=None):
+        return App(self, automation=automation, extra_env=extra_env)
+
+    def screenshot(self, path):
+        self.run(["import", "-window", "root", path], check=True)
+        return path
+
+
+class WebDriverError(RuntimeError):
+    pass
+
+
+class App:
+    """The program on a desktop, with a WebDriver session on its page."""
+
+    def __init__(self, desk: Desktop, automation=True, extra_env=None):
+        self.desk = desk
+        self.automation = automation
+        self.extra_env = extra_env or {}
+        self.proc = None
+        self.driver = None
+        self.session = None
+        self.log_path = None
+
+    # -- life -------------------------------------------------------------------------------
+
+    def __enter__(self):
+        env = dict(self.desk.env)
+        env.update(self.extra_env)
+        if self.automation:
+            inspector = free_port()
+            env["NIMBARA_AUTOMATION"] = "1"
+            env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector}"
+        fd, self.log_path = tempfile.mkstemp(prefix="nimbara-log-", suffix=".txt")
+        self.log = os.fdopen(fd, "w")
+        self.proc = spawn([PROGRAM], env, stdout=self.log, stderr=subprocess.STDOUT)
+        try:
+            if self.automation:
+                port = free_port()
+                self.driver = spawn(["WebKitWebDriver", f"--port={port}", f"--target=127.0.0.1:{inspector}"],
+                                    self.desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.base = f"http://127.0.0.1:{port}"
+                wait_for(self._driver_up, what="the WebDriver server")
+                caps = {"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}}
+                self.session = wait_for(lambda: self._try_new_session(caps), timeout=20,
+                                        what="a WebDriver session")
+                wait_for(lambda: self.js("return document.readyState") == "complete",
+                         what="the page to load")
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.driver)
+        stop(self.proc)
+        self.log.close()
+
+    def output(self) -> str:
+        self.log.flush()
+        with open(self.log_path) as f:
+            return f.read()
+
+    def wait_exit(self, timeout=10.0) -> int:
+        return self.proc.wait(timeout)
+
+    # -- WebDriver ----------------------------------------------------------------------------
+
+    def _request(self, method, path, body=None, timeout=30):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                return json.loads(resp.read() or b"null")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(e.read().decode(errors="replace")) from None
+
+    def _driver_up(self):
+        try:
+            self._request("GET", "/status", timeout=2)
+            return True
+        except (OSError, WebDriverError):
+            return False
+
+    def _try_new_session(self, caps):
+        if self.proc.poll() is not None:
+            raise RuntimeError("the program ended before the driver could attach:\n" + self.output())
+        try:
+            return self._request("POST", "/session", caps, timeout=10)["value"]["sessionId"]
+        except (OSError, WebDriverError):
+            return None
+
+    def js(self, script, *args):
+        return self._request("POST", f"/session/{self.session}/execute/sync",
+                             {"script": script, "args": list(args)})["value"]
+
+    def js_async(self, script, *args):
+        """Runs `script` with `done` as its last argument; returns what it passes to done()."""
+        body = "const done = arguments[arguments.length - 1];\n" + script
+        return self._request("POST", f"/session/{self.session}/execute/async",
+                             {"script": body, "args": list(args)})["value"]
+
+    def fire(self, command, args=None):
+        """Calls a command without waiting for its answer (quit_app may end the page first)."""
+        try:
+            self.js("window.__NIMBARA__.invoke(arguments[0], arguments[1]).catch(() => {}); return null;",
+                    command, {} if args is None else args)
+        except (OSError, WebDriverError):
+            pass
+
+    def call(self, command, args=None):
+        """Calls a host command through the page's bridge: {"ok": value} or {"error": text}."""
+        return self.js_async(
+            "window.__NIMBARA__.invoke(arguments[0], arguments[1])"
+            ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e)}));",
+            command, {} if args is None else args)
+
+    # -- the window ---------------------------------------------------------------------------
+
+    def window_id(self):
+        # GTK also names its hidden group-leader window; the island is the one created last.
+        out = self.desk.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "^Nimbara$"])
+        ids = out.stdout.split()
+        return ids[-1] if ids else None
+
+    def geometry(self):
+        wid = self.window_id()
+        out = self.desk.run(["xdotool", "getwindowgeometry", "--shell", wid]).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return {k: int(v) for k, v in values.items() if k in ("X", "Y", "WIDTH", "HEIGHT")}
+
+    def is_viewable(self):
+        wid = self.window_id()
+        if not wid:
+            return False
+        out = self.desk.run(["xwininfo", "-id", wid]).stdout
+        return "IsViewable" in out
+
+    def screenshot(self, path):
+        return self.desk.screenshot(path)

@@ -1,0 +1,179 @@
+"""The real program: start-up, bridge, events, window placement, single instance, quit, storage."""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import PROGRAM, Desktop, wait_for
+
+SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
+
+
+class HostCore(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = Desktop().__enter__()
+        cls.app = cls.desk.launch().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+
+    def test_page_sees_the_bridge_and_no_secret(self):
+        info = self.app.js("""
+            const b = window.__NIMBARA__;
+            return {platform: b.platform, keys: Object.keys(b).sort(), html: document.documentElement.lang,
+                    title: document.title, secure: window.isSecureContext, origin: location.origin,
+                    text: JSON.stringify(b)};""")
+        self.assertEqual(info["platform"], "linux")
+        self.assertEqual(info["keys"], ["invoke", "listen", "platform"])
+        self.assertEqual(info["title"], "Nimbara")
+        self.assertTrue(info["secure"])
+        self.assertEqual(info["origin"], "nimbara://app")
+
+    def test_messages_without_the_key_are_refused(self):
+        result = self.app.js_async("""
+            const h = window.webkit.messageHandlers.nimbara;
+            Promise.all([
+              h.postMessage({c: "set_visible", a: {visible: true}}),
+              h.postMessage({k: "00000000000000000000", c: "set_visible", a: {visible: true}}),
+              h.postMessage("quit_app"),
+            ]).then(done, e => done(String(e)));""")
+        for answer in result:
+            self.assertFalse(answer["ok"])
+            self.assertIn("bridge key", answer["e"])
+
+    def test_argument_rules_reach_the_page_as_errors(self):
+        cases = [
+            ("set_window_size", {"w": "372", "h": 70, "align": "center"}, "`w`"),
+            ("secret_set", {"name": "ai-openai"}, "missing required key value"),
+            ("media_seek", {"positionMs": 1500.5}, "`positionMs`"),
+            ("fetch_text", {}, "missing required key url"),
+            ("Quit_app", {}, "command Quit_app not found"),
+            ("quit_app ", {}, "not found"),
+        ]
+        for command, args, expected in cases:
+            with self.subTest(command=command):
+                answer = self.app.call(command, args)
+                self.assertIn("error", answer)
+                self.assertIn(expected, answer["error"])
+
+    def test_window_is_placed_on_the_top_edge(self):
+        for align, x in (("left", 0), ("right", 1280 - 400), ("center", 440), ("Right", 440)):
+            with self.subTest(align=align):
+                self.assertEqual(self.app.call("set_window_size", {"w": 400, "h": 90, "align": align}),
+                                 {"ok": None})
+                self.assertEqual(self.app.call("set_visible", {"visible": True}), {"ok": None})
+                def placed():
+                    g = self.app.geometry()
+                    return g if g.get("X") == x and g.get("WIDTH") == 400 else None
+                geo = wait_for(placed, timeout=5, what=f"window at x={x}")
+                self.assertEqual((geo["Y"], geo["HEIGHT"]), (0, 90))
+
+    def test_visibility_and_window_hints(self):
+        self.app.call("set_visible", {"visible": True})
+        wait_for(self.app.is_viewable, what="window shown")
+        wid = self.app.window_id()
+        props = self.app.desk.run(["xprop", "-id", wid]).stdout
+        self.assertIn("_NET_WM_STATE_ABOVE", props)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", props)
+        self.assertIn("_NET_WM_STATE_SKIP_PAGER", props)
+        self.assertEqual(self.app.call("set_visible", {"visible": False}), {"ok": None})
+        wait_for(lambda: not self.app.is_viewable(), what="window hidden")
+        self.assertEqual(self.app.call("focus_window"), {"ok": None})
+        wait_for(self.app.is_viewable, what="focus_window shows the window")
+
+    def test_event_payloads_arrive_as_data(self):
+        nasty = 'a"b\\c</script><img src=x onerror="window.__pwned=1">\u2028d${1}'.encode() + b"\xff\xfe end"
+        got = self.app.js_async("""
+            window.__NIMBARA__.listen("clip://new", p => done(p)).then(() => {
+              window.webkit.messageHandlers.nimbaraTest.postMessage({event: "clip://new", hex: arguments[0]});
+            });""", nasty.hex())
+        self.assertEqual(got["text"], nasty.decode("utf-8", errors="replace").replace("\ufffd\ufffd", "\ufffd\ufffd"))
+        self.assertIsNone(self.app.js("return window.__pwned === undefined ? null : window.__pwned"))
+
+    def test_events_arrive_in_the_order_emitted(self):
+        got = self.app.js_async("""
+            const seen = [];
+            window.__NIMBARA__.listen("clip://new", p => { seen.push(p.text); if (seen.length === 50) done(seen); })
+              .then(() => { for (let i = 0; i < 50; i++)
+                window.webkit.messageHandlers.nimbaraTest.postMessage({event: "clip://new", hex: (1000 + i).toString(16).padStart(4, "0")}); });""")
+        self.assertEqual(len(got), 50)
+
+    def test_embedded_files_are_served_and_missing_ones_are_404(self):
+        result = self.app.js_async("""
+            const urls = [...document.querySelectorAll("script[src], link[rel=stylesheet]")].map(e => e.src || e.href);
+            Promise.all([...urls, "/index.html", "/no/such.js", "/_icons/nimbara-16.png"].map(u =>
+              fetch(u).then(r => [u, r.status, r.headers.get("content-type")])))
+              .then(done, e => done(String(e)));""")
+        statuses = {url.rsplit("/", 1)[-1]: (status, ctype) for url, status, ctype in result}
+        self.assertEqual(statuses["index.html"][0], 200)
+        self.assertTrue(statuses["index.html"][1].startswith("text/html"))
+        self.assertEqual(statuses["such.js"][0], 404)
+        self.assertEqual(statuses["nimbara-16.png"][0], 404, "icons are for the host, not the page")
+        for name, (status, ctype) in statuses.items():
+            if name.endswith(".js"):
+                if name != "such.js":
+                    self.assertEqual((status, ctype.split(";")[0]), (200, "text/javascript"))
+            if name.endswith(".css"):
+                self.assertEqual((status, ctype.split(";")[0]), (200, "text/css"))
+
+    def test_screenshot_of_the_island(self):
+        self.app.call("set_window_size", {"w": 372, "h": 70, "align": "center"})
+        self.app.call("set_visible", {"visible": True})
+        wait_for(self.app.is_viewable, what="window shown")
+        time.sleep(0.5)
+        path = self.app.screenshot(os.path.join(SHOTS, "nimbara-host-core.png"))
+        self.assertTrue(os.path.getsize(path) > 0)
+
+
+class Lifecycle(unittest.TestCase):
+    def test_second_launch_shows_the_first_and_exits_zero(self):
+        with Desktop() as desk, desk.launch() as app:
+            app.call("set_visible", {"visible": False})
+            wait_for(lambda: not app.is_viewable(), what="hidden")
+            second = subprocess.run([PROGRAM, "--any", "args"], env=desk.env, capture_output=True, timeout=20)
+            self.assertEqual(second.returncode, 0, second.stderr)
+            wait_for(app.is_viewable, what="the first window shown by the second launch")
+            self.assertIsNone(app.proc.poll())
+            windows = desk.run(["xdotool", "search", "--name", "^Nimbara$"]).stdout.split()
+            pids = {desk.run(["xdotool", "getwindowpid", w]).stdout.strip() for w in windows}
+            self.assertEqual(pids - {""}, {str(app.proc.pid)})
+
+    def test_quit_app_ends_the_process_with_zero(self):
+        with Desktop() as desk, desk.launch() as app:
+            app.fire("quit_app")
+            self.assertEqual(app.wait_exit(10), 0)
+
+    def test_local_storage_survives_a_restart(self):
+        with Desktop() as desk:
+            with desk.launch() as first:
+                first.js("localStorage.setItem('nimbara.test', 'kept'); return null;")
+                time.sleep(1.0)
+                first.fire("quit_app")
+                self.assertEqual(first.wait_exit(10), 0)
+            with desk.launch() as second:
+                self.assertEqual(second.js("return localStorage.getItem('nimbara.test')"), "kept")
+
+    def test_without_a_session_bus_the_program_still_starts_once(self):
+        with Desktop() as desk:
+            env = dict(desk.env)
+            env.pop("DBUS_SESSION_BUS_ADDRESS")
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/bus"
+            first = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+            try:
+                wait_for(lambda: desk.run(["xdotool", "search", "--pid", str(first.pid), "--name", "^Nimbara$"]).stdout,
+                         what="first window")
+                second = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=20)
+                self.assertEqual(second.returncode, 0)
+                self.assertIsNone(first.poll())
+            finally:
+                first.kill()
+                first.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()

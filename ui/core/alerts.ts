@@ -1,0 +1,30 @@
+// The peek-alert queue: newest first, at most five, one per non-empty key.
+import type { Alert } from './records';
+import { uiStore } from './stores';
+
+export const alertLimit = 5;
+export const defaultAlertTtl = 4500;
+
+export type NewAlert = Omit<Alert, 'id' | 'ttl'> & { ttl?: number | undefined };
+
+let counter = 0;
+
+/** Queues an alert and answers its id; it leaves by itself after `ttl` ms (0 = never). */
+export function pushAlert(alert: NewAlert): string {
+  counter += 1;
+  const id = `a${counter}`;
+  // An explicit `ttl: undefined` must not wipe out the default lifetime.
+  const record: Alert = { ...alert, ttl: alert.ttl ?? defaultAlertTtl, id };
+  const key = record.key;
+  uiStore.set((s) => ({
+    alerts: [record, ...(key ? s.alerts.filter((a) => a.key !== key) : s.alerts)].slice(0, alertLimit),
+  }));
+  if (record.ttl > 0) setTimeout(() => dismissAlert(id), record.ttl);
+  return id;
+}
+
+/** Removes the alert; an id that already left changes nothing. */
+export function dismissAlert(id: string): void {
+  if (!uiStore.get().alerts.some((a) => a.id === id)) return;
+  uiStore.set((s) => ({ alerts: s.alerts.filter((a) => a.id !== id) }));
+}

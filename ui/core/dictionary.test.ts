@@ -1,0 +1,58 @@
+// Every text handed to the translator as a literal must have an English entry
+// or be one of the few texts that read the same in both languages; otherwise an
+// English page would quietly show Indonesian.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { dictionary, sameInBothLanguages } from './dictionary';
+
+const uiRoot = join(__dirname, '..');
+
+function sourceFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) return sourceFiles(path);
+    return /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
+  });
+}
+
+// localize("…") / localize('…') / t("…"), first argument a plain literal.
+const call = /\b(?:localize|t)\(\s*(?:"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)')/g;
+
+function translatedLiterals(source: string): string[] {
+  const out: string[] = [];
+  for (const m of source.matchAll(call)) {
+    const raw = m[1] ?? m[2] ?? '';
+    out.push(raw.replace(/\\(.)/g, '$1'));
+  }
+  return out;
+}
+
+describe('dictionary coverage', () => {
+  it('finds literals in both quote styles and both call names', () => {
+    expect(translatedLiterals(`localize("A b") + t('C \\'d\\'', { n }) + notlocalize("x")`)).toEqual(["A b", "C 'd'"]);
+  });
+
+  it('has an entry for every text handed to the translator', () => {
+    const missing: string[] = [];
+    let found = 0;
+    for (const file of sourceFiles(uiRoot)) {
+      for (const text of translatedLiterals(readFileSync(file, 'utf8'))) {
+        found++;
+        if (!(text in dictionary) && !sameInBothLanguages.has(text)) missing.push(`${relative(uiRoot, file)}: ${text}`);
+      }
+    }
+    expect(found).toBeGreaterThan(0);
+    expect(missing).toEqual([]);
+  });
+
+  it('writes plural entries as exactly two forms', () => {
+    for (const [id, en] of Object.entries(dictionary)) {
+      if (en.includes('|')) expect(en.split('|'), id).toHaveLength(2);
+    }
+  });
+
+  it('keeps the same-in-both list free of texts that do have an entry', () => {
+    for (const text of sameInBothLanguages) expect(text in dictionary, text).toBe(false);
+  });
+});

@@ -1,0 +1,26 @@
+// Page start. The order matters: old keys are carried over before anything
+// reads storage, the language is fixed before any text is translated, and the
+// stores exist before the first view renders.
+import { render } from 'preact';
+import { App } from './App';
+import { connectBridge } from './bridge';
+import { initFormats } from './format';
+import { readLanguage, setPageLanguage } from './i18n';
+import { defaultStorage, migrateStorageKeys } from './migrate';
+import { createSharedStores } from './stores';
+
+export interface StartOptions {
+  /** Where the host's bridge object is looked for (the page's window). */
+  scope?: object;
+  storage?: () => Storage | null;
+}
+
+export function startPage(root: Element | null, options: StartOptions = {}): void {
+  const storage = options.storage ?? defaultStorage;
+  migrateStorageKeys(storage);
+  setPageLanguage(readLanguage(storage));
+  connectBridge(options.scope ?? globalThis);
+  createSharedStores(storage);
+  initFormats();
+  if (root) render(<App />, root);
+}

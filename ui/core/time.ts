@@ -1,0 +1,30 @@
+// Day keys, identifiers and the ticking clock views use.
+import { useEffect, useState } from 'preact/hooks';
+
+export const dayMs = 86_400_000;
+
+/**
+ * The UTC calendar date, "YYYY-MM-DD". Daily counters keyed by it start anew
+ * at UTC midnight (07:00 in Jakarta), whatever the local zone.
+ */
+export function todayKey(now: number = Date.now()): string {
+  const d = new Date(now);
+  const mm = String(d.getUTCMonth() + 1).padStart(2, '0');
+  const dd = String(d.getUTCDate()).padStart(2, '0');
+  return `${String(d.getUTCFullYear()).padStart(4, '0')}-${mm}-${dd}`;
+}
+
+/** Up to 8 base-36 characters; unique only by chance. */
+export function randomId(): string {
+  return Math.random().toString(36).slice(2, 10);
+}
+
+/** The current time, refreshed every `intervalMs` while the view is shown. */
+export function useNow(intervalMs = 1000): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), intervalMs);
+    return () => clearInterval(timer);
+  }, [intervalMs]);
+  return now;
+}
