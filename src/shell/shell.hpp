@@ -30,6 +30,8 @@ public:
     virtual EventSink& events() = 0;
     // Runs work on the loop thread, from any thread.
     virtual MainLoop& loop() = 0;
+    // Where the main window is, readable from any thread.
+    virtual const WindowWatch& window_watch() const = 0;
     // Posts the exit request; the process ends with `code` when the loop handles it.
     virtual void request_exit(int code) = 0;
 

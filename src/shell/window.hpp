@@ -41,3 +41,36 @@ inline void show_main_window(WindowLocator& locator) {
 }
 
 }  // namespace nimbara
+
+#include <mutex>
+
+namespace nimbara {
+
+// The main window's place as last seen by the loop thread, for threads that must not call the
+// window toolkit (the pointer tracker). Position in physical pixels of the virtual screen.
+struct WindowSnapshot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    double scale = 1.0;
+    bool visible = false;
+};
+
+class WindowWatch {
+public:
+    void publish(const WindowSnapshot& s) {
+        std::lock_guard lock(mutex_);
+        snapshot_ = s;
+    }
+    WindowSnapshot read() const {
+        std::lock_guard lock(mutex_);
+        return snapshot_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    WindowSnapshot snapshot_;
+};
+
+}  // namespace nimbara

@@ -68,6 +68,7 @@ public:
     EventSink& events() override { return events_; }
     MainLoop& loop() override { return posts_; }
     MainWindow* main_window() override { return gtk_window_ ? &window_ : nullptr; }
+    const WindowWatch& window_watch() const override { return watch_; }
 
     void request_exit(int code) override {
         exit_code_.store(code);
@@ -110,6 +111,7 @@ private:
     void build_window();
     void build_view();
     void apply_transparency();
+    void publish_geometry();
 
     void wake_loop() {
         g_main_context_invoke(
@@ -151,6 +153,7 @@ private:
     bool placed_ = false;
     int placed_x_ = 0, placed_y_ = 0;
     bool dragging_ = false;
+    WindowWatch watch_;
     guint pending_leave_ = 0;
 
     friend class GtkMainWindow;
@@ -340,10 +343,37 @@ void GtkShell::build_window() {
                      }),
                      nullptr);
 
+    // Keep the snapshot for other threads current on every move, resize, show and hide.
+    g_signal_connect_swapped(widget, "configure-event",
+                             G_CALLBACK(+[](GtkShell* self) -> gboolean {
+                                 self->publish_geometry();
+                                 return FALSE;
+                             }),
+                             this);
+    g_signal_connect_swapped(widget, "map", G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
+    g_signal_connect_swapped(widget, "unmap", G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
+
     build_view();
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_widget_realize(widget);  // exists and loads the page, but stays hidden
+}
+
+void GtkShell::publish_geometry() {
+    if (!gtk_window_) return;
+    WindowSnapshot s;
+    int scale = window_scale(gtk_window_);
+    s.scale = scale;
+    s.visible = gtk_widget_get_mapped(GTK_WIDGET(gtk_window_));
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk_window_))) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gdk, &x, &y);
+        s.x = x * scale;
+        s.y = y * scale;
+        s.width = static_cast<std::uint32_t>(gdk_window_get_width(gdk) * scale);
+        s.height = static_cast<std::uint32_t>(gdk_window_get_height(gdk) * scale);
+    }
+    watch_.publish(s);
 }
 
 void GtkShell::apply_transparency() {
