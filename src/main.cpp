@@ -1,4 +1,4 @@
-// Nimbara's entry: the order of start-up matters (see README, "How the pieces talk").
+// Nimbara's entry. The order of start-up matters: see README, "How the pieces talk".
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +9,15 @@
 #include "core/dispatcher.hpp"
 #include "core/executor.hpp"
 #include "core/window_commands.hpp"
+#include "shell/autostart.hpp"
+#include "shell/hotkey.hpp"
+#include "shell/linux/appindicator_tray.hpp"
+#include "shell/linux/gio_opener.hpp"
+#include "shell/linux/x11_global_shortcuts.hpp"
+#include "shell/opener.hpp"
 #include "shell/shell.hpp"
+#include "shell/tray_menu.hpp"
+#include "shell/xdg_autostart.hpp"
 
 using namespace nimbara;
 
@@ -23,25 +31,47 @@ int main() {
     options.devtools = true;
 #endif
 
-    // 2-3. Platform services, the dispatcher and the setup hook.
+    // 2. Platform services, in order: the single-instance guard (inside the shell, acting when the
+    // application is built), the opener, the start-at-login manager, the global-shortcut service.
+    GioOpener opener;
+    XdgAutostart autostart = XdgAutostart::for_current_user("Nimbara");
+    X11GlobalShortcuts shortcuts;
+    CurrentHotkey current_hotkey;
+    TrayItemsSlot tray_items;
+
+    // 3. The dispatcher and the setup hook.
     TaskPool tasks;
     Dispatcher dispatcher(tasks);
     Shell* shell = nullptr;
+    AppConfig config;
+    auto request_exit = [&shell](int code) { shell->request_exit(code); };
+
     Shell::Hooks hooks;
     hooks.second_instance = [&shell](const std::vector<std::string>&, const std::string&) {
         // A second launch only brings the island forward; its arguments mean nothing.
-        if (shell) show_main_window(*shell);
+        show_main_window(*shell);
     };
-    hooks.setup = []() -> Status { return {}; };
+    hooks.setup = [&]() -> Status {
+        static AppIndicatorTray tray;
+        const IconImage* icon = pick_icon(config, 32);
+        Status built = build_tray(tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()}, *shell,
+                                  shell->events(), request_exit);
+        if (!built) return built;
+        // Background threads start here, in their fixed order, as their features land.
+        return {};
+    };
 
     // 4. The configuration, built on a thread of its own with a large stack.
-    AppConfig config;
     run_on_big_stack("config", 8u * 1024u * 1024u, [&config] { config = build_app_config(); });
 
     // 5-6. The application and its loop.
     std::unique_ptr<Shell> owned = make_gtk_shell(config, options, dispatcher, std::move(hooks));
     shell = owned.get();
-    register_window_commands(dispatcher, *shell, [&shell](int code) { shell->request_exit(code); });
+    register_window_commands(dispatcher, *shell, request_exit);
+    register_opener_commands(dispatcher, opener);
+    register_autostart_commands(dispatcher, autostart);
+    register_hotkey_commands(dispatcher, shortcuts, current_hotkey, *shell, shell->events());
+    register_tray_commands(dispatcher, tray_items);
 
     int code = shell->run();
     std::fflush(nullptr);

@@ -16,6 +16,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -258,3 +259,21 @@ class App:
 
     def screenshot(self, path):
         return self.desk.screenshot(path)
+
+
+class ProgramTestCase(unittest.TestCase):
+    """One desktop and one running program shared by every test of the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = Desktop().__enter__()
+        try:
+            cls.app = cls.desk.launch().__enter__()
+        except BaseException:
+            cls.desk.__exit__(None, None, None)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)

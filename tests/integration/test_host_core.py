@@ -5,21 +5,12 @@ import tempfile
 import time
 import unittest
 
-from harness import PROGRAM, Desktop, wait_for
+from harness import PROGRAM, Desktop, ProgramTestCase, wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
 
 
-class HostCore(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desk = Desktop().__enter__()
-        cls.app = cls.desk.launch().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.desk.__exit__(None, None, None)
+class HostCore(ProgramTestCase):
 
     def test_page_sees_the_bridge_and_no_secret(self):
         info = self.app.js("""

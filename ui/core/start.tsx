@@ -22,5 +22,11 @@ export function startPage(root: Element | null, options: StartOptions = {}): voi
   connectBridge(options.scope ?? globalThis);
   createSharedStores(storage);
   initFormats();
-  if (root) render(<App />, root);
+  if (root) {
+    render(<App />, root);
+    // Marks the first frame after the first render, so start-up can be measured from outside.
+    if (typeof requestAnimationFrame === 'function' && typeof performance?.mark === 'function') {
+      requestAnimationFrame(() => performance.mark('nimbara:first-frame'));
+    }
+  }
 }

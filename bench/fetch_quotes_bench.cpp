@@ -1,0 +1,103 @@
+// fetch_quotes of 27 symbols against the local fake services, each chart answered after 200 ms.
+// Prints the wall time as a ratio to one answer's 200 ms (goal: at most 1.2) and the host's
+// thread count while the call runs.
+//
+//   build-dir/src/market/fetch_quotes_bench [rounds]
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dispatcher.hpp"
+#include "core/executor.hpp"
+#include "fake_server.hpp"
+#include "market/market_commands.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nimbara::testing::FakeServer;
+
+constexpr auto kAnswerDelay = 200ms;
+
+int thread_count() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
+const std::vector<std::string> kSymbols = {
+    "BBCA.JK",  "BBRI.JK",  "BMRI.JK", "TLKM.JK", "ASII.JK", "UNVR.JK", "GOTO.JK",
+    "^JKSE",    "AAPL",     "MSFT",    "NVDA",    "GOOGL",   "AMZN",    "TSLA",
+    "^GSPC",    "^IXIC",    "BTC-USD", "ETH-USD", "SOL-USD", "BNB-USD", "EURIDR=X",
+    "SGDIDR=X", "JPYIDR=X", "CL=F",    "IDR=X",   "GC=F",    "SI=F",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (rounds < 1) rounds = 1;
+
+    FakeServer fake;
+    // Every chart path answers the same body after the delay; the rates answer comes at once.
+    for (const auto& symbol : kSymbols)
+        fake.route({{"host", "query1.finance.yahoo.com"},
+                    {"path", "/v8/finance/chart/" + symbol},
+                    {"delay_ms", kAnswerDelay.count()},
+                    {"body_file", "yahoo/chart_btc_usd.json"}});
+    fake.route({{"host", "api.coingecko.com"},
+                {"path", "/api/v3/exchange_rates"},
+                {"body_file", "coingecko/exchange_rates.json"}});
+
+    setenv("NIMBARA_TEST_CONNECT_TO", fake.connect_to_text().c_str(), 1);
+    setenv("NIMBARA_TEST_CA_FILE", fake.ca_file().c_str(), 1);
+
+    nimbara::TaskPool pool(4);
+    nimbara::Dispatcher dispatcher(pool);
+    nimbara::register_market_commands(dispatcher);  // the production service on the shared client
+
+    std::printf("fetch_quotes: %zu symbols, each chart answered after %lld ms\n", kSymbols.size(),
+                static_cast<long long>(kAnswerDelay.count()));
+    std::printf("threads before the first call: %d\n", thread_count());
+    std::printf("%-6s %10s %8s %8s %8s\n", "round", "wall ms", "ratio", "quotes", "threads");
+
+    for (int round = 1; round <= rounds; ++round) {
+        std::atomic<bool> running{true};
+        std::atomic<int> peak{0};
+        std::thread sampler([&] {
+            while (running) {
+                int n = thread_count() - 1;  // not counting the sampler itself
+                if (n > peak) peak = n;
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+
+        auto promise = std::make_shared<std::promise<nimbara::CommandResult>>();
+        auto answer = promise->get_future();
+        auto start = std::chrono::steady_clock::now();
+        dispatcher.dispatch("fetch_quotes", {{"symbols", kSymbols}},
+                            nimbara::Reply([promise](nimbara::CommandResult r) {
+                                promise->set_value(std::move(r));
+                            }));
+        nimbara::CommandResult result = answer.get();
+        auto wall = std::chrono::steady_clock::now() - start;
+        running = false;
+        sampler.join();
+
+        double ms = std::chrono::duration<double, std::milli>(wall).count();
+        std::printf("%-6d %10.1f %8.2f %8zu %8d%s\n", round, ms,
+                    ms / static_cast<double>(kAnswerDelay.count()),
+                    result.ok ? result.value.size() : 0, peak.load(),
+                    round == 1 ? "  (new connections)" : "  (pooled connections)");
+    }
+    return 0;
+}
