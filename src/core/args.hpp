@@ -1,16 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "core/json.hpp"
 #include "core/command_table.hpp"
 #include "core/status.hpp"
 
 namespace nimbara {
-
-using json = nlohmann::json;
 
 struct Msg {
     std::string role;

@@ -3,16 +3,14 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "core/json.hpp"
 #include "core/main_loop.hpp"
 #include "core/status.hpp"
 
 namespace nimbara {
-
-using json = nlohmann::json;
 
 // Letters, digits and "-", "/", ":", "_" only.
 bool valid_event_name(std::string_view name);

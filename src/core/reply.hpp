@@ -2,12 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
-namespace nimbara {
+#include "core/json.hpp"
 
-using json = nlohmann::json;
+namespace nimbara {
 
 // What the page receives: a JSON value (null when there is none) or an error text.
 struct CommandResult {

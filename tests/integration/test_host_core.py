@@ -1,4 +1,5 @@
 """The real program: start-up, bridge, events, window placement, single instance, quit, storage."""
+import json
 import os
 import subprocess
 import tempfile
@@ -32,7 +33,8 @@ class HostCore(ProgramTestCase):
               h.postMessage({k: "00000000000000000000", c: "set_visible", a: {visible: true}}),
               h.postMessage("quit_app"),
             ]).then(done, e => done(String(e)));""")
-        for answer in result:
+        for text in result:
+            answer = json.loads(text)
             self.assertFalse(answer["ok"])
             self.assertIn("bridge key", answer["e"])
 

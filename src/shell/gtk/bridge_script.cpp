@@ -17,7 +17,8 @@ std::string bridge_script(const std::string& key, const std::string& platform) {
   const bridge = {
     platform: "@PLATFORM@",
     invoke(command, args) {
-      return post({ k: key, c: String(command), a: args === undefined ? {} : args }).then((answer) => {
+      return post({ k: key, c: String(command), a: args === undefined ? {} : args }).then((text) => {
+        const answer = typeof text === "string" ? JSON.parse(text) : null;
         if (answer && answer.ok === true) return answer.v;
         throw (answer && typeof answer.e === "string") ? answer.e : "invalid answer from host";
       });

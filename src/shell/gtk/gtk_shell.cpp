@@ -539,7 +539,9 @@ struct PendingReply {
 void answer(PendingReply* pending, const CommandResult& result) {
     json envelope = result.ok ? json{{"ok", true}, {"v", result.value}} : json{{"ok", false}, {"e", result.error}};
     std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_from_json(pending->context, text.c_str());
+    // Sent as text and parsed by the page: an object handed over as a value loses its key order
+    // on the way between processes.
+    JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(pending->reply);

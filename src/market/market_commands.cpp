@@ -1,0 +1,123 @@
+#include "market/market_commands.hpp"
+
+#include <mutex>
+
+namespace nimbara::market {
+namespace {
+
+// Records are built with their keys in order; the answer takes the bridge's JSON type, which keeps
+// that order only if the bridge's type does.
+template <typename Items>
+nimbara::json array_of(const Items& items) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& item : items) out.push_back(to_json(item));
+    return nimbara::json(out);
+}
+
+// The chart downloads of one fetch_quotes call, gathered in argument order.
+struct Gather {
+    std::mutex mutex;
+    std::vector<std::optional<Quote>> slots;
+    std::size_t pending = 0;
+};
+
+}  // namespace
+
+MarketClock MarketClock::system() {
+    return {[] { return std::chrono::steady_clock::now(); },
+            [] {
+                return static_cast<std::int64_t>(
+                    std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count());
+            }};
+}
+
+std::shared_ptr<MarketService> MarketService::create(MarketOptions options) {
+    return std::shared_ptr<MarketService>(new MarketService(std::move(options)));
+}
+
+void MarketService::search_symbols(const std::string& query,
+                                   std::function<void(nimbara::json)> done) {
+    HttpRequest request;
+    request.url = search_url(options_.quote_base, query);
+    // The status is not looked at: an error answer that still holds hits is used.
+    options_.client().get(std::move(request), [done = std::move(done)](HttpResult r) {
+        done(array_of(r.complete() ? parse_search_answer(r.body) : std::vector<SearchHit>{}));
+    });
+}
+
+void MarketService::fetch_chart_quote(const std::string& symbol,
+                                      std::function<void(std::optional<Quote>)> done) {
+    HttpRequest request;
+    request.url = chart_url(options_.quote_base, symbol);
+    options_.client().get(std::move(request), [symbol, done = std::move(done)](HttpResult r) {
+        done(r.complete() ? parse_chart_quote(symbol, r.body) : std::nullopt);
+    });
+}
+
+void MarketService::fetch_quotes(std::vector<std::string> symbols,
+                                 std::function<void(nimbara::json)> done) {
+    if (symbols.empty()) return done(nimbara::json::array());
+    auto gather = std::make_shared<Gather>();
+    gather->slots.resize(symbols.size());
+    gather->pending = symbols.size();
+    auto self = shared_from_this();
+    auto shared_done = std::make_shared<std::function<void(nimbara::json)>>(std::move(done));
+    // Every download is started before any answer is looked at; the slots keep argument order.
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        fetch_chart_quote(symbols[i], [self, gather, shared_done, i](std::optional<Quote> quote) {
+            bool last = false;
+            {
+                std::lock_guard lock(gather->mutex);
+                gather->slots[i] = std::move(quote);
+                last = --gather->pending == 0;
+            }
+            if (!last) return;
+            std::vector<Quote> quotes;
+            for (auto& slot : gather->slots)
+                if (slot) quotes.push_back(std::move(*slot));
+            self->finish_quotes(std::move(quotes), std::move(*shared_done));
+        });
+    }
+}
+
+void MarketService::finish_quotes(std::vector<Quote> quotes,
+                                  std::function<void(nimbara::json)> done) {
+    bool has_pair = false;
+    for (const auto& q : quotes) has_pair = has_pair || fx_currency_of_symbol(q.symbol).has_value();
+    if (!has_pair) return done(array_of(quotes));
+    load_idr_rates([self = shared_from_this(), quotes = std::move(quotes),
+                    done = std::move(done)](std::optional<RateMap> rates) mutable {
+        if (rates) apply_idr_correction(quotes, *rates, self->options_.clock.unix_seconds());
+        done(array_of(quotes));
+    });
+}
+
+void MarketService::load_idr_rates(std::function<void(std::optional<RateMap>)> done) {
+    if (auto cached = rate_cache_.fresh(options_.clock.monotonic())) return done(std::move(cached));
+    HttpRequest request;
+    request.url = rates_url(options_.rates_base);
+    options_.client().get(std::move(request),
+                          [self = shared_from_this(), done = std::move(done)](HttpResult r) {
+                              if (!r.complete() || (r.status >= 400 && r.status <= 599))
+                                  return done(std::nullopt);
+                              auto rates = parse_idr_rates(r.body);
+                              if (rates)
+                                  self->rate_cache_.store(*rates, self->options_.clock.monotonic());
+                              done(std::move(rates));
+                          });
+}
+
+void register_market_commands(Dispatcher& dispatcher, std::shared_ptr<MarketService> service) {
+    dispatcher.on_task("search_symbols", [service](const Args& args, Reply reply) {
+        service->search_symbols(args.str("query"),
+                                [reply](nimbara::json hits) { reply.ok(std::move(hits)); });
+    });
+    dispatcher.on_task("fetch_quotes", [service](const Args& args, Reply reply) {
+        service->fetch_quotes(args.strings("symbols"),
+                              [reply](nimbara::json quotes) { reply.ok(std::move(quotes)); });
+    });
+}
+
+}  // namespace nimbara::market

@@ -1,0 +1,430 @@
+#include "net/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "core/fail_fast.hpp"
+
+namespace nimbara {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool iequals_prefix(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool is_followed_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() &&
+           (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+Slist make_slist(const std::vector<std::string>& items) {
+    curl_slist* list = nullptr;
+    for (const auto& item : items) {
+        curl_slist* grown = curl_slist_append(list, item.c_str());
+        if (!grown) {
+            curl_slist_free_all(list);
+            throw std::runtime_error("out of memory");
+        }
+        list = grown;
+    }
+    return Slist(list);
+}
+
+std::once_flag g_curl_init;
+
+}  // namespace
+
+ClientConfig ClientConfig::from_environment(const ProxySettings::Env& env) {
+    ClientConfig c;
+    c.proxies = ProxySettings::from_environment(env);
+    if (auto map = env("NIMBARA_TEST_CONNECT_TO")) {
+        std::string_view rest = *map;
+        while (!rest.empty()) {
+            auto comma = rest.find(',');
+            auto entry = trim(rest.substr(0, comma));
+            if (!entry.empty()) c.connect_to.emplace_back(entry);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    if (auto ca = env("NIMBARA_TEST_CA_FILE")) c.ca_file = std::string(trim(*ca));
+    return c;
+}
+
+ClientConfig ClientConfig::from_process_environment() {
+    return from_environment([](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (!v) return std::nullopt;
+        return std::string(v);
+    });
+}
+
+// One request over its redirect hops. Only the client's thread touches it once it is handed over.
+struct Transfer {
+    HttpRequest request;
+    HttpClient::Done done;
+    CURL* easy = nullptr;
+    std::string url;  // of the current hop
+    int redirects = 0;
+    Clock::time_point deadline;
+
+    // The current hop.
+    long status = 0;
+    bool location_seen = false;
+    bool following = false;  // a redirect we follow: its body is skipped
+    bool head_done = false;  // the final response's head has arrived
+    bool rejected = false;
+    bool too_large = false;
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+    }
+
+    void new_hop() {
+        status = 0;
+        location_seen = following = head_done = rejected = too_large = false;
+        body.clear();
+        error[0] = '\0';
+    }
+};
+
+namespace {
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    std::string_view line(data, len);
+    if (t->head_done || t->following) return len;  // trailers
+    if (line.starts_with("HTTP/")) {
+        auto space = line.find(' ');
+        long code = 0;
+        if (space != std::string_view::npos)
+            for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9';
+                 ++i)
+                code = code * 10 + (line[i] - '0');
+        t->status = code;
+        t->location_seen = false;
+        return len;
+    }
+    if (trim(line).empty()) {
+        if (t->status < 200) return len;  // an interim 1xx head
+        if (is_followed_redirect(t->status) && t->location_seen) {
+            t->following = true;
+            return len;
+        }
+        t->head_done = true;
+        if (t->request.require_success && (t->status < 200 || t->status > 299)) {
+            t->rejected = true;
+            return 0;  // stop before the body
+        }
+        return len;
+    }
+    if (iequals_prefix(line, "location:") && !trim(line.substr(9)).empty()) t->location_seen = true;
+    return len;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    if (t->following) return len;
+    if (t->request.max_body && t->body.size() + len > *t->request.max_body) {
+        t->too_large = true;
+        return 0;
+    }
+    t->body.append(data, len);
+    return len;
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    explicit Impl(ClientConfig c) : config(std::move(c)) {
+        std::call_once(g_curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi = curl_multi_init();
+        if (!multi) throw std::runtime_error("curl_multi_init failed");
+        try {
+            headers = make_slist({"Accept: */*"});
+            connect_to = make_slist(config.connect_to);
+            thread = std::thread([this] { run(); });
+        } catch (...) {
+            curl_multi_cleanup(multi);
+            throw;
+        }
+    }
+
+    ~Impl() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            curl_multi_wakeup(multi);
+        }
+        thread.join();
+        curl_multi_cleanup(multi);
+    }
+
+    void submit(std::unique_ptr<Transfer> t) {
+        {
+            std::lock_guard lock(mutex);
+            if (!stopping) {
+                incoming.push_back(std::move(t));
+                curl_multi_wakeup(multi);  // under the lock: the thread may swap the handle
+            }
+        }
+        if (t) return fail(*t, HttpResult::Kind::SendFailed, "the HTTP client has shut down");
+    }
+
+    void run() {
+        auto last_busy = Clock::now();
+        bool pooled = false;  // connections may be open in the pool
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> fresh;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                fresh.swap(incoming);
+                // libcurl drops an over-age connection only when it next looks for one to reuse;
+                // a client with nothing to do closes its whole pool once it has been idle that
+                // long.
+                if (fresh.empty() && active.empty() && pooled &&
+                    Clock::now() - last_busy >= std::chrono::seconds(config.idle_seconds)) {
+                    CURLM* renewed = curl_multi_init();
+                    if (renewed) {
+                        curl_multi_cleanup(multi);
+                        multi = renewed;
+                        pooled = false;
+                    }
+                }
+            }
+            for (auto& t : fresh) start(std::move(t));
+            if (!active.empty()) {
+                last_busy = Clock::now();
+                pooled = true;
+            }
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            bool restarted = drain();
+            if (!restarted) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        std::vector<std::unique_ptr<Transfer>> left;
+        {
+            std::lock_guard lock(mutex);
+            left.swap(incoming);
+        }
+        for (auto& [easy, t] : active) {
+            curl_multi_remove_handle(multi, easy);
+            left.push_back(std::move(t));
+        }
+        active.clear();
+        for (auto& t : left)
+            fail(*t, HttpResult::Kind::SendFailed, "the HTTP client has shut down");
+    }
+
+    void start(std::unique_ptr<Transfer> t) {
+        t->easy = curl_easy_init();
+        if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_USERAGENT, config.user_agent.c_str());
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        // Redirects are followed here, hop by hop, so that each hop gets its own proxy choice
+        // and the whole chain shares one deadline.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        // An explicit (possibly empty) proxy and no-proxy list keep libcurl from reading the
+        // environment itself.
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, config.idle_seconds);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
+        if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+
+        t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
+        t->url = t->request.url;
+        begin_hop(std::move(t));
+    }
+
+    void begin_hop(std::unique_ptr<Transfer> t) {
+        t->new_hop();
+        CURL* e = t->easy;
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - Clock::now());
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<long long>(1, left.count())));
+        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+        std::string proxy = config.proxies.for_url(t->url);
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        if (curl_multi_add_handle(multi, e) != CURLM_OK)
+            return fail(*t, HttpResult::Kind::SendFailed, "could not start the request");
+        active.emplace(e, std::move(t));
+    }
+
+    // Hands finished transfers back; true when one of them went on to another hop.
+    bool drain() {
+        bool restarted = false;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            CURLcode code = msg->data.result;
+            curl_multi_remove_handle(multi, easy);
+            auto found = active.find(easy);
+            if (found == active.end()) continue;
+            std::unique_ptr<Transfer> t = std::move(found->second);
+            active.erase(found);
+            restarted |= finish(std::move(t), code);
+        }
+        return restarted;
+    }
+
+    bool finish(std::unique_ptr<Transfer> t, CURLcode code) {
+        using Kind = HttpResult::Kind;
+        if (t->rejected) {
+            HttpResult r;
+            r.kind = Kind::StatusRejected;
+            r.status = t->status;
+            deliver(*t, std::move(r));
+            return false;
+        }
+        if (t->too_large) {
+            fail(*t, Kind::TooLarge, "");
+            return false;
+        }
+        if (code != CURLE_OK) {
+            fail(*t, t->head_done ? Kind::ReadFailed : Kind::SendFailed, describe(*t, code));
+            return false;
+        }
+        if (t->following) {
+            char* next = nullptr;
+            curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &next);
+            std::string_view target = next ? next : "";
+            if (target.empty()) {
+                fail(*t, Kind::SendFailed, "redirect to an address that cannot be followed");
+                return false;
+            }
+            if (!iequals_prefix(target, "https://") && !iequals_prefix(target, "http://")) {
+                fail(*t, Kind::SendFailed, "redirect to a protocol other than http or https");
+                return false;
+            }
+            if (t->redirects >= config.max_redirects) {
+                fail(*t, Kind::SendFailed,
+                     "too many redirects (more than " + std::to_string(config.max_redirects) + ")");
+                return false;
+            }
+            if (Clock::now() >= t->deadline) {
+                fail(*t, Kind::SendFailed, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+                return false;
+            }
+            ++t->redirects;
+            t->url = std::string(target);
+            begin_hop(std::move(t));
+            return true;
+        }
+        HttpResult r;
+        r.kind = Kind::Complete;
+        r.status = t->status;
+        r.body = std::move(t->body);
+        deliver(*t, std::move(r));
+        return false;
+    }
+
+    // libcurl's detailed text when it has one. Addresses may carry secrets (calendar feeds), so
+    // a description that quotes the address falls back to the generic text.
+    static std::string describe(const Transfer& t, CURLcode code) {
+        std::string text = t.error;
+        if (text.empty() || text.find(t.url) != std::string::npos ||
+            text.find(t.request.url) != std::string::npos)
+            text = curl_easy_strerror(code);
+        return text;
+    }
+
+    static void fail(Transfer& t, HttpResult::Kind kind, std::string error) {
+        HttpResult r;
+        r.kind = kind;
+        r.error = std::move(error);
+        deliver(t, std::move(r));
+    }
+
+    static void deliver(Transfer& t, HttpResult r) {
+        auto done = std::move(t.done);
+        if (!done) return;
+        try {
+            done(std::move(r));
+        } catch (...) {
+            // A caller's fault must not take the client's thread down with it.
+        }
+    }
+
+    ClientConfig config;
+    CURLM* multi = nullptr;
+    Slist headers;
+    Slist connect_to;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    bool stopping = false;
+    std::map<CURL*, std::unique_ptr<Transfer>> active;  // the client's thread only
+    std::thread thread;
+};
+
+HttpClient::HttpClient(ClientConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::get(HttpRequest request, Done done) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->done = std::move(done);
+    impl_->submit(std::move(t));
+}
+
+HttpClient& shared_http_client() {
+    // Deliberately never destroyed: the client lives as long as the process, and tearing it
+    // down during exit would race with callbacks into objects already gone.
+    static HttpClient* client = [] {
+        try {
+            return new HttpClient(ClientConfig::from_process_environment());
+        } catch (...) {
+            fail_fast("http client");
+        }
+    }();
+    return *client;
+}
+
+}  // namespace nimbara

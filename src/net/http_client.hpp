@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/proxy.hpp"
+
+namespace nimbara {
+
+inline constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/124.0 Safari/537.36";
+
+// How the client is built. The defaults are the production values; tests shorten the time-out
+// and point it at the local fake services.
+struct ClientConfig {
+    std::string user_agent = kUserAgent;
+    std::chrono::milliseconds timeout{12'000};  // whole request, connect to last body byte
+    int max_redirects = 10;
+    long idle_seconds = 90;  // pooled connections closed after this
+    ProxySettings proxies;
+    // Test only: libcurl connect-to entries "HOST:PORT:CONNECT-HOST:CONNECT-PORT", which keep
+    // the real address and Host header while the connection goes elsewhere.
+    std::vector<std::string> connect_to;
+    // Test only: a certificate authority file trusted instead of the system's.
+    std::string ca_file;
+
+    // Proxies from the standard variables; connect_to and ca_file from NIMBARA_TEST_CONNECT_TO
+    // (comma-separated entries) and NIMBARA_TEST_CA_FILE, only when those are set.
+    static ClientConfig from_environment(const ProxySettings::Env& env);
+    static ClientConfig from_process_environment();
+};
+
+struct HttpRequest {
+    std::string url;
+    std::optional<std::chrono::milliseconds> timeout;  // replaces the client's for this request
+    // Stop at a final status outside 200..299 without reading its body.
+    bool require_success = false;
+    // Stop as soon as the body grows past this many bytes.
+    std::optional<std::size_t> max_body;
+};
+
+struct HttpResult {
+    enum class Kind {
+        Complete,    // status and the whole body
+        SendFailed,  // nothing usable arrived: address, name, connection, TLS, redirects, time-out
+                     // before the head
+        StatusRejected,  // require_success and the final status was outside 200..299
+        ReadFailed,      // the head arrived but the body did not (time-out, cut connection)
+        TooLarge,        // the body passed max_body
+    };
+    Kind kind = Kind::SendFailed;
+    long status = 0;
+    std::string body;
+    std::string error;  // the client's description for SendFailed and ReadFailed
+
+    bool complete() const { return kind == Kind::Complete; }
+};
+
+// Many GET requests in flight on one libcurl multi handle driven by the client's own thread: a
+// caller only hands a request over and is called back, so no other thread ever waits on the
+// network. Connections are pooled and reused across requests.
+class HttpClient {
+  public:
+    // Called exactly once per request, on the client's thread; it must not block.
+    using Done = std::function<void(HttpResult)>;
+
+    // Throws std::runtime_error when libcurl or the thread cannot be set up.
+    explicit HttpClient(ClientConfig config);
+    // Requests still in flight are answered as failed.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void get(HttpRequest request, Done done);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The host's one client, built from the process environment on first use and never torn down.
+// If it cannot be built the process ends with "http client".
+HttpClient& shared_http_client();
+
+}  // namespace nimbara

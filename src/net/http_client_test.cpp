@@ -1,0 +1,297 @@
+#include "net/http_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "fake_server.hpp"
+#include "test_env.hpp"
+
+namespace nimbara {
+namespace {
+
+using testing::FakeServer;
+using testing::MapEnv;
+using Kind = HttpResult::Kind;
+using namespace std::chrono_literals;
+
+HttpResult fetch(HttpClient& client, HttpRequest request) {
+    auto promise = std::make_shared<std::promise<HttpResult>>();
+    auto future = promise->get_future();
+    client.get(std::move(request), [promise](HttpResult r) { promise->set_value(std::move(r)); });
+    return future.get();
+}
+
+HttpResult fetch(HttpClient& client, std::string url) {
+    HttpRequest r;
+    r.url = std::move(url);
+    return fetch(client, std::move(r));
+}
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    // Built the documented way: the two test variables map the real names to the fake.
+    ClientConfig config(MapEnv env = {}) {
+        env.values["NIMBARA_TEST_CONNECT_TO"] = fake.connect_to_text();
+        env.values["NIMBARA_TEST_CA_FILE"] = fake.ca_file();
+        ClientConfig c = ClientConfig::from_environment(env);
+        c.timeout = 1500ms;
+        return c;
+    }
+
+    FakeServer fake;
+};
+
+TEST_F(HttpClientTest, SendsOnlyTheTwoHeadersToTheRealHostName) {
+    fake.route({{"host", "query1.finance.yahoo.com"}, {"path", "/v1/x"}, {"body", "hi"}});
+    HttpClient client(config());
+    HttpResult r = fetch(client, "https://query1.finance.yahoo.com/v1/x?a=1&b=%5E");
+    ASSERT_EQ(r.kind, Kind::Complete) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "hi");
+
+    auto log = fake.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["target"], "/v1/x?a=1&b=%5E");
+    EXPECT_EQ(log[0]["scheme"], "https");
+    std::map<std::string, std::string> headers;
+    for (const auto& h : log[0]["headers"])
+        headers[h[0].get<std::string>()] = h[1].get<std::string>();
+    EXPECT_EQ(headers, (std::map<std::string, std::string>{{"Host", "query1.finance.yahoo.com"},
+                                                           {"User-Agent", kUserAgent},
+                                                           {"Accept", "*/*"}}));
+    EXPECT_EQ(std::string(kUserAgent).size(), 107u);
+}
+
+TEST_F(HttpClientTest, StatusIsPassedOnOrRejectedWithoutTheBody) {
+    fake.route({{"path", "/err"}, {"status", 500}, {"body", R"({"quotes":[]})"}});
+    fake.route({{"path", "/empty"}, {"status", 204}});
+    HttpClient client(config());
+
+    HttpResult plain = fetch(client, "https://fake.test/err");
+    EXPECT_EQ(plain.kind, Kind::Complete);
+    EXPECT_EQ(plain.status, 500);
+    EXPECT_EQ(plain.body, R"({"quotes":[]})");
+
+    HttpRequest strict{"https://fake.test/err", std::nullopt, true, std::nullopt};
+    HttpResult rejected = fetch(client, strict);
+    EXPECT_EQ(rejected.kind, Kind::StatusRejected);
+    EXPECT_EQ(rejected.status, 500);
+    EXPECT_TRUE(rejected.body.empty());
+
+    strict.url = "https://fake.test/empty";
+    HttpResult empty = fetch(client, strict);
+    EXPECT_EQ(empty.kind, Kind::Complete);
+    EXPECT_EQ(empty.status, 204);
+}
+
+TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
+    fake.route({{"path", "/end"}, {"body", "arrived"}});
+    fake.route({{"path", "/ten"}, {"redirects", 10}, {"then", "/end"}});
+    fake.route({{"path", "/eleven"}, {"redirects", 11}, {"then", "/end"}});
+    fake.route({{"path", "/relative"}, {"status", 307}, {"location", "end"}});
+    fake.route({{"path", "/ftp"}, {"status", 301}, {"location", "ftp://fake.test/file"}});
+    fake.route({{"path", "/plain"}, {"status", 302}, {"location", "http://fake.test/end"}});
+    fake.route(
+        {{"path", "/not-followed"}, {"status", 300}, {"location", "/end"}, {"body", "choices"}});
+    HttpClient client(config());
+
+    HttpResult ten = fetch(client, "https://fake.test/ten");
+    EXPECT_EQ(ten.kind, Kind::Complete) << ten.error;
+    EXPECT_EQ(ten.body, "arrived");
+
+    HttpResult eleven = fetch(client, "https://fake.test/eleven");
+    EXPECT_EQ(eleven.kind, Kind::SendFailed);
+    EXPECT_NE(eleven.error.find("redirects"), std::string::npos) << eleven.error;
+
+    EXPECT_EQ(fetch(client, "https://fake.test/relative").body, "arrived");
+    EXPECT_EQ(fetch(client, "https://fake.test/ftp").kind, Kind::SendFailed);
+
+    HttpResult downgraded = fetch(client, "https://fake.test/plain");
+    EXPECT_EQ(downgraded.body, "arrived") << downgraded.error;
+
+    HttpResult choices = fetch(client, "https://fake.test/not-followed");
+    EXPECT_EQ(choices.status, 300);
+    EXPECT_EQ(choices.body, "choices");
+
+    // Eleven hops of the chain were asked for, then the chain was abandoned.
+    int eleven_hops = 0;
+    for (const auto& r : fake.requests())
+        if (r["target"].get<std::string>().starts_with("/eleven")) ++eleven_hops;
+    EXPECT_EQ(eleven_hops, 11);
+}
+
+TEST_F(HttpClientTest, TimeOutBeforeTheHeadIsASendFailureAfterItAReadFailure) {
+    fake.route({{"path", "/hang"}, {"hang", true}});
+    fake.route({{"path", "/trickle"},
+                {"body", "0123456789"},
+                {"trickle", {{"interval_ms", 400}, {"chunk", 1}}}});
+    HttpClient client(config());
+
+    HttpResult hang = fetch(client, "https://fake.test/hang");
+    EXPECT_EQ(hang.kind, Kind::SendFailed);
+    EXPECT_FALSE(hang.error.empty());
+
+    HttpResult trickle = fetch(client, "https://fake.test/trickle");
+    EXPECT_EQ(trickle.kind, Kind::ReadFailed);
+    EXPECT_NE(trickle.error.find("timed out"), std::string::npos) << trickle.error;
+
+    // A request's own time-out replaces the client's.
+    HttpRequest patient{"https://fake.test/trickle", 6s, false, std::nullopt};
+    EXPECT_EQ(fetch(client, patient).body, "0123456789");
+}
+
+TEST_F(HttpClientTest, BodyLimitStopsAtTheFirstByteTooMany) {
+    fake.route({{"path", "/exact"}, {"body_repeat", {{"text", "x"}, {"count", 1000}}}});
+    fake.route({{"path", "/over"}, {"body_repeat", {{"text", "x"}, {"count", 1001}}}});
+    HttpClient client(config());
+    HttpRequest r{"https://fake.test/exact", std::nullopt, false, 1000};
+    EXPECT_EQ(fetch(client, r).body.size(), 1000u);
+    r.url = "https://fake.test/over";
+    EXPECT_EQ(fetch(client, r).kind, Kind::TooLarge);
+}
+
+TEST_F(HttpClientTest, CertificatesAreVerified) {
+    fake.route({{"path", "/x"}, {"body", "secret"}});
+    ClientConfig untrusting = config();
+    untrusting.ca_file.clear();  // the system's authorities do not know the test one
+    HttpClient client(untrusting);
+    HttpResult r = fetch(client, "https://fake.test/x");
+    EXPECT_EQ(r.kind, Kind::SendFailed);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(HttpClientTest, ErrorsNeverQuoteTheAddress) {
+    HttpClient client(config());
+    // No mapping for this port and no name service: the connection itself fails.
+    HttpResult r = fetch(client, "https://fake.test:1/cal/private-token.ics?key=hunter2");
+    EXPECT_EQ(r.kind, Kind::SendFailed);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.find("private-token"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find("hunter2"), std::string::npos) << r.error;
+}
+
+TEST_F(HttpClientTest, ManyRequestsRunTogetherOnPooledConnections) {
+    fake.route({{"path", "/slow"}, {"delay_ms", 300}, {"body", "done"}});
+    fake.route({{"path", "/fast"}, {"body", "ok"}});
+    HttpClient client(config());
+
+    std::vector<std::future<HttpResult>> pending;
+    for (int i = 0; i < 24; ++i) {
+        auto p = std::make_shared<std::promise<HttpResult>>();
+        pending.push_back(p->get_future());
+        client.get({"https://query1.finance.yahoo.com/slow?i=" + std::to_string(i), std::nullopt,
+                    false, std::nullopt},
+                   [p](HttpResult r) { p->set_value(std::move(r)); });
+    }
+    for (auto& f : pending) EXPECT_EQ(f.get().body, "done");
+
+    // Requests one after another reuse the connection.
+    fetch(client, "https://fake.test/fast");
+    fetch(client, "https://fake.test/fast");
+    std::set<int> slow_ports;
+    std::vector<int> fast_ports;
+    for (const auto& r : fake.requests()) {
+        if (r["target"].get<std::string>().starts_with("/slow"))
+            slow_ports.insert(r["peer_port"].get<int>());
+        else
+            fast_ports.push_back(r["peer_port"].get<int>());
+    }
+    EXPECT_EQ(slow_ports.size(), 24u) << "all 24 were in flight at once, one connection each";
+    ASSERT_EQ(fast_ports.size(), 2u);
+    EXPECT_EQ(fast_ports[0], fast_ports[1]);
+}
+
+TEST_F(HttpClientTest, AnIdleClientClosesItsConnections) {
+    fake.route({{"path", "/fast"}, {"body", "ok"}});
+    ClientConfig c = config();
+    c.idle_seconds = 1;
+    HttpClient client(c);
+    fetch(client, "https://fake.test/fast");
+    int port = fake.requests()[0]["peer_port"].get<int>();
+    auto closed = [&] {
+        for (int p : fake.closed_connections())
+            if (p == port) return true;
+        return false;
+    };
+    EXPECT_FALSE(closed()) << "kept open for reuse";
+    for (int i = 0; i < 100 && !closed(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(closed()) << "closed by the client after its idle time";
+}
+
+TEST_F(HttpClientTest, ShuttingDownAnswersWhatIsStillInFlight) {
+    fake.route({{"path", "/hang"}, {"hang", true}});
+    auto client = std::make_unique<HttpClient>(config());
+    auto p = std::make_shared<std::promise<HttpResult>>();
+    auto f = p->get_future();
+    client->get({"https://fake.test/hang", 60s, false, std::nullopt},
+                [p](HttpResult r) { p->set_value(std::move(r)); });
+    while (fake.requests().empty()) std::this_thread::sleep_for(10ms);
+    client.reset();
+    HttpResult r = f.get();
+    EXPECT_EQ(r.kind, Kind::SendFailed);
+}
+
+TEST_F(HttpClientTest, AnUnparseableAddressIsASendFailure) {
+    HttpClient client(config());
+    for (const char* url : {"https://", "https://exa mple.com/", "not an address"})
+        EXPECT_EQ(fetch(client, url).kind, Kind::SendFailed) << url;
+}
+
+// Proxies, through the fake's own forward proxy.
+TEST_F(HttpClientTest, HttpsProxyCarriesTheRequest) {
+    fake.route({{"host", "query1.finance.yahoo.com"}, {"path", "/p"}, {"body", "through"}});
+    ClientConfig c =
+        config({{{"HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(fake.proxy_port())}}});
+    c.connect_to.clear();  // the proxy alone knows the way
+    HttpClient client(c);
+    HttpResult r = fetch(client, "https://query1.finance.yahoo.com/p");
+    EXPECT_EQ(r.body, "through") << r.error;
+    EXPECT_EQ(fake.proxy_requests(),
+              std::vector<std::string>{"CONNECT query1.finance.yahoo.com:443 HTTP/1.1"});
+}
+
+TEST_F(HttpClientTest, NoProxyBypassesTheProxy) {
+    fake.route({{"path", "/p"}, {"body", "direct"}});
+    HttpClient client(
+        config({{{"HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(fake.proxy_port())},
+                 {"NO_PROXY", "example.org,.yahoo.com"}}}));
+    EXPECT_EQ(fetch(client, "https://query1.finance.yahoo.com/p").body, "direct");
+    EXPECT_TRUE(fake.proxy_requests().empty());
+}
+
+TEST_F(HttpClientTest, HttpProxyIsIgnoredUnderCgi) {
+    fake.route({{"path", "/p"}, {"body", "direct"}});
+    std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
+
+    HttpClient cgi(config({{{"HTTP_PROXY", proxy}, {"REQUEST_METHOD", "GET"}}}));
+    EXPECT_EQ(fetch(cgi, "http://fake.test/p").body, "direct");
+    EXPECT_TRUE(fake.proxy_requests().empty());
+
+    ClientConfig proxied = config({{{"HTTP_PROXY", proxy}}});
+    proxied.connect_to.clear();  // with a connect-to entry libcurl would tunnel instead
+    HttpClient plain(proxied);
+    EXPECT_EQ(fetch(plain, "http://fake.test/p").body, "proxied http://fake.test/p\n");
+    EXPECT_EQ(fake.proxy_requests(), std::vector<std::string>{"GET http://fake.test/p HTTP/1.1"});
+}
+
+TEST(ClientConfig, TestMappingOnlyWhenItsVariablesAreSet) {
+    ClientConfig plain = ClientConfig::from_environment(MapEnv{});
+    EXPECT_TRUE(plain.connect_to.empty());
+    EXPECT_TRUE(plain.ca_file.empty());
+    EXPECT_EQ(plain.timeout, 12s);
+    EXPECT_EQ(plain.max_redirects, 10);
+    EXPECT_EQ(plain.idle_seconds, 90);
+
+    ClientConfig mapped = ClientConfig::from_environment(
+        MapEnv{{{"NIMBARA_TEST_CONNECT_TO", " a:443:127.0.0.1:1 ,,b:443:127.0.0.1:2"},
+                {"NIMBARA_TEST_CA_FILE", "/tmp/ca.pem"}}});
+    EXPECT_EQ(mapped.connect_to,
+              (std::vector<std::string>{"a:443:127.0.0.1:1", "b:443:127.0.0.1:2"}));
+    EXPECT_EQ(mapped.ca_file, "/tmp/ca.pem");
+}
+
+}  // namespace
+}  // namespace nimbara

@@ -1,0 +1,53 @@
+"""The local HTTPS stand-in for web services (tests/fakes/fake_https.py), for end-to-end tests.
+
+    with FakeWeb() as web:
+        web.route({"host": "api.example", "path": "/x", "body": "hi"})
+        desk.launch(extra_env=web.env())
+"""
+import json
+import os
+import subprocess
+import urllib.request
+
+FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_https.py")
+HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test"]
+
+
+class FakeWeb:
+    def __init__(self, hosts=HOSTS):
+        self.hosts = hosts
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["/usr/bin/python3", FAKE, "--hosts", ",".join(self.hosts)],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.info = json.loads(self.proc.stdout.readline())
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def env(self):
+        """What sends the program's requests for the real names here, trusting the test authority."""
+        pairs = []
+        for host in self.hosts:
+            pairs.append(f"{host}:443:127.0.0.1:{self.info['https_port']}")
+            pairs.append(f"{host}:80:127.0.0.1:{self.info['http_port']}")
+        return {"NIMBARA_TEST_CONNECT_TO": ",".join(pairs), "NIMBARA_TEST_CA_FILE": self.info["ca_file"]}
+
+    def _control(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(f"http://127.0.0.1:{self.info['control_port']}{path}", data=data,
+                                     method=method, headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, timeout=10) as resp:
+            return json.loads(resp.read() or b"null")
+
+    def route(self, route):
+        return self._control("POST", "/routes", route)
+
+    def requests(self):
+        return self._control("GET", "/log")

@@ -1,0 +1,51 @@
+"""The network commands through the real program's bridge, against the local fake services."""
+import unittest
+
+from fakeweb import FakeWeb
+from harness import Desktop
+
+YAHOO = "query1.finance.yahoo.com"
+
+
+class Network(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.web = FakeWeb().__enter__()
+        cls.desk = Desktop(compositor=False).__enter__()
+        cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+        cls.web.__exit__(None, None, None)
+
+    def test_search_symbols_keeps_key_order(self):
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search",
+                        "body_file": "yahoo/search_bank_central.json"})
+        # Key order survives the whole way: the page sees the record's keys as the host wrote them.
+        answer = self.app.js_async(
+            "window.__NIMBARA__.invoke('search_symbols', {query: 'bank central'})"
+            ".then(v => done(v.map(h => Object.keys(h).join(','))), e => done(String(e)));")
+        self.assertEqual(answer[0], "symbol,name,exchange,kind")
+        target = [r["target"] for r in self.web.requests() if r["target"].startswith("/v1/finance/search")]
+        self.assertTrue(target[-1].startswith("/v1/finance/search?q=bank+central"), target)
+
+    def test_fetch_quotes_drops_failures_and_keeps_order(self):
+        for symbol, file in (("GC=F", "chart_gc_f.json"), ("BTC-USD", "chart_btc_usd.json")):
+            self.web.route({"host": YAHOO, "path": f"/v8/finance/chart/{symbol}", "body_file": f"yahoo/{file}"})
+        answer = self.app.call("fetch_quotes", {"symbols": ["BTC-USD", "NOPE", "GC=F"]})
+        self.assertEqual([q["symbol"] for q in answer["ok"]], ["BTC-USD", "GC=F"])
+
+    def test_fetch_text(self):
+        self.web.route({"host": "example.test", "path": "/cal.ics", "body": "BEGIN:VCALENDAR"})
+        self.assertEqual(self.app.call("fetch_text", {"url": "https://example.test/cal.ics"}),
+                         {"ok": "BEGIN:VCALENDAR"})
+        refused = self.app.call("fetch_text", {"url": "http://example.test/cal.ics"})
+        self.assertIn("error", refused)
+        missing = self.app.call("fetch_text", {"url": "https://example.test/missing?token=secret"})
+        self.assertEqual(missing, {"error": "server menjawab HTTP 404"})
+
+
+if __name__ == "__main__":
+    unittest.main()
