@@ -170,3 +170,39 @@ class Lifecycle(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class FileDrops(ProgramTestCase):
+    def test_dropped_files_reach_the_page_and_never_navigate_it(self):
+        import subprocess
+        self.app.call("set_window_size", {"w": 400, "h": 200, "align": "left"})
+        self.app.call("set_visible", {"visible": True})
+        wait_for(self.app.is_viewable, what="window shown")
+        self.app.js("""window.__drops = [];
+            for (const n of ["drag://enter", "drag://over", "drag://drop", "drag://leave"])
+              window.__NIMBARA__.listen(n, p => window.__drops.push([n, p.paths])); return null;""")
+        paths = ["/tmp/a file.txt", "/tmp/ünï \"q\".pdf"]
+        here = os.path.dirname(os.path.abspath(__file__))
+        source = subprocess.Popen(["/usr/bin/python3", os.path.join(here, "drag_source.py"), "700", "400", *paths],
+                                  env=self.desk.env, stdout=subprocess.PIPE, text=True)
+        try:
+            source.stdout.readline()
+            time.sleep(0.5)
+            run = self.desk.run
+            run(["xdotool", "mousemove", "760", "460", "mousedown", "1"])
+            for step in range(1, 11):
+                run(["xdotool", "mousemove", str(760 - step * 55), str(460 - step * 35)])
+                time.sleep(0.05)
+            run(["xdotool", "mousemove", "150", "100"])
+            time.sleep(0.2)
+            run(["xdotool", "mouseup", "1"])
+            drops = wait_for(lambda: [d for d in self.app.js("return window.__drops") if d[0] == "drag://drop"],
+                             what="a drop event")
+        finally:
+            source.kill()
+            source.wait()
+        names = [d[0] for d in self.app.js("return window.__drops")]
+        self.assertEqual(names[0], "drag://enter")
+        self.assertEqual(drops[0][1], paths)
+        self.assertNotIn("drag://leave", names[names.index("drag://drop"):])
+        self.assertEqual(self.app.js("return location.href"), "nimbara://app/index.html")
