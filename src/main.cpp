@@ -9,6 +9,8 @@
 #include "core/dispatcher.hpp"
 #include "core/executor.hpp"
 #include "core/window_commands.hpp"
+#include "market/market_commands.hpp"
+#include "net/fetch_text.hpp"
 #include "shell/autostart.hpp"
 #include "shell/hotkey.hpp"
 #include "shell/linux/appindicator_tray.hpp"
@@ -54,8 +56,8 @@ int main() {
     hooks.setup = [&]() -> Status {
         static AppIndicatorTray tray;
         const IconImage* icon = pick_icon(config, 32);
-        Status built = build_tray(tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()}, *shell,
-                                  shell->events(), request_exit);
+        Status built = build_tray(tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()},
+                                  *shell, shell->events(), request_exit);
         if (!built) return built;
         // Background threads start here, in their fixed order, as their features land.
         return {};
@@ -72,6 +74,8 @@ int main() {
     register_autostart_commands(dispatcher, autostart);
     register_hotkey_commands(dispatcher, shortcuts, current_hotkey, *shell, shell->events());
     register_tray_commands(dispatcher, tray_items);
+    register_net_commands(dispatcher);
+    register_market_commands(dispatcher);
 
     int code = shell->run();
     std::fflush(nullptr);

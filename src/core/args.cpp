@@ -7,15 +7,23 @@ namespace {
 
 std::string_view json_kind(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return "a boolean";
-        case json::value_t::string: return "a string";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a fractional number";
-        case json::value_t::array: return "an array";
-        case json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a fractional number";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -30,9 +38,12 @@ bool is_msg(const json& v) {
 
 bool matches(ArgType type, const json& v) {
     switch (type) {
-        case ArgType::String: return v.is_string();
-        case ArgType::Bool: return v.is_boolean();
-        case ArgType::Number: return v.is_number();
+        case ArgType::String:
+            return v.is_string();
+        case ArgType::Bool:
+            return v.is_boolean();
+        case ArgType::Number:
+            return v.is_number();
         case ArgType::SignedInt:
             if (v.is_number_integer() && !v.is_number_unsigned()) return true;
             return v.is_number_unsigned() &&

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/json.hpp"
 #include "core/command_table.hpp"
+#include "core/json.hpp"
 #include "core/status.hpp"
 
 namespace nimbara {
@@ -18,7 +18,7 @@ struct Msg {
 // A command's arguments after they passed the type rules; the getters only serve keys the
 // command's table entry lists, already checked.
 class Args {
-public:
+  public:
     Args() = default;
     explicit Args(json values) : values_(std::move(values)) {}
 
@@ -29,7 +29,7 @@ public:
     std::vector<std::string> strings(std::string_view key) const;
     std::vector<Msg> messages(std::string_view key) const;
 
-private:
+  private:
     const json& at(std::string_view key) const;
     json values_ = json::object();
 };

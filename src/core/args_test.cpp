@@ -10,11 +10,16 @@ namespace {
 // One accepted and one refused value per argument type.
 json valid_value(ArgType t) {
     switch (t) {
-        case ArgType::String: return "";
-        case ArgType::Bool: return false;
-        case ArgType::Number: return 1.5;
-        case ArgType::SignedInt: return -1;
-        case ArgType::StringList: return json::array({"a", ""});
+        case ArgType::String:
+            return "";
+        case ArgType::Bool:
+            return false;
+        case ArgType::Number:
+            return 1.5;
+        case ArgType::SignedInt:
+            return -1;
+        case ArgType::StringList:
+            return json::array({"a", ""});
         case ArgType::MsgList:
             return json::array({{{"role", "user"}, {"content", "hi"}}, {"assistant", "yo"}});
     }
@@ -23,13 +28,19 @@ json valid_value(ArgType t) {
 
 std::vector<json> wrong_values(ArgType t) {
     switch (t) {
-        case ArgType::String: return {nullptr, 1, true, json::array({"a"}), json::object()};
-        case ArgType::Bool: return {nullptr, 0, 1, "true"};
-        case ArgType::Number: return {nullptr, "372", true};
-        case ArgType::SignedInt: return {nullptr, 1500.5, "1", 18446744073709551615ull};
-        case ArgType::StringList: return {nullptr, "a", json::array({"a", 1}), json::array({nullptr})};
+        case ArgType::String:
+            return {nullptr, 1, true, json::array({"a"}), json::object()};
+        case ArgType::Bool:
+            return {nullptr, 0, 1, "true"};
+        case ArgType::Number:
+            return {nullptr, "372", true};
+        case ArgType::SignedInt:
+            return {nullptr, 1500.5, "1", 18446744073709551615ull};
+        case ArgType::StringList:
+            return {nullptr, "a", json::array({"a", 1}), json::array({nullptr})};
         case ArgType::MsgList:
-            return {nullptr, json::array({{{"role", "user"}}}), json::array({json::array({"user"})}),
+            return {nullptr, json::array({{{"role", "user"}}}),
+                    json::array({json::array({"user"})}),
                     json::array({{{"role", 1}, {"content", "x"}}}), "x"};
     }
     return {};

@@ -9,8 +9,9 @@ using A = ArgType;
 using K = AnswerKind;
 
 constexpr ArgSpec kNone[] = {{"", A::String}};  // never read: commands without arguments use size 0
-constexpr ArgSpec kAiChat[] = {{"id", A::String},    {"provider", A::String}, {"baseUrl", A::String},
-                               {"model", A::String}, {"system", A::String},   {"messages", A::MsgList}};
+constexpr ArgSpec kAiChat[] = {{"id", A::String},      {"provider", A::String},
+                               {"baseUrl", A::String}, {"model", A::String},
+                               {"system", A::String},  {"messages", A::MsgList}};
 constexpr ArgSpec kUrl[] = {{"url", A::String}};
 constexpr ArgSpec kMuted[] = {{"muted", A::Bool}};
 constexpr ArgSpec kDeckRun[] = {{"kind", A::String}, {"value", A::String}};
@@ -80,7 +81,9 @@ constexpr auto kStarts = make_starts();
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandSpec> command_table() {
+    return kCommands;
+}
 
 const CommandSpec* find_command(std::string_view name) {
     if (name.size() < kMinLength || name.size() > kMaxLength) return nullptr;
@@ -94,12 +97,18 @@ const CommandSpec* find_command(std::string_view name) {
 
 std::string_view arg_type_name(ArgType type) {
     switch (type) {
-        case ArgType::String: return "a string";
-        case ArgType::Bool: return "a boolean";
-        case ArgType::Number: return "a number";
-        case ArgType::SignedInt: return "a signed 64-bit integer";
-        case ArgType::StringList: return "a list of strings";
-        case ArgType::MsgList: return "a list of chat messages";
+        case ArgType::String:
+            return "a string";
+        case ArgType::Bool:
+            return "a boolean";
+        case ArgType::Number:
+            return "a number";
+        case ArgType::SignedInt:
+            return "a signed 64-bit integer";
+        case ArgType::StringList:
+            return "a list of strings";
+        case ArgType::MsgList:
+            return "a list of chat messages";
     }
     return "a value";
 }

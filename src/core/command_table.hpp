@@ -8,7 +8,8 @@ namespace nimbara {
 enum class ArgType { String, Bool, Number, SignedInt, StringList, MsgList };
 
 // How a call is answered: a body on the event loop; a task on the executor (argument reading
-// included); a short-lived thread answered at once; a chat stream started as a task, answered at once.
+// included); a short-lived thread answered at once; a chat stream started as a task, answered at
+// once.
 enum class AnswerKind { Body, Task, Thread, ChatTask };
 
 struct ArgSpec {

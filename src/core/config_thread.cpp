@@ -8,7 +8,8 @@
 
 namespace nimbara {
 
-void run_on_big_stack(const char* name, std::size_t stack_bytes, const std::function<void()>& work) {
+void run_on_big_stack(const char* name, std::size_t stack_bytes,
+                      const std::function<void()>& work) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     int rc = pthread_attr_setstacksize(&attr, stack_bytes);

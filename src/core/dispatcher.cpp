@@ -22,7 +22,8 @@ Dispatcher::Entry& Dispatcher::slot(std::string_view name, AnswerKind kind) {
     bool start_kind = spec->answer == AnswerKind::Thread || spec->answer == AnswerKind::ChatTask;
     bool wanted_start = kind == AnswerKind::Thread;
     if ((spec->answer == AnswerKind::Body) != (kind == AnswerKind::Body) ||
-        (spec->answer == AnswerKind::Task) != (kind == AnswerKind::Task) || start_kind != wanted_start)
+        (spec->answer == AnswerKind::Task) != (kind == AnswerKind::Task) ||
+        start_kind != wanted_start)
         throw std::logic_error("wrong handler kind for command " + std::string(name));
     auto [it, inserted] = entries_.try_emplace(std::string(name));
     if (!inserted) throw std::logic_error("command registered twice: " + std::string(name));

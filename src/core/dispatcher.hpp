@@ -14,7 +14,7 @@ namespace nimbara {
 
 // Routes every page call by name, applies the argument rules and answers each call exactly once.
 class Dispatcher {
-public:
+  public:
     using Body = std::function<CommandResult(const Args&)>;
     // Task commands: runs on the executor and answers through the reply, now or later.
     using Task = std::function<void(const Args&, Reply)>;
@@ -38,7 +38,7 @@ public:
     // The answer of a command whose feature is not in this build.
     static std::string not_built(std::string_view name);
 
-private:
+  private:
     struct Entry {
         Body body;
         Task task;

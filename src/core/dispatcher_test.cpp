@@ -9,7 +9,7 @@ namespace {
 
 // Runs posted work when told to, so a test sees what happens off the loop thread.
 class ManualExecutor final : public Executor {
-public:
+  public:
     void post(std::function<void()> work) override { queue.push_back(std::move(work)); }
     void run_all() {
         while (!queue.empty()) {
@@ -102,12 +102,20 @@ TEST(Dispatcher, EveryCommandIsAnsweredOnceEvenWhenNotBuilt) {
         json record = json::object();
         for (const auto& arg : spec.args) {
             switch (arg.type) {
-                case ArgType::String: record[std::string(arg.key)] = "x"; break;
-                case ArgType::Bool: record[std::string(arg.key)] = true; break;
+                case ArgType::String:
+                    record[std::string(arg.key)] = "x";
+                    break;
+                case ArgType::Bool:
+                    record[std::string(arg.key)] = true;
+                    break;
                 case ArgType::Number:
-                case ArgType::SignedInt: record[std::string(arg.key)] = 1; break;
+                case ArgType::SignedInt:
+                    record[std::string(arg.key)] = 1;
+                    break;
                 case ArgType::StringList:
-                case ArgType::MsgList: record[std::string(arg.key)] = json::array(); break;
+                case ArgType::MsgList:
+                    record[std::string(arg.key)] = json::array();
+                    break;
             }
         }
         EXPECT_TRUE(d.dispatch(spec.name, record, a.reply()));
@@ -158,7 +166,9 @@ TEST(Reply, AnswersOnceAndNeverHangs) {
     EXPECT_EQ(got[0].value, 1);
 
     got.clear();
-    { Reply dropped([&](CommandResult x) { got.push_back(std::move(x)); }); }
+    {
+        Reply dropped([&](CommandResult x) { got.push_back(std::move(x)); });
+    }
     ASSERT_EQ(got.size(), 1u);
     EXPECT_FALSE(got[0].ok);
 }

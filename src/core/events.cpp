@@ -5,7 +5,9 @@
 namespace nimbara {
 namespace {
 
-bool coalesces(std::string_view name) { return name == "cursor://pos" || name == "sys://stats"; }
+bool coalesces(std::string_view name) {
+    return name == "cursor://pos" || name == "sys://stats";
+}
 
 }  // namespace
 
@@ -18,8 +20,7 @@ bool valid_event_name(std::string_view name) {
 }
 
 Status EventQueue::emit(std::string_view name, json payload) {
-    if (!valid_event_name(name))
-        return Status::failure("invalid event name: " + std::string(name));
+    if (!valid_event_name(name)) return Status::failure("invalid event name: " + std::string(name));
     bool was_empty;
     {
         std::lock_guard lock(mutex_);

@@ -17,7 +17,7 @@ bool valid_event_name(std::string_view name);
 
 // Emits host events to the page from any thread.
 class EventSink {
-public:
+  public:
     virtual ~EventSink() = default;
     virtual Status emit(std::string_view name, json payload) = 0;
 };
@@ -26,14 +26,14 @@ public:
 // that only matter as "the latest" (pointer position, statistics) replace an older one still
 // waiting, so a stalled page is not flooded.
 class EventQueue final : public EventSink {
-public:
+  public:
     using Deliver = std::function<void(const std::string& name, const json& payload)>;
 
     EventQueue(MainLoop& loop, Deliver deliver) : loop_(loop), deliver_(std::move(deliver)) {}
 
     Status emit(std::string_view name, json payload) override;
 
-private:
+  private:
     void flush();
 
     struct Pending {

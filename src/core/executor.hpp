@@ -11,7 +11,7 @@ namespace nimbara {
 
 // Somewhere to run work off the calling thread.
 class Executor {
-public:
+  public:
     virtual ~Executor() = default;
     virtual void post(std::function<void()> work) = 0;
 };
@@ -19,7 +19,7 @@ public:
 // A small fixed pool for the task commands. Work items must not block on other work items: the
 // network commands hand their transfers to the HTTP client's own thread and answer from there.
 class TaskPool final : public Executor {
-public:
+  public:
     explicit TaskPool(unsigned workers = 4);
     ~TaskPool() override;
     TaskPool(const TaskPool&) = delete;
@@ -27,7 +27,7 @@ public:
 
     void post(std::function<void()> work) override;
 
-private:
+  private:
     void start_locked();
     void run();
 

@@ -41,8 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"scale_1", 372, 70, "center", {0, 0, 1920, 1080, 1.0}, {372, 70, 774, 0}},
         Case{"scale_15", 372, 70, "center", {0, 0, 1920, 1080, 1.5}, {558, 105, 681, 0}},
         // A second monitor to the right and lower: its own origin counts, never the work area.
-        Case{"offset_monitor", 372, 70, "right", {1920, 200, 2560, 1440, 1.0}, {372, 70, 4108, 200}},
-        Case{"monitor_left_of_primary", 100, 40, "left", {-1280, 0, 1280, 1024, 1.0}, {100, 40, -1280, 0}},
+        Case{
+            "offset_monitor", 372, 70, "right", {1920, 200, 2560, 1440, 1.0}, {372, 70, 4108, 200}},
+        Case{"monitor_left_of_primary",
+             100,
+             40,
+             "left",
+             {-1280, 0, 1280, 1024, 1.0},
+             {100, 40, -1280, 0}},
         // Wider than the monitor: centring gives a negative offset.
         Case{"wider_than_monitor", 1000, 70, "center", {0, 0, 800, 600, 1.0}, {1000, 70, -100, 0}},
         Case{"nan_size", std::nan(""), 70, "center", {0, 0, 1920, 1080, 1.0}, {0, 70, 960, 0}}),

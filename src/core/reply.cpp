@@ -21,6 +21,8 @@ void Reply::operator()(CommandResult result) const {
     if (state_->sink) state_->sink(std::move(result));
 }
 
-bool Reply::answered() const { return state_ && state_->answered.load(); }
+bool Reply::answered() const {
+    return state_ && state_->answered.load();
+}
 
 }  // namespace nimbara

@@ -22,7 +22,7 @@ struct CommandResult {
 // ones are dropped. If every copy goes away unanswered, the call is answered with an error, so the
 // page's promise never hangs.
 class Reply {
-public:
+  public:
     using Sink = std::function<void(CommandResult)>;
 
     Reply() = default;
@@ -33,7 +33,7 @@ public:
     void fail(std::string error) const { (*this)(CommandResult::failure(std::move(error))); }
     bool answered() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

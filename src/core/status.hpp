@@ -10,7 +10,7 @@ namespace nimbara {
 // across a thread or out of a command body.
 template <typename T>
 class Outcome {
-public:
+  public:
     Outcome(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
     static Outcome failure(std::string error) { return Outcome(std::nullopt, std::move(error)); }
 
@@ -23,7 +23,7 @@ public:
     const T* operator->() const { return &*value_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     Outcome(std::nullopt_t, std::string error) : error_(std::move(error)) {}
     std::optional<T> value_;
     std::string error_;
@@ -31,7 +31,7 @@ private:
 
 // Success or an error text.
 class Status {
-public:
+  public:
     Status() = default;
     static Status failure(std::string error) {
         Status s;
@@ -43,7 +43,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     bool failed_ = false;
     std::string error_;
 };

@@ -8,7 +8,7 @@ namespace nimbara {
 namespace {
 
 class ImmediateExecutor final : public Executor {
-public:
+  public:
     void post(std::function<void()> work) override { work(); }
 };
 
@@ -22,7 +22,8 @@ struct Harness {
     }
     CommandResult call(std::string_view name, json args = json::object()) {
         CommandResult out;
-        dispatcher.dispatch(name, std::move(args), Reply([&](CommandResult r) { out = std::move(r); }));
+        dispatcher.dispatch(name, std::move(args),
+                            Reply([&](CommandResult r) { out = std::move(r); }));
         return out;
     }
 };

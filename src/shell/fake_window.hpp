@@ -9,7 +9,7 @@ namespace nimbara {
 
 // An in-memory main window that records what was asked of it.
 class FakeMainWindow final : public MainWindow, public WindowLocator {
-public:
+  public:
     Outcome<std::optional<MonitorInfo>> primary = std::optional<MonitorInfo>{};
     Outcome<std::optional<MonitorInfo>> current = std::optional<MonitorInfo>{};
     std::string resize_error, move_error;

@@ -17,7 +17,7 @@ struct AppConfig;
 // The desktop web-view shell: the event loop, the main window and its page, the command bridge
 // and host-to-page events. One backend per platform; the core only sees this interface.
 class Shell : public WindowLocator {
-public:
+  public:
     struct Hooks {
         // Runs on the loop thread once the main window exists; a failure ends the process.
         std::function<Status()> setup;

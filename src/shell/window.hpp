@@ -10,7 +10,7 @@ namespace nimbara {
 
 // The island's one window, as the commands see it. Sizes and positions are physical pixels.
 class MainWindow {
-public:
+  public:
     virtual ~MainWindow() = default;
 
     virtual Outcome<std::optional<MonitorInfo>> primary_monitor() = 0;
@@ -27,7 +27,7 @@ public:
 
 // Finds the main window; null once it is gone. Used by the tray, the hotkey and a second launch.
 class WindowLocator {
-public:
+  public:
     virtual ~WindowLocator() = default;
     virtual MainWindow* main_window() = 0;
 };
@@ -58,7 +58,7 @@ struct WindowSnapshot {
 };
 
 class WindowWatch {
-public:
+  public:
     void publish(const WindowSnapshot& s) {
         std::lock_guard lock(mutex_);
         snapshot_ = s;
@@ -68,7 +68,7 @@ public:
         return snapshot_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     WindowSnapshot snapshot_;
 };

@@ -35,7 +35,7 @@ std::string user_dir(const char* base, const char* leaf) {
 class GtkShell;
 
 class GtkMainWindow final : public MainWindow {
-public:
+  public:
     explicit GtkMainWindow(GtkShell& shell) : shell_(shell) {}
 
     Outcome<std::optional<MonitorInfo>> primary_monitor() override;
@@ -48,12 +48,12 @@ public:
     Status set_always_on_top(bool on) override;
     Status focus() override;
 
-private:
+  private:
     GtkShell& shell_;
 };
 
 class GtkShell final : public Shell {
-public:
+  public:
     GtkShell(const AppConfig& config, ShellOptions options, Dispatcher& dispatcher, Hooks hooks)
         : config_(config),
           options_(std::move(options)),
@@ -97,7 +97,7 @@ public:
         if (placed_ && gtk_window_) gtk_window_move(gtk_window_, placed_x_, placed_y_);
     }
 
-private:
+  private:
     static void on_startup(GApplication*, gpointer self) {
         static_cast<GtkShell*>(self)->startup();
     }
@@ -124,7 +124,8 @@ private:
     }
 
     void deliver_event(const std::string& name, const json& payload);
-    static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkShell* self);
+    static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                GtkShell* self);
     void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
     void serve(WebKitURISchemeRequest* request);
 
@@ -317,13 +318,14 @@ void GtkShell::build_window() {
     gtk_window_set_skip_pager_hint(gtk_window_, wc.skip_taskbar);
     gtk_window_set_accept_focus(gtk_window_, wc.focusable);
     gtk_window_set_focus_on_map(gtk_window_, TRUE);
-    gtk_window_set_default_size(gtk_window_, static_cast<int>(wc.width), static_cast<int>(wc.height));
+    gtk_window_set_default_size(gtk_window_, static_cast<int>(wc.width),
+                                static_cast<int>(wc.height));
     gtk_widget_set_app_paintable(widget, TRUE);
 
     GList* icons = nullptr;
     for (const auto& icon : config_.icons) {
-        GInputStream* in = g_memory_input_stream_new_from_data(icon.png.data(),
-                                                               static_cast<gssize>(icon.png.size()), nullptr);
+        GInputStream* in = g_memory_input_stream_new_from_data(
+            icon.png.data(), static_cast<gssize>(icon.png.size()), nullptr);
         if (GdkPixbuf* pix = gdk_pixbuf_new_from_stream(in, nullptr, nullptr))
             icons = g_list_append(icons, pix);
         g_object_unref(in);
@@ -336,7 +338,8 @@ void GtkShell::build_window() {
     apply_transparency();
     g_signal_connect_swapped(gtk_widget_get_screen(widget), "composited-changed",
                              G_CALLBACK(+[](GtkShell* self) { self->apply_transparency(); }), this);
-    g_signal_connect(widget, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+    g_signal_connect(widget, "delete-event",
+                     G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
                          // Closing the island hides it; the tray brings it back.
                          gtk_widget_hide(w);
                          return TRUE;
@@ -344,14 +347,15 @@ void GtkShell::build_window() {
                      nullptr);
 
     // Keep the snapshot for other threads current on every move, resize, show and hide.
-    g_signal_connect_swapped(widget, "configure-event",
-                             G_CALLBACK(+[](GtkShell* self) -> gboolean {
+    g_signal_connect_swapped(widget, "configure-event", G_CALLBACK(+[](GtkShell* self) -> gboolean {
                                  self->publish_geometry();
                                  return FALSE;
                              }),
                              this);
-    g_signal_connect_swapped(widget, "map", G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
-    g_signal_connect_swapped(widget, "unmap", G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
+    g_signal_connect_swapped(widget, "map",
+                             G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
+    g_signal_connect_swapped(widget, "unmap",
+                             G_CALLBACK(+[](GtkShell* self) { self->publish_geometry(); }), this);
 
     build_view();
     gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view_));
@@ -380,11 +384,12 @@ void GtkShell::apply_transparency() {
     if (!gtk_window_) return;
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(gtk_window_));
     bool composited = gdk_screen_is_composited(screen);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen); rgba && !gtk_widget_get_realized(GTK_WIDGET(gtk_window_)))
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+        rgba && !gtk_widget_get_realized(GTK_WIDGET(gtk_window_)))
         gtk_widget_set_visual(GTK_WIDGET(gtk_window_), rgba);
     if (!view_) return;
-    // Without a compositor transparent pixels come out as garbage or black; paint black instead, the
-    // colour of a notch, so the island reads as a solid bar rather than a broken frame.
+    // Without a compositor transparent pixels come out as garbage or black; paint black instead,
+    // the colour of a notch, so the island reads as a solid bar rather than a broken frame.
     GdkRGBA colour = composited ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{0, 0, 0, 1};
     webkit_web_view_set_background_color(view_, &colour);
 }
@@ -392,14 +397,17 @@ void GtkShell::apply_transparency() {
 void GtkShell::build_view() {
     std::string data_dir = user_dir(g_get_user_data_dir(), "webdata");
     std::string cache_dir = user_dir(g_get_user_cache_dir(), "webcache");
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
 
     webkit_web_context_register_uri_scheme(
         context_, kScheme,
-        [](WebKitURISchemeRequest* request, gpointer self) { static_cast<GtkShell*>(self)->serve(request); },
+        [](WebKitURISchemeRequest* request, gpointer self) {
+            static_cast<GtkShell*>(self)->serve(request);
+        },
         this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -407,20 +415,20 @@ void GtkShell::build_view() {
 
     if (options_.automation) {
         webkit_web_context_set_automation_allowed(context_, TRUE);
-        g_signal_connect(context_, "automation-started",
-                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, GtkShell* self) {
-                             WebKitApplicationInfo* info = webkit_application_info_new();
-                             webkit_application_info_set_name(info, "nimbara");
-                             webkit_application_info_set_version(info, 0, 1, 0);
-                             webkit_automation_session_set_application_info(session, info);
-                             webkit_application_info_unref(info);
-                             g_signal_connect(session, "create-web-view",
-                                              G_CALLBACK(+[](WebKitAutomationSession*, GtkShell* s) {
-                                                  return s->view_;
-                                              }),
-                                              self);
-                         }),
-                         this);
+        g_signal_connect(
+            context_, "automation-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, GtkShell* self) {
+                WebKitApplicationInfo* info = webkit_application_info_new();
+                webkit_application_info_set_name(info, "nimbara");
+                webkit_application_info_set_version(info, 0, 1, 0);
+                webkit_automation_session_set_application_info(session, info);
+                webkit_application_info_unref(info);
+                g_signal_connect(
+                    session, "create-web-view",
+                    G_CALLBACK(+[](WebKitAutomationSession*, GtkShell* s) { return s->view_; }),
+                    self);
+            }),
+            this);
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -437,11 +445,13 @@ void GtkShell::build_view() {
                          return TRUE;
                      }),
                      this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                           nullptr);
     if (options_.automation) {
         // Lets end-to-end tests push an event with any bytes through the real emission path.
         // Only with automation switched on, which already hands the page to a local driver.
-        g_signal_connect(content, "script-message-received::nimbaraTest", G_CALLBACK(on_test_message), this);
+        g_signal_connect(content, "script-message-received::nimbaraTest",
+                         G_CALLBACK(on_test_message), this);
         webkit_user_content_manager_register_script_message_handler(content, "nimbaraTest");
     }
 
@@ -449,15 +459,16 @@ void GtkShell::build_view() {
     webkit_settings_set_enable_developer_extras(settings, options_.devtools);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    if (g_getenv("NIMBARA_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    if (g_getenv("NIMBARA_CONSOLE"))
+        webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                         content, "settings", settings, "website-policies", policies,
-                                         "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
-                                         nullptr));
+    view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                     "settings", settings, "website-policies", policies,
+                     "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_unref(settings);
     g_object_unref(policies);
@@ -471,7 +482,8 @@ void GtkShell::build_view() {
                                     WebKitPolicyDecisionType type, gpointer) -> gboolean {
                          if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
                          auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-                         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+                         WebKitNavigationAction* action =
+                             webkit_navigation_policy_decision_get_navigation_action(nav);
                          WebKitURIRequest* req = webkit_navigation_action_get_request(action);
                          const char* uri = webkit_uri_request_get_uri(req);
                          if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
@@ -483,24 +495,24 @@ void GtkShell::build_view() {
                      nullptr);
     if (!options_.devtools) {
         g_signal_connect(view_, "context-menu",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
-                                        gpointer) -> gboolean {
+                         G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                        WebKitHitTestResult*, gpointer) -> gboolean {
                              // The island is not a browser: no Back/Reload/Inspect menu.
                              return TRUE;
                          }),
                          nullptr);
     }
     if (options_.automation) {
-        g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, GtkShell* self) { self->request_exit(0); }),
+        g_signal_connect(view_, "close",
+                         G_CALLBACK(+[](WebKitWebView*, GtkShell* self) { self->request_exit(0); }),
                          this);
     }
 
     // File drags from other applications: reported to the page, never navigated to.
     GtkWidget* vw = GTK_WIDGET(view_);
     g_signal_connect(vw, "drag-motion",
-                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int x, int y, guint t, GtkShell* s) {
-                         return s->drag_motion(c, x, y, t);
-                     }),
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int x, int y, guint t,
+                                    GtkShell* s) { return s->drag_motion(c, x, y, t); }),
                      this);
     g_signal_connect(vw, "drag-leave",
                      G_CALLBACK(+[](GtkWidget* w, GdkDragContext* c, guint, GtkShell* s) {
@@ -511,13 +523,12 @@ void GtkShell::build_view() {
                      }),
                      this);
     g_signal_connect(vw, "drag-drop",
-                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int x, int y, guint t, GtkShell* s) {
-                         return s->drag_drop(c, x, y, t);
-                     }),
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext* c, int x, int y, guint t,
+                                    GtkShell* s) { return s->drag_drop(c, x, y, t); }),
                      this);
     g_signal_connect(vw, "drag-data-received",
-                     G_CALLBACK(+[](GtkWidget* w, GdkDragContext* c, int x, int y, GtkSelectionData* d,
-                                    guint, guint t, GtkShell* s) {
+                     G_CALLBACK(+[](GtkWidget* w, GdkDragContext* c, int x, int y,
+                                    GtkSelectionData* d, guint, guint t, GtkShell* s) {
                          if (is_file_drag(w, c)) {
                              s->drag_data(c, x, y, d, t);
                              g_signal_stop_emission_by_name(w, "drag-data-received");
@@ -537,7 +548,8 @@ struct PendingReply {
 };
 
 void answer(PendingReply* pending, const CommandResult& result) {
-    json envelope = result.ok ? json{{"ok", true}, {"v", result.value}} : json{{"ok", false}, {"e", result.error}};
+    json envelope = result.ok ? json{{"ok", true}, {"v", result.value}}
+                              : json{{"ok", false}, {"e", result.error}};
     std::string text = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
     // Sent as text and parsed by the page: an object handed over as a value loses its key order
     // on the way between processes.
@@ -560,7 +572,8 @@ void GtkShell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     }
     const json* key = message.is_object() ? &message["k"] : nullptr;
     if (!key || !key->is_string() || key->get_ref<const std::string&>() != options_.bridge_key) {
-        answer(pending, CommandResult::failure("refused: the message does not carry the bridge key"));
+        answer(pending,
+               CommandResult::failure("refused: the message does not carry the bridge key"));
         return;
     }
     const json& name = message["c"];
@@ -592,11 +605,12 @@ void GtkShell::deliver_event(const std::string& name, const json& payload) {
     g_variant_builder_add(&builder, "{sv}", "n", g_variant_new_string(name.c_str()));
     g_variant_builder_add(&builder, "{sv}", "p", g_variant_new_string(text.c_str()));
     webkit_web_view_call_async_javascript_function(
-        view_, "const b = window.__NIMBARA__; if (b) b.__emit(n, p);", -1, g_variant_builder_end(&builder),
-        nullptr, nullptr, nullptr, nullptr, nullptr);
+        view_, "const b = window.__NIMBARA__; if (b) b.__emit(n, p);", -1,
+        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void GtkShell::on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkShell* self) {
+void GtkShell::on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                               GtkShell* self) {
     // The plain message signal of this API still hands over the older result wrapper.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -629,11 +643,12 @@ void GtkShell::serve(WebKitURISchemeRequest* request) {
     std::string body = bytes ? std::move(*bytes) : std::string("not found: ") + path;
 
     auto* heap = new std::string(std::move(body));
-    GBytes* owned = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
+    GBytes* owned = g_bytes_new_with_free_func(
+        heap->data(), heap->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, heap);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(owned);
     g_bytes_unref(owned);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(heap->size()));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(heap->size()));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -660,7 +675,9 @@ bool GtkShell::is_file_drag(GtkWidget*, GdkDragContext* ctx) {
     return false;
 }
 
-json drag_position(int x, int y) { return json{{"x", x}, {"y", y}}; }
+json drag_position(int x, int y) {
+    return json{{"x", x}, {"y", y}};
+}
 
 gboolean GtkShell::drag_motion(GdkDragContext* ctx, int x, int y, guint time) {
     if (!is_file_drag(GTK_WIDGET(view_), ctx)) return FALSE;
@@ -686,7 +703,8 @@ void GtkShell::drag_leave() {
             s->pending_leave_ = 0;
             if (s->dragging_) {
                 s->dragging_ = false;
-                s->events_.emit("drag://leave", json{{"paths", json::array()}, {"position", drag_position(0, 0)}});
+                s->events_.emit("drag://leave",
+                                json{{"paths", json::array()}, {"position", drag_position(0, 0)}});
             }
             return G_SOURCE_REMOVE;
         },
@@ -720,8 +738,8 @@ void GtkShell::drag_data(GdkDragContext* ctx, int x, int y, GtkSelectionData* da
 
 }  // namespace
 
-std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options, Dispatcher& dispatcher,
-                                      Shell::Hooks hooks) {
+std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,
+                                      Dispatcher& dispatcher, Shell::Hooks hooks) {
     return std::make_unique<GtkShell>(config, std::move(options), dispatcher, std::move(hooks));
 }
 
