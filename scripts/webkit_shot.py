@@ -12,6 +12,7 @@ import gi
 
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
+gi.require_foreign("cairo")  # snapshots come back as cairo surfaces (python3-gi-cairo)
 from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 
 SETTLE_MS = 1500

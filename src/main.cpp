@@ -20,6 +20,8 @@
 #include "shell/shell.hpp"
 #include "shell/tray_menu.hpp"
 #include "shell/xdg_autostart.hpp"
+#include "sys/linux/linux_sys.hpp"
+#include "sys/tab_strip.hpp"
 
 using namespace nimbara;
 
@@ -40,6 +42,7 @@ int main() {
     X11GlobalShortcuts shortcuts;
     CurrentHotkey current_hotkey;
     TrayItemsSlot tray_items;
+    std::unique_ptr<Volume> volume = make_system_volume();
 
     // 3. The dispatcher and the setup hook.
     TaskPool tasks;
@@ -59,7 +62,10 @@ int main() {
         Status built = build_tray(tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()},
                                   *shell, shell->events(), request_exit);
         if (!built) return built;
-        // Background threads start here, in their fixed order, as their features land.
+        // The background threads, in their fixed order: tab probe, notifications and media come
+        // with their features; then statistics and the pointer; the clipboard comes later.
+        start_stats_thread(shell->events(), *volume, shell->window_watch());
+        start_pointer_thread(shell->events(), shell->window_watch());
         return {};
     };
 
@@ -76,6 +82,8 @@ int main() {
     register_tray_commands(dispatcher, tray_items);
     register_net_commands(dispatcher);
     register_market_commands(dispatcher);
+    register_sys_commands(dispatcher, *volume);
+    register_probe_apps_command(dispatcher);
 
     int code = shell->run();
     std::fflush(nullptr);

@@ -1,4 +1,4 @@
-import './core/base.css';
+import './core/look.css';
 import { startPage } from './core/start';
 
 startPage(document.getElementById('root'));

@@ -109,7 +109,7 @@ describe('browser preview', () => {
       };
     });
     assert.deepEqual(problems, []);
-    assert.equal(await page.locator('#root .stage .island').count(), 1);
+    assert.equal(await page.locator('#root .stage .pill').count(), 1);
     await page.close();
   });
 });

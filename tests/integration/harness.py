@@ -122,6 +122,7 @@ class Desktop:
         return App(self, automation=automation, extra_env=extra_env)
 
     def screenshot(self, path):
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         self.run(["import", "-window", "root", path], check=True)
         return path
 

@@ -1,16 +1,23 @@
-// The root view. It carries the look settings as data attributes on the stage;
-// the island and its wiring mount inside it.
-import { useSettings, useUi } from './stores';
+// The root view: the island, and the requests the page makes once it has
+// rendered for the first time.
+import { useEffect } from 'preact/hooks';
+import { invokeSafe } from './bridge';
+import { uiLanguage } from './i18n';
+import { exposeForAutomation } from './island/automation';
+import { Island } from './island/Island';
+
+/**
+ * Tells the host the page language, once. Effects of children run first, so
+ * this follows the island's first window request.
+ */
+function useStartRequests(): void {
+  useEffect(() => {
+    void invokeSafe('set_language', { lang: uiLanguage() });
+    exposeForAutomation();
+  }, []);
+}
 
 export function App() {
-  const theme = useSettings((s) => s.theme);
-  const shape = useSettings((s) => s.shape);
-  const align = useSettings((s) => s.align);
-  const motion = useSettings((s) => s.motion);
-  const mode = useUi((s) => s.mode);
-  return (
-    <div class="stage" data-theme={theme} data-shape={shape} data-align={align} data-motion={motion ? 'on' : 'off'}>
-      <div class="island" data-mode={mode} />
-    </div>
-  );
+  useStartRequests();
+  return <Island />;
 }

@@ -38,7 +38,7 @@ describe('startPage', () => {
     expect(stage?.getAttribute('data-theme')).toBe('paper');
     expect(stage?.getAttribute('data-shape')).toBe('float');
     expect(stage?.getAttribute('data-motion')).toBe('off');
-    expect(root.querySelector('.island')?.getAttribute('data-mode')).toBe(uiStore.get().mode);
+    expect(root.querySelector('.pill')?.getAttribute('data-mode')).toBe(uiStore.get().mode);
   });
 
   it('renders with defaults in a plain browser and sends nothing', () => {

@@ -17,6 +17,7 @@
 #include "assets.hpp"
 #include "core/fail_fast.hpp"
 #include "shell/gtk/bridge_script.hpp"
+#include "shell/gtk/x11_primary.hpp"
 #include "shell/shell.hpp"
 
 namespace nimbara {
@@ -173,6 +174,18 @@ std::optional<MonitorInfo> monitor_info(GdkMonitor* monitor) {
                        static_cast<std::uint32_t>(g.height * scale), static_cast<double>(scale)};
 }
 
+// The island's size is the page's to choose, never the user's: equal minimum and maximum hints
+// make the window manager treat it as fixed, while GTK still lets the program shrink it. (GTK's own
+// "not resizable" pins the minimum to the largest size the content ever asked for.)
+void pin_size(GtkWindow* window, int width, int height) {
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    gtk_window_resize(window, width, height);
+}
+
 int window_scale(GtkWindow* window) {
     int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     return scale < 1 ? 1 : scale;
@@ -181,6 +194,9 @@ int window_scale(GtkWindow* window) {
 Outcome<std::optional<MonitorInfo>> GtkMainWindow::primary_monitor() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return Outcome<std::optional<MonitorInfo>>::failure("no display");
+    // GDK falls back to the first monitor when the screen names no primary output; the island
+    // wants "no primary" then, so that it stays on the monitor that holds it.
+    if (!names_primary_output(display)) return std::optional<MonitorInfo>{};
     return monitor_info(gdk_display_get_primary_monitor(display));
 }
 
@@ -201,9 +217,7 @@ Status GtkMainWindow::resize(std::uint32_t width, std::uint32_t height) {
     int lw = static_cast<int>(width / static_cast<std::uint32_t>(scale));
     int lh = static_cast<int>(height / static_cast<std::uint32_t>(scale));
     if (lw < 1 || lh < 1) return Status::failure("invalid window size");
-    // A window that the user cannot resize takes its size from its content's request.
-    gtk_widget_set_size_request(shell_.view_widget(), lw, lh);
-    gtk_window_resize(w, lw, lh);
+    pin_size(w, lw, lh);
     return {};
 }
 
@@ -312,7 +326,8 @@ void GtkShell::build_window() {
     gtk_window_ = GTK_WINDOW(widget);
     gtk_window_set_title(gtk_window_, wc.title.c_str());
     gtk_window_set_decorated(gtk_window_, wc.decorations);
-    gtk_window_set_resizable(gtk_window_, wc.resizable);
+    // Not resizable by the user: see pin_size.
+    gtk_window_set_resizable(gtk_window_, TRUE);
     gtk_window_set_keep_above(gtk_window_, wc.always_on_top);
     gtk_window_set_skip_taskbar_hint(gtk_window_, wc.skip_taskbar);
     gtk_window_set_skip_pager_hint(gtk_window_, wc.skip_taskbar);
@@ -320,6 +335,7 @@ void GtkShell::build_window() {
     gtk_window_set_focus_on_map(gtk_window_, TRUE);
     gtk_window_set_default_size(gtk_window_, static_cast<int>(wc.width),
                                 static_cast<int>(wc.height));
+    pin_size(gtk_window_, static_cast<int>(wc.width), static_cast<int>(wc.height));
     gtk_widget_set_app_paintable(widget, TRUE);
 
     GList* icons = nullptr;
@@ -472,8 +488,7 @@ void GtkShell::build_view() {
     g_object_unref(content);
     g_object_unref(settings);
     g_object_unref(policies);
-    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(config_.window.width),
-                                static_cast<int>(config_.window.height));
+    gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
     apply_transparency();
 
     // The page never leaves its own origin: links and drops would otherwise replace the island.

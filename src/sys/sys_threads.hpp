@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/events.hpp"
+#include "shell/window.hpp"
+#include "sys/desktop.hpp"
+#include "sys/pointer_tracker.hpp"
+#include "sys/volume.hpp"
+
+namespace nimbara {
+
+// Each thread opens its own window-system connection on its own thread, through these factories.
+using DesktopFactory = std::function<std::unique_ptr<Desktop>()>;
+using PointerFactory = std::function<std::unique_ptr<PointerSource>()>;
+
+// The statistics thread: one "sys://stats" a second for the life of the process. Detached; a thread
+// that cannot start ends the process. The island's window place helps choose the primary monitor.
+void start_stats_thread(EventSink& events, Volume& volume, DesktopFactory desktop,
+                        const WindowWatch* island);
+
+// The pointer thread: "cursor://pos" on movement and about once a second at rest, while the main
+// window is visible. Detached; a thread that cannot start ends the process.
+void start_pointer_thread(EventSink& events, const WindowWatch& window, PointerFactory pointer);
+
+// Starts a detached thread or ends the process.
+void spawn_detached(std::function<void()> body);
+
+}  // namespace nimbara

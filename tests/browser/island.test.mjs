@@ -1,0 +1,229 @@
+// The island in Debian's Chromium against a recording fake host: the order of
+// its start-up requests, window sizes that follow alerts, the peek card's
+// click targets, and every settings control writing its setting.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveDir } from './server.mjs';
+
+const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
+const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+
+/** Installed before any page script: records every call with its time and answers after `delays[cmd]` ms. */
+function fakeHost(delays) {
+  const calls = [];
+  window.__calls = calls;
+  window.__answers = [];
+  window.__NIMBARA__ = {
+    platform: 'linux',
+    async invoke(cmd, args) {
+      calls.push({ cmd, args, t: performance.now() });
+      const wait = delays[cmd] ?? 0;
+      if (wait) await new Promise((r) => setTimeout(r, wait));
+      window.__answers.push({ cmd, t: performance.now() });
+      return cmd === 'autostart_get' ? false : null;
+    },
+    listen: async () => () => {},
+  };
+}
+
+describe('island in Chromium', () => {
+  let server;
+  let context;
+  let profile;
+
+  before(async () => {
+    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
+    server = await serveDir(dist);
+    profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath,
+      headless: true,
+      viewport: { width: 1000, height: 600 },
+      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+    });
+  });
+
+  after(async () => {
+    await context?.close();
+    await server?.close();
+    if (profile) await rm(profile, { recursive: true, force: true });
+  });
+
+  async function open(delays = {}, settings = null) {
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (err) => problems.push(err.message));
+    page.on('console', (msg) => {
+      // Chromium asks for a favicon on its own; the page never names one.
+      if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
+    });
+    await page.addInitScript(fakeHost, delays);
+    await page.goto(server.url);
+    await page.evaluate((s) => {
+      localStorage.clear();
+      if (s) localStorage.setItem('nimbara.settings.v1', JSON.stringify(s));
+    }, settings);
+    await page.reload();
+    await page.waitForSelector('.stage .pill');
+    page.problems = problems;
+    return page;
+  }
+
+  const calls = (page, cmd) => page.evaluate((c) => window.__calls.filter((x) => !c || x.cmd === c), cmd);
+  const ui = (page) => page.evaluate(() => window.__nimbaraTest.uiStore.get());
+  const settings = (page) => page.evaluate(() => window.__nimbaraTest.settingsStore.get());
+
+  it('asks for the closed size first, shows the window only after that answer, and names the language', async () => {
+    const page = await open({ set_window_size: 150 });
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'set_visible'));
+    const all = await calls(page);
+    assert.deepEqual(
+      all.map((c) => c.cmd),
+      ['set_window_size', 'set_language', 'set_visible'],
+    );
+    assert.deepEqual(all[0].args, { w: 344, h: 38, align: 'center' });
+    assert.deepEqual(all[1].args, { lang: 'en' });
+    assert.deepEqual(all[2].args, { visible: true });
+    const answered = (await page.evaluate(() => window.__answers)).find((a) => a.cmd === 'set_window_size');
+    assert.ok(all[2].t >= answered.t, 'visibility requested before the size was answered');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  it('grows the window at once for an alert and shrinks it 460 ms after the alert ends', async () => {
+    const page = await open();
+    await page.waitForFunction(() => window.__calls.length >= 3);
+    const id = await page.evaluate(() =>
+      window.__nimbaraTest.pushAlert({ icon: 'bell', title: 'Hello', tone: 'up', ttl: 0 }),
+    );
+    const grown = (await calls(page, 'set_window_size')).at(-1);
+    assert.deepEqual(grown.args, { w: 450, h: 86, align: 'center' });
+    assert.equal(await page.getAttribute('.pill', 'data-mode'), 'peek');
+
+    const endedAt = await page.evaluate((alertId) => {
+      window.__nimbaraTest.dismissAlert(alertId);
+      return performance.now();
+    }, id);
+    assert.equal(await page.getAttribute('.pill', 'data-mode'), 'closed');
+    await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'set_window_size').length === 3);
+    const shrunk = (await calls(page, 'set_window_size')).at(-1);
+    assert.deepEqual(shrunk.args, { w: 344, h: 38, align: 'center' });
+    const delay = shrunk.t - endedAt;
+    assert.ok(delay >= 455 && delay < 900, `shrank after ${delay} ms`);
+    await page.close();
+  });
+
+  it('gives the peek card three click targets: close, action and body', async () => {
+    // Click trigger: resting the pointer on the card must not open the island by itself here.
+    const page = await open({}, { trigger: 'click' });
+    const push = (action) =>
+      page.evaluate(
+        (a) => window.__nimbaraTest.pushAlert({ icon: 'bell', title: 'Price', text: 'BTC up', tone: 'up', ttl: 0, action: a }),
+        action,
+      );
+
+    await push({ label: 'Open', kind: 'view', value: 'market' });
+    await page.click('.peek-x');
+    await page.waitForTimeout(300);
+    assert.deepEqual((await ui(page)).alerts, []);
+    assert.equal((await ui(page)).mode, 'closed');
+
+    await push({ label: 'Open', kind: 'view', value: 'market' });
+    await page.click('.peek-go');
+    let state = await ui(page);
+    assert.equal(state.mode, 'open');
+    assert.equal(state.view, 'market');
+    assert.deepEqual(state.alerts, []);
+
+    await page.keyboard.press('Escape');
+    await push(undefined);
+    await page.click('.peek-t');
+    state = await ui(page);
+    assert.equal(state.mode, 'open');
+    assert.equal(state.alerts.length, 1);
+    await page.close();
+  });
+
+  it('opens on hover, closes after leaving, and closes on Escape even while pinned', async () => {
+    const page = await open();
+    const box = await page.locator('.pill').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForFunction(() => document.querySelector('.pill').dataset.mode === 'open');
+    await page.mouse.move(990, 590);
+    await page.waitForFunction(() => document.querySelector('.pill').dataset.mode === 'closed');
+
+    await page.mouse.move(box.x + box.width / 2, box.y + 10);
+    await page.waitForFunction(() => document.querySelector('.pill').dataset.mode === 'open');
+    await page.click('.top-r [aria-label="Keep open"]');
+    await page.mouse.move(990, 590);
+    await page.waitForTimeout(700);
+    assert.equal(await page.getAttribute('.pill', 'data-mode'), 'open');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.getAttribute('.pill', 'data-mode'), 'closed');
+    assert.equal((await ui(page)).pinned, false);
+    await page.close();
+  });
+
+  // tab, row label, what to click inside the row ('toggle' or a button text), field, value after
+  const controls = [
+    ['Appearance', 'Shape', 'Floating', 'shape', 'float'],
+    ['Appearance', 'Size', 'L', 'size', 'l'],
+    ['Appearance', 'Position', 'Right', 'align', 'right'],
+    ['Appearance', 'Tab detection (smart)', 'toggle', 'overlapSmart', false],
+    ['Appearance', 'When a window covers the notch', 'All windows', 'overlapMode', 'all'],
+    ['Appearance', 'Accent color', '[aria-label="#a78bfa"]', 'accent', '#a78bfa'],
+    ['Appearance', 'Animation', 'toggle', 'motion', false],
+    ['Appearance', 'How to open', 'Click', 'trigger', 'click'],
+    ['Notch', 'Next event', 'toggle', 'slots', ['market', 'music', 'prayer', 'clock', 'calendar']],
+    ['Notch', 'Switch every', '+', 'slotSeconds', 7],
+    ['Notch', 'Prioritize music', 'toggle', 'musicPriority', false],
+    ['Notch', 'Lyrics in the closed notch', 'toggle', 'lyricsInClosed', false],
+    ['Notch', 'Battery & charger', 'toggle', 'popups', { battery: false, volume: true, track: true }],
+    ['Notch', 'Volume', 'toggle', 'popups', { battery: false, volume: false, track: true }],
+    ['Notch', 'Track changes', 'toggle', 'popups', { battery: false, volume: false, track: false }],
+    ['General', 'Rider photos', 'toggle', 'sportsPhotos', false],
+    ['General', 'Notification sounds', 'toggle', 'sound', false],
+    ['General', 'Hide when an app is fullscreen', 'toggle', 'hideFullscreen', false],
+  ];
+
+  it('writes every setting from its control, and stores it', async () => {
+    const page = await open();
+    await page.evaluate(() => window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'settings', pinned: true }));
+    for (const [tab, label, target, field, value] of controls) {
+      await page.click(`.settings .chips >> text="${tab}"`);
+      const row = page.locator('.st-row', { has: page.locator('.st-label', { hasText: label }) }).first();
+      if (target === 'toggle') await row.locator('.toggle').click();
+      else if (target.startsWith('[')) await row.locator(target).click();
+      else await row.locator('button', { hasText: target }).first().click();
+      assert.deepEqual((await settings(page))[field], value, `${tab} / ${label}`);
+    }
+    await page.waitForTimeout(200);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('nimbara.settings.v1')));
+    for (const [, , , field] of controls) assert.deepEqual(stored[field], (await settings(page))[field], field);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  it('records a hotkey from real key presses', async () => {
+    const page = await open();
+    await page.evaluate(() =>
+      window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'settings', settingsTab: 'general', pinned: true }),
+    );
+    const btn = page.locator('.hotkey-row button');
+    await btn.click();
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('KeyK');
+    await page.keyboard.up('Shift');
+    await page.keyboard.up('Control');
+    assert.equal((await settings(page)).hotkey, 'ctrl+shift+k');
+    assert.equal(await btn.textContent(), 'Ctrl+Shift+K');
+    await page.close();
+  });
+});
