@@ -289,6 +289,9 @@ int GtkShell::run() {
         if (lock_fd >= 0 && ::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) return 0;
     }
 
+    // The island places itself at the screen's top edge and stays above other windows; Wayland
+    // lets no client do either, so it always runs as an X11 client (XWayland on Wayland desktops).
+    gdk_set_allowed_backends("x11");
     app_ = gtk_application_new(config_.identity.identifier.c_str(), flags);
     if (!app_) fail_fast("gagal menjalankan Nimbara: the application could not be created");
     g_signal_connect(app_, "startup", G_CALLBACK(on_startup), this);
