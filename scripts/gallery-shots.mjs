@@ -3,11 +3,10 @@
 //   node scripts/gallery-shots.mjs [out-dir]      (default dist/shots)
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../tests/browser/chromium.mjs';
 import { serveDir } from '../tests/browser/server.mjs';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -28,23 +27,8 @@ const pageUrl = (theme, extra = '') => `${server.url}?theme=${theme}&motion=off$
 const shots = [];
 
 try {
-  const profile = await mkdtemp(join(tmpdir(), 'nimbara-shots-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    headless: true,
-    viewport: { width, height },
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
-  const page = await context.newPage();
+  const browser = await launchChromium({ viewport: { width, height } });
+  const page = await browser.context.newPage();
   for (const theme of themes) {
     await page.goto(pageUrl(theme), { waitUntil: 'load' });
     await page.evaluate(() => document.fonts.ready);
@@ -57,8 +41,7 @@ try {
   const accentShot = join(out, 'chromium-kawung-accent.png');
   await page.screenshot({ path: accentShot, fullPage: true });
   shots.push(accentShot);
-  await context.close();
-  await rm(profile, { recursive: true, force: true });
+  await browser.close();
 
   const args = [join(root, 'scripts/webkit_shot.py')];
   for (const [i, theme] of themes.entries()) {

@@ -4,15 +4,12 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
-const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 
 /** Installed before any page script: records every call with its time and answers after `delays[cmd]` ms. */
 function fakeHost(delays) {
@@ -34,25 +31,19 @@ function fakeHost(delays) {
 
 describe('island in Chromium', () => {
   let server;
+  let browser;
   let context;
-  let profile;
 
   before(async () => {
     assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
     server = await serveDir(dist);
-    profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath,
-      headless: true,
-      viewport: { width: 1000, height: 600 },
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-    });
+    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
+    ({ context } = browser);
   });
 
   after(async () => {
-    await context?.close();
+    await browser?.close();
     await server?.close();
-    if (profile) await rm(profile, { recursive: true, force: true });
   });
 
   async function open(delays = {}, settings = null) {

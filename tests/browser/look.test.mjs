@@ -4,15 +4,12 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
-const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const ids = ['parang', 'kawung', 'megamendung', 'signal', 'obsidian', 'glass', 'terminal', 'paper', 'aurora'];
 
 // Theme values, one column per theme in the order of `ids`.
@@ -49,40 +46,24 @@ const rgb = (hex) => {
 
 describe('look', () => {
   const servers = {};
+  let browser;
   let context;
-  let profile;
 
   before(async () => {
     for (const dir of ['ui', 'gallery']) {
       assert.ok(existsSync(join(dist, dir, 'index.html')), `dist/${dir} is missing: run \`npm run build\` first`);
     }
-    assert.ok(existsSync(executablePath), `no Chromium at ${executablePath}`);
     // Each build is served from the root of its own origin, as the host does.
     servers.ui = await serveDir(join(dist, 'ui'));
     servers.gallery = await serveDir(join(dist, 'gallery'));
-    profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath,
-      headless: true,
-      viewport: { width: 900, height: 900 },
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    });
+    browser = await launchChromium({ viewport: { width: 900, height: 900 } });
+    ({ context } = browser);
   });
 
   after(async () => {
-    await context?.close();
+    await browser?.close();
     await servers.ui?.close();
     await servers.gallery?.close();
-    if (profile) await rm(profile, { recursive: true, force: true });
   });
 
   /** Opens a built page ("ui" or "gallery") and records requests that leave its origin and failed loads. */

@@ -3,48 +3,30 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
-const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 
 const isFavicon = (url) => new URL(url, 'http://x').pathname === '/favicon.ico';
 
 describe('browser preview', () => {
   let server;
+  let browser;
   let context;
-  let profile;
 
   before(async () => {
     assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    assert.ok(existsSync(executablePath), `no Chromium at ${executablePath}`);
     server = await serveDir(dist);
-    profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
-    context = await chromium.launchPersistentContext(profile, {
-      executablePath,
-      headless: true,
-      args: [
-        '--headless',
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    });
+    browser = await launchChromium();
+    ({ context } = browser);
   });
 
   after(async () => {
-    await context?.close();
+    await browser?.close();
     await server?.close();
-    if (profile) await rm(profile, { recursive: true, force: true });
   });
 
   /** Opens the page and collects everything that went wrong while it loaded. */
