@@ -113,6 +113,22 @@ class HostCore(ProgramTestCase):
             if name.endswith(".css"):
                 self.assertEqual((status, ctype.split(";")[0]), (200, "text/css"))
 
+    def test_every_file_the_style_sheet_names_is_served(self):
+        result = self.app.js_async("""
+            const css = [...document.querySelectorAll("link[rel=stylesheet]")].map(e => e.href);
+            Promise.all(css.map(u => fetch(u).then(r => r.text()))).then(texts => {
+              const urls = new Set();
+              for (const t of texts) for (const m of t.matchAll(/url\\(([^)]+)\\)/g)) {
+                const u = m[1].replace(/["']/g, "");
+                if (!u.startsWith("data:") && !u.startsWith("#")) urls.add(new URL(u, css[0]).href);
+              }
+              return Promise.all([...urls].map(u => fetch(u).then(r => [u, r.status, r.headers.get("content-type")])));
+            }).then(done, e => done(String(e)));""")
+        self.assertGreater(len(result), 20, result)
+        for url, status, ctype in result:
+            self.assertEqual(status, 200, url)
+            self.assertTrue(ctype.startswith("font/"), (url, ctype))
+
     def test_screenshot_of_the_island(self):
         self.app.call("set_window_size", {"w": 372, "h": 70, "align": "center"})
         self.app.call("set_visible", {"visible": True})
