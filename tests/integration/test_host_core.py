@@ -120,7 +120,7 @@ class HostCore(ProgramTestCase):
               const urls = new Set();
               for (const t of texts) for (const m of t.matchAll(/url\\(([^)]+)\\)/g)) {
                 const u = m[1].replace(/["']/g, "");
-                if (!u.startsWith("data:") && !u.startsWith("#")) urls.add(new URL(u, css[0]).href);
+                if (!u.startsWith("data:") && !u.startsWith("#") && !u.startsWith("%23")) urls.add(new URL(u, css[0]).href);
               }
               return Promise.all([...urls].map(u => fetch(u).then(r => [u, r.status, r.headers.get("content-type")])));
             }).then(done, e => done(String(e)));""")
