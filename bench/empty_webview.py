@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A bare WebKitGTK window with a one-line page: the baseline for the cold-start benchmark.
-Prints the wall-clock time (ms since the epoch) of the page's first frame after the first render."""
+Prints the wall-clock time (ms since the epoch) of the page's first frame after the first render.
+With --stay it keeps the window open after that, as the baseline for the idle benchmark; --animated
+adds one small shape that sways for ever, to tell the cost of any running animation from the page's own."""
 import sys
 
 import gi
@@ -11,6 +13,12 @@ from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 
 PAGE = ("<!doctype html><html><body style='background:#000;color:#fff'>Nimbara<script>"
         "requestAnimationFrame(() => performance.mark('nimbara:first-frame'));</script></body></html>")
+
+STAY = "--stay" in sys.argv[1:]
+if "--animated" in sys.argv[1:]:
+    PAGE = PAGE.replace("</body>", "<style>@keyframes sway { 0%, 100% { transform: rotate(-2.5deg) }"
+                        " 50% { transform: rotate(3deg) } } i { display: inline-block; width: 9px; height: 9px;"
+                        " background: #fff; animation: sway 3.6s ease-in-out infinite }</style><i></i></body>")
 
 win = Gtk.Window()
 win.set_default_size(372, 70)
@@ -36,13 +44,15 @@ def poll():
 def check(_view, result):
     text = view.evaluate_javascript_finish(result).to_string()
     if text:
-        print(text)
-        Gtk.main_quit()
+        print(text, flush=True)
+        if not STAY:
+            Gtk.main_quit()
     else:
         GLib.timeout_add(20, poll)
 
 
 view.connect("load-changed", lambda v, e: e == WebKit2.LoadEvent.FINISHED and GLib.timeout_add(20, poll))
 view.load_html(PAGE, "about:blank")
-GLib.timeout_add_seconds(20, lambda: sys.exit(1))
+if not STAY:
+    GLib.timeout_add_seconds(20, lambda: sys.exit(1))
 Gtk.main()

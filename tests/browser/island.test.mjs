@@ -70,19 +70,30 @@ describe('island in Chromium', () => {
   const ui = (page) => page.evaluate(() => window.__nimbaraTest.uiStore.get());
   const settings = (page) => page.evaluate(() => window.__nimbaraTest.settingsStore.get());
 
-  it('asks for the closed size first, shows the window only after that answer, and names the language', async () => {
+  it('asks for the closed size first, then the wiring requests and the language, and shows the window after the size answer', async () => {
     const page = await open({ set_window_size: 150 });
-    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'set_visible'));
+    await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'set_visible').length === 2);
     const all = await calls(page);
     assert.deepEqual(
       all.map((c) => c.cmd),
-      ['set_window_size', 'set_language', 'set_visible'],
+      [
+        'set_window_size',
+        'get_media',
+        'notif_set_enabled',
+        'set_hotkey',
+        'set_probe_apps',
+        'set_visible',
+        'set_language',
+        'set_visible',
+      ],
     );
     assert.deepEqual(all[0].args, { w: 344, h: 38, align: 'center' });
-    assert.deepEqual(all[1].args, { lang: 'en' });
-    assert.deepEqual(all[2].args, { visible: true });
+    assert.deepEqual(all[6].args, { lang: 'en' });
+    assert.deepEqual(all[7].args, { visible: true });
+    // The island's own request waits for the size; the host applies commands in order, so the
+    // wiring's earlier one cannot show the window before it has its size either.
     const answered = (await page.evaluate(() => window.__answers)).find((a) => a.cmd === 'set_window_size');
-    assert.ok(all[2].t >= answered.t, 'visibility requested before the size was answered');
+    assert.ok(all[7].t >= answered.t, 'visibility requested before the size was answered');
     assert.deepEqual(page.problems, []);
     await page.close();
   });

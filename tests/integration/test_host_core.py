@@ -184,16 +184,19 @@ class Lifecycle(unittest.TestCase):
                 first.wait()
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class FileDrops(ProgramTestCase):
     def test_dropped_files_reach_the_page_and_never_navigate_it(self):
         import subprocess
-        self.app.call("set_window_size", {"w": 400, "h": 200, "align": "left"})
+        # Files dragged over the window open the island on the shelf; open it at the left edge
+        # beforehand so the window stays under the pointer for the whole drag.
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        self.app.js("window.__nimbaraTest.settingsStore.set({align: 'left'});"
+                    " window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true}); return null;")
         self.app.call("set_visible", {"visible": True})
         wait_for(self.app.is_viewable, what="window shown")
+        wait_for(lambda: self.app.geometry().get("WIDTH") == 820 and self.app.geometry().get("X") == 0,
+                 what="the open island at the left edge")
         self.app.js("""window.__drops = [];
             for (const n of ["drag://enter", "drag://over", "drag://drop", "drag://leave"])
               window.__NIMBARA__.listen(n, p => window.__drops.push([n, p.paths])); return null;""")
@@ -222,3 +225,7 @@ class FileDrops(ProgramTestCase):
         self.assertEqual(drops[0][1], paths)
         self.assertNotIn("drag://leave", names[names.index("drag://drop"):])
         self.assertEqual(self.app.js("return location.href"), "nimbara://app/index.html")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -5,10 +5,11 @@ import { invokeSafe } from './bridge';
 import { uiLanguage } from './i18n';
 import { exposeForAutomation } from './island/automation';
 import { Island } from './island/Island';
+import { useAppWiring } from './wiring/useAppWiring';
 
 /**
  * Tells the host the page language, once. Effects of children run first, so
- * this follows the island's first window request.
+ * this follows the island's first window request and the wiring's requests.
  */
 function useStartRequests(): void {
   useEffect(() => {
@@ -18,6 +19,7 @@ function useStartRequests(): void {
 }
 
 export function App() {
+  useAppWiring();
   useStartRequests();
   return <Island />;
 }

@@ -153,6 +153,10 @@ export const dictionary: Readonly<Record<string, string>> = {
   Pintasan: 'Shortcut',
   'tidak aktif:': 'is inactive:',
   '. Pilih kombinasi lain.': '. Choose another combination.',
+
+  // Background reminders.
+  'Waktunya minum air': 'Time to drink water',
+  '{a}/{b} gelas hari ini': '{a}/{b} glasses today',
 };
 
 /**

@@ -63,17 +63,22 @@ describe('start-up requests', () => {
     act(() => render(<App />, root));
     await settle();
     expect(host.calls[0]).toEqual({ cmd: 'set_window_size', args: { w: 344, h: 38, align: 'center' } });
-    expect(host.commands()).not.toContain('set_visible');
+    // Only the background wiring's visibility request so far; the island's own waits for the answer.
+    const visible = () => host.calls.filter((c) => c.cmd === 'set_visible');
+    expect(visible()).toHaveLength(1);
     expect(host.calls.filter((c) => c.cmd === 'set_language')).toEqual([{ cmd: 'set_language', args: { lang: 'id' } }]);
 
     answer();
     await settle();
-    expect(host.calls.filter((c) => c.cmd === 'set_visible')).toEqual([{ cmd: 'set_visible', args: { visible: true } }]);
+    expect(visible()).toEqual([
+      { cmd: 'set_visible', args: { visible: true } },
+      { cmd: 'set_visible', args: { visible: true } },
+    ]);
 
     act(() => settingsStore.set({ size: 'l' }));
     act(() => uiStore.set({ mode: 'open' }));
     await settle(1000);
-    expect(host.commands().filter((c) => c === 'set_visible')).toHaveLength(1);
+    expect(visible()).toHaveLength(2);
     expect(host.commands().filter((c) => c === 'set_language')).toHaveLength(1);
   });
 

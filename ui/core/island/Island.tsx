@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { invokeSafe, isDesktop } from '../bridge';
 import type { Shape, Size } from '../records';
 import { settingsStore, uiStore, useSettings, useUi } from '../stores';
+import { ClosedSlots } from '../../desk/ClosedSlots';
 import { accentStyle } from '../themes';
 import { canShrink, edgeColor, shrinkDelayMs, wantedMode } from './modes';
 import { OpenPanel } from './OpenPanel';
@@ -151,7 +152,7 @@ export function Island() {
           <span />
         </div>
         <div class="layer l-closed" aria-hidden={hidden('closed')}>
-          <ClosedPlaceholder />
+          <ClosedSlots />
         </div>
         <div class="layer l-peek" aria-hidden={hidden('peek')}>
           {alert && <PeekCard key={alert.id} alert={alert} />}
@@ -162,9 +163,4 @@ export function Island() {
       </div>
     </div>
   );
-}
-
-/** Holds the closed island's place until its rotating slots exist. */
-function ClosedPlaceholder() {
-  return <div class="closed-idle" />;
 }

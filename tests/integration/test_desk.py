@@ -1,0 +1,176 @@
+"""The closed island in the real program: hiding behind a full-screen application, the mascot's
+eyes following the real pointer, and the clock slot beside the mascot in two themes.
+Screenshots land in $NIMBARA_SHOTS (or a fresh temporary folder) for a look."""
+import os
+import queue
+import re
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from harness import ProgramTestCase, stop, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-desk-")
+SCREEN_W = 1280
+
+
+def pixels(path, x, y, w, h):
+    """Rows of (r, g, b) of a rectangle of a screenshot."""
+    out = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    grid = [[None] * w for _ in range(h)]
+    for m in re.finditer(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", out, re.M):
+        px, py, r, g, b = map(int, m.groups())
+        grid[py][px] = (r, g, b)
+    return grid
+
+
+class DeskCase(ProgramTestCase):
+
+    def setUp(self):
+        self.desk.run(["xdotool", "mousemove", "1200", "760"])
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        self.settings(theme="parang", shape="notch", size="m", align="center", motion=True, hideFullscreen=True,
+                      slots=["clock"])
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
+        wait_for(self.app.is_viewable, what="the island shown")
+
+    def settings(self, **values):
+        self.app.js("window.__nimbaraTest.settingsStore.set(arguments[0]); return null;", values)
+
+    def rect(self, selector):
+        r = self.app.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                        " return [r.left, r.top, r.width, r.height];", selector)
+        return dict(zip(("x", "y", "w", "h"), r))
+
+    def quiet(self):
+        wait_for(lambda: self.app.js(
+            "return document.getAnimations().every(a => a.playState !== 'running'"
+            " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
+
+
+class HidingBehindFullScreen(DeskCase):
+
+    def start_fullscreen_app(self):
+        proc = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "fullscreen_window.py")],
+                                env=self.desk.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        self.addCleanup(stop, proc)
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line.strip()) for line in proc.stdout], daemon=True).start()
+
+        def expect(state):
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                try:
+                    if lines.get(timeout=0.2) == f"state {state}":
+                        return
+                except queue.Empty:
+                    pass
+            self.fail(f"the window never became {state}")
+
+        def send(command):
+            proc.stdin.write(command + "\n")
+            proc.stdin.flush()
+
+        return expect, send
+
+    def page_fullscreen(self):
+        return self.app.js("return window.__nimbaraTest.uiStore.get().fullscreen")
+
+    def test_a_full_screen_window_hides_the_island_until_it_leaves_full_screen(self):
+        expect, send = self.start_fullscreen_app()
+        expect("fullscreen")
+        # The host samples once a second; allow that plus the trip through the page.
+        wait_for(lambda: not self.app.is_viewable(), timeout=2.5, what="the island hidden")
+        self.assertTrue(self.page_fullscreen())
+
+        send("unfullscreen")
+        expect("normal")
+        wait_for(self.app.is_viewable, timeout=2.5, what="the island shown again")
+        self.assertFalse(self.page_fullscreen())
+
+        # Switching the setting off while the application is full screen shows the island at once.
+        send("fullscreen")
+        expect("fullscreen")
+        wait_for(lambda: not self.app.is_viewable(), timeout=2.5, what="the island hidden again")
+        self.settings(hideFullscreen=False)
+        wait_for(self.app.is_viewable, timeout=1, what="the island shown with hiding off")
+        time.sleep(2.2)
+        self.assertTrue(self.app.is_viewable(), "later samples must not hide it again")
+        self.assertTrue(self.page_fullscreen())
+
+
+class MascotAndClock(DeskCase):
+
+    def screen_box(self, selector):
+        g = self.app.geometry()
+        r = self.rect(selector)
+        return g["X"] + round(r["x"]), g["Y"] + round(r["y"]), round(r["w"]), round(r["h"])
+
+    def pupil_centre(self, path, box):
+        """Darkness-weighted mean x of the eyes' band inside the face (the hair above is left out).
+        The pupils are a few pixels wide at this size, so their anti-aliased edges count too."""
+        x, y, w, h = box
+        top, bottom = y + int(h * 0.56), y + int(h * 0.82)
+        left, right = x + int(w * 0.2), x + int(w * 0.8)
+        grid = pixels(path, left, top, right - left, bottom - top)
+        total = moment = 0
+        for row in grid:
+            for i, p in enumerate(row):
+                weight = max(0, 700 - sum(p)) if p else 0  # the face's own colour weighs nothing
+                total += weight
+                moment += weight * (left + i)
+        return (moment / total if total else None), total
+
+    def look_from(self, sx, sy, name):
+        self.desk.run(["xdotool", "mousemove", str(sx), str(sy)])
+        sign = -1 if sx < SCREEN_W / 2 else 1
+        wait_for(lambda: sign * float(self.app.js(
+            "return getComputedStyle(document.querySelector('svg.nb')).getPropertyValue('--px') || '0'")) > 4,
+            timeout=3, what="the pupils turned")
+        box = self.screen_box(".l-closed svg.nb")
+        # A blink squashes the eyes for 140 ms; take another picture when one was caught.
+        for attempt in range(4):
+            time.sleep(0.6)
+            path = self.app.screenshot(os.path.join(SHOTS, f"mascot-{name}-{attempt}.png"))
+            centre, weight = self.pupil_centre(path, box)
+            if weight >= 3000:
+                return centre, path
+        self.fail(f"no eyes found in {path}")
+
+    def test_the_pupils_follow_the_pointer(self):
+        self.quiet()
+        eye_level = self.screen_box(".l-closed svg.nb")[1] + 17
+        left, left_shot = self.look_from(5, eye_level, "left")
+        right, right_shot = self.look_from(SCREEN_W - 5, eye_level, "right")
+        # About 3.5 px apart at this size: 2 × (4.4 + 1.4) drawing units at 0.3 px per unit.
+        self.assertGreater(right - left, 2, f"pupils did not move: {left_shot} vs {right_shot}")
+        self.assertLess(right - left, 6)
+
+    def test_clock_sits_beside_the_mascot_in_two_themes(self):
+        for theme in ("parang", "paper"):
+            with self.subTest(theme=theme):
+                self.settings(theme=theme)
+                self.desk.run(["xdotool", "mousemove", "1200", "760"])
+                self.quiet()
+                text = self.app.js("return document.querySelector('.l-closed .slot .num.big').textContent")
+                self.assertRegex(text, r"^\d\d:\d\d$")
+                mascot = self.rect(".l-closed .mascot")
+                pill = self.rect(".pill")
+                first = self.rect(".l-closed .slot > :first-child")
+                last = self.rect(".l-closed .slot > :last-child")
+                self.assertEqual((mascot["w"], mascot["h"]), (30, 30))
+                self.assertEqual(mascot["x"] - pill["x"], 9)
+                self.assertAlmostEqual(mascot["y"] + 15, pill["y"] + pill["h"] / 2, delta=0.5)
+                self.assertGreaterEqual(first["x"], mascot["x"] + mascot["w"], "the slot runs under the mascot")
+                self.assertLessEqual(last["x"] + last["w"], pill["x"] + pill["w"] - 16)
+                time.sleep(1.0)
+                self.app.screenshot(os.path.join(SHOTS, f"closed-{theme}.png"))
+
+
+if __name__ == "__main__":
+    unittest.main()

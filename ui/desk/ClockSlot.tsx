@@ -1,0 +1,20 @@
+// The clock slot: the time and a short date, the date always in Indonesian.
+import { fmtClock } from '../core/format';
+import { useNow } from '../core/time';
+
+let dateFormat: Intl.DateTimeFormat | undefined;
+
+export function clockDate(now: number): string {
+  dateFormat ??= new Intl.DateTimeFormat('id-ID', { weekday: 'short', day: 'numeric', month: 'short' });
+  return dateFormat.format(now);
+}
+
+export function ClockSlot() {
+  const now = useNow(1000);
+  return (
+    <>
+      <span class="num big">{fmtClock(now)}</span>
+      <span class="dim">{clockDate(now)}</span>
+    </>
+  );
+}

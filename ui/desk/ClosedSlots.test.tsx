@@ -1,0 +1,136 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { connectBridge } from '../core/bridge';
+import { createMockBridge, type MockBridge } from '../core/mockBridge';
+import { settingsStore, uiStore } from '../core/stores';
+import { freshPage } from '../core/testSupport';
+import { ClosedSlots } from './ClosedSlots';
+import { Mascot } from './Mascot';
+import { resetCursorHubForTests } from './pointerHub';
+import { registerSlotWidget } from './slotWidgets';
+
+let root: HTMLElement;
+let host: MockBridge;
+const cleanups: (() => void)[] = [];
+
+function mount(node: preact.ComponentChild, scope: object = { __NIMBARA__: host }) {
+  freshPage('en', () => null, scope);
+  root = document.createElement('div');
+  document.body.append(root);
+  act(() => render(node, root));
+}
+
+const slot = () => root.querySelector('.slot') as HTMLElement;
+const svg = () => root.querySelector('svg.nb') as SVGSVGElement;
+
+/** Lays the drawing out as a 30 × 30 box at (9, 4), anchor (24, 20.8). */
+function layOut(el: Element) {
+  vi.spyOn(el, 'getBoundingClientRect').mockReturnValue({ left: 9, top: 4, width: 30, height: 30 } as DOMRect);
+}
+
+const gazeOf = (el: SVGSVGElement) => ['--px', '--py', '--hx', '--hy'].map((p) => el.style.getPropertyValue(p));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date(2025, 0, 6, 9, 5, 0));
+  resetCursorHubForTests();
+  host = createMockBridge('linux');
+});
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  for (const undo of cleanups.splice(0)) undo();
+  vi.useRealTimers();
+  connectBridge({});
+});
+
+describe('ClosedSlots', () => {
+  it('draws the mascot and falls back to the clock, the date in Indonesian', () => {
+    mount(<ClosedSlots />);
+    expect(root.querySelector('.mascot > svg.nb')).not.toBeNull();
+    expect(slot().dataset.slot).toBe('clock');
+    expect(slot().querySelector('.num.big')?.textContent).toBe('09:05');
+    expect(slot().querySelector('.dim')?.textContent).toMatch(/^Sen, 6 Jan$/);
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(slot().querySelector('.num.big')?.textContent).toBe('09:06');
+  });
+
+  it('rotates every slotSeconds, at least 2 s, and re-creates the slot only when its id changes', () => {
+    cleanups.push(registerSlotWidget('market', () => <span class="mk">ticker</span>));
+    mount(<ClosedSlots />);
+    act(() => settingsStore.set({ slots: ['market'] }));
+    const first = slot();
+    expect(first.dataset.slot).toBe('market');
+    act(() => void vi.advanceTimersByTime(30_000));
+    expect(slot()).toBe(first);
+
+    act(() => settingsStore.set({ slots: ['market', 'clock'], slotSeconds: 1 }));
+    const shown = () => slot().dataset.slot;
+    const at0 = shown();
+    act(() => void vi.advanceTimersByTime(1999));
+    expect(shown()).toBe(at0);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(shown()).not.toBe(at0);
+    const moved = slot();
+    act(() => void vi.advanceTimersByTime(2000));
+    expect(slot()).not.toBe(moved);
+
+    // A new period restarts the timer but keeps the count.
+    act(() => settingsStore.set({ slotSeconds: 10 }));
+    const before = shown();
+    act(() => void vi.advanceTimersByTime(9999));
+    expect(shown()).toBe(before);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(shown()).not.toBe(before);
+  });
+
+  it('lets the mascot bob while a song plays', () => {
+    mount(<ClosedSlots />);
+    expect(svg().classList.contains('nb-playing')).toBe(false);
+    act(() => uiStore.set({ media: { hasSession: true, title: 'x', playing: true } as never }));
+    expect(svg().classList.contains('nb-playing')).toBe(true);
+  });
+});
+
+describe('Mascot and the pointer hub', () => {
+  it('subscribes once to the host, follows positions, and a later face looks at the last one at once', () => {
+    mount(<Mascot />);
+    layOut(svg());
+    expect(host.listenerCount('cursor://pos')).toBe(1);
+    expect(gazeOf(svg())).toEqual(['', '', '', '']);
+    host.emit('cursor://pos', { x: 24 + 35, y: 20.8 });
+    expect(gazeOf(svg())).toEqual(['2.20', '0.00', '0.70', '0.00']);
+
+    const second = document.createElement('div');
+    const proto = Element.prototype as unknown as { getBoundingClientRect(): DOMRect };
+    vi.spyOn(proto, 'getBoundingClientRect').mockReturnValue({ left: 9, top: 4, width: 30, height: 30 } as DOMRect);
+    act(() => render(<Mascot className="extra" />, second));
+    const other = second.querySelector('svg.nb.extra') as SVGSVGElement;
+    expect(gazeOf(other)).toEqual(['2.20', '0.00', '0.70', '0.00']);
+    expect(host.listenerCount('cursor://pos')).toBe(1);
+    act(() => render(null, second));
+
+    host.emit('cursor://pos', { x: 24 + 700, y: 20.8 });
+    expect(gazeOf(svg())).toEqual(['4.40', '0.00', '1.40', '0.00']);
+  });
+
+  it('stops following and blinking when unmounted', () => {
+    mount(<Mascot />);
+    const el = svg();
+    layOut(el);
+    act(() => render(null, root));
+    host.emit('cursor://pos', { x: 500, y: 20 });
+    vi.advanceTimersByTime(60_000);
+    expect(gazeOf(el)).toEqual(['', '', '', '']);
+    expect(el.classList.contains('blink')).toBe(false);
+  });
+
+  it('follows the page pointer in the browser preview', () => {
+    mount(<Mascot />, {});
+    layOut(svg());
+    window.dispatchEvent(new MouseEvent('pointermove', { clientX: 24 - 700, clientY: 20.8 }));
+    expect(gazeOf(svg())).toEqual(['-4.40', '0.00', '-1.40', '0.00']);
+  });
+});

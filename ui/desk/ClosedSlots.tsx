@@ -1,0 +1,54 @@
+// The closed island: the mascot and one slot, chosen afresh whenever the focus
+// timer, the media record, the chosen slots or the rotation counter change.
+import { useEffect, useState } from 'preact/hooks';
+import { useSettings, useUi } from '../core/stores';
+import { chooseSlot, rotationMs } from './carousel';
+import { Mascot } from './Mascot';
+import { hasSlotWidget, slotWidget } from './slotWidgets';
+import './closed.css';
+
+/** The rotation counter; a new period restarts the timer but keeps the count. */
+function useRotation(slotSeconds: unknown): number {
+  const [tick, setTick] = useState(0);
+  const period = rotationMs(slotSeconds);
+  useEffect(() => {
+    const timer = setInterval(() => setTick((n) => n + 1), period);
+    return () => clearInterval(timer);
+  }, [period]);
+  return tick;
+}
+
+export function ClosedSlots() {
+  const slots = useSettings((s) => s.slots);
+  const slotSeconds = useSettings((s) => s.slotSeconds);
+  const musicPriority = useSettings((s) => s.musicPriority);
+  const media = useUi((s) => s.media);
+  const phase = useUi((s) => s.pomo.phase);
+  const tick = useRotation(slotSeconds);
+
+  const id = chooseSlot({
+    phase,
+    musicPriority,
+    media,
+    slots,
+    tick,
+    // No calendar slot widget yet, so no event can make it eligible.
+    hasEvent: false,
+    available: hasSlotWidget,
+  });
+  const Widget = slotWidget(id);
+
+  return (
+    <>
+      <span class="mascot">
+        <Mascot playing={!!media?.playing} />
+      </span>
+      <div class="slot-wrap">
+        {/* Keyed by the slot id: a new slot plays its entry animation, the same one stays put. */}
+        <div class="slot" key={id} data-slot={id}>
+          {Widget && <Widget />}
+        </div>
+      </div>
+    </>
+  );
+}
