@@ -111,6 +111,8 @@ class Desktop:
     def __exit__(self, *exc):
         for proc in reversed(self.procs):
             stop(proc)
+            if proc.stdout:
+                proc.stdout.close()
         self.procs.clear()
         shutil.rmtree(self.home, ignore_errors=True)
 
