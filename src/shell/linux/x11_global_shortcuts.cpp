@@ -130,7 +130,9 @@ struct X11GlobalShortcuts::Impl {
     }
 };
 
-X11GlobalShortcuts::X11GlobalShortcuts() : impl_(std::make_unique<Impl>()) { attach(); }
+X11GlobalShortcuts::X11GlobalShortcuts() : impl_(std::make_unique<Impl>()) {
+    attach();
+}
 
 // The service is registered at start, before the toolkit has opened the display; it binds to the
 // display on first use instead.

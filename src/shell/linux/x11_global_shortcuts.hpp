@@ -7,8 +7,9 @@
 namespace nimbara {
 
 // Global shortcuts as passive key grabs on the root window of GDK's default display. Construct,
-// use and destroy on the GTK main thread (it binds to the display at the first registration); events arrive through GDK's event source,
-// so the handler runs on that thread too. Without an X11 display every registration fails.
+// use and destroy on the GTK main thread (it binds to the display at the first registration);
+// events arrive through GDK's event source, so the handler runs on that thread too. Without an X11
+// display every registration fails.
 class X11GlobalShortcuts final : public GlobalShortcuts {
   public:
     X11GlobalShortcuts();
