@@ -167,8 +167,7 @@ class App:
                 caps = {"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}}
                 self.session = wait_for(lambda: self._try_new_session(caps), timeout=20,
                                         what="a WebDriver session")
-                wait_for(lambda: self.js("return document.readyState") == "complete",
-                         what="the page to load")
+                wait_for(self._page_loaded, what="the page to load")
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -204,6 +203,13 @@ class App:
             self._request("GET", "/status", timeout=2)
             return True
         except (OSError, WebDriverError):
+            return False
+
+    def _page_loaded(self):
+        # While the page is still loading the driver may answer with an error instead of a state.
+        try:
+            return self.js("return document.readyState") == "complete"
+        except WebDriverError:
             return False
 
     def _try_new_session(self, caps):

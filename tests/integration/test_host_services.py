@@ -2,7 +2,7 @@
 import os
 import unittest
 
-from harness import ProgramTestCase, wait_for
+from harness import PROGRAM, ProgramTestCase, wait_for
 
 
 class HostServices(ProgramTestCase):
@@ -35,8 +35,7 @@ class HostServices(ProgramTestCase):
         with open(entry) as f:
             text = f.read()
         self.assertIn("Exec=", text)
-        self.assertIn(os.path.realpath(os.path.join(os.path.dirname(__file__), "..", "..", "build", "nimbara")),
-                      text)
+        self.assertIn(f'Exec="{os.path.realpath(PROGRAM)}"', text)
         self.assertEqual(self.app.call("autostart_set", {"enabled": False}), {"ok": None})
         self.assertEqual(self.app.call("autostart_get"), {"ok": False})
 
