@@ -63,9 +63,9 @@ bool matches(ArgType type, const json& v) {
     return false;
 }
 
-std::string invalid(const CommandSpec& spec, std::string_view key, std::string_view reason) {
+std::string invalid(const CommandSpec& command, std::string_view key, std::string_view reason) {
     std::string text = "invalid args `";
-    text.append(key).append("` for command `").append(spec.name).append("`: ").append(reason);
+    text.append(key).append("` for command `").append(command.name).append("`: ").append(reason);
     return text;
 }
 
@@ -120,9 +120,9 @@ std::vector<Msg> Args::messages(std::string_view key) const {
     return out;
 }
 
-Outcome<Args> read_args(const CommandSpec& spec, const json& record) {
+Outcome<Args> read_args(const CommandSpec& command, const json& record) {
     json values = json::object();
-    for (const ArgSpec& arg : spec.args) {
+    for (const ArgSpec& arg : command.args) {
         const json* found = nullptr;
         if (record.is_object()) {
             auto it = record.find(arg.key);
@@ -130,13 +130,13 @@ Outcome<Args> read_args(const CommandSpec& spec, const json& record) {
         }
         if (!found) {
             std::string reason = "command ";
-            reason.append(spec.name).append(" missing required key ").append(arg.key);
-            return Outcome<Args>::failure(invalid(spec, arg.key, reason));
+            reason.append(command.name).append(" missing required key ").append(arg.key);
+            return Outcome<Args>::failure(invalid(command, arg.key, reason));
         }
         if (!matches(arg.type, *found)) {
             std::string reason = "invalid type: ";
             reason.append(json_kind(*found)).append(", expected ").append(arg_type_name(arg.type));
-            return Outcome<Args>::failure(invalid(spec, arg.key, reason));
+            return Outcome<Args>::failure(invalid(command, arg.key, reason));
         }
         values[std::string(arg.key)] = *found;
     }

@@ -36,6 +36,6 @@ class Args {
 
 // Reads a command's arguments in table order. The first missing or mistyped key fails with a
 // text naming the key and the command. Keys the command does not read are ignored.
-Outcome<Args> read_args(const CommandSpec& spec, const json& record);
+Outcome<Args> read_args(const CommandSpec& command, const json& record);
 
 }  // namespace nimbara

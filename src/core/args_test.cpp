@@ -46,9 +46,9 @@ std::vector<json> wrong_values(ArgType t) {
     return {};
 }
 
-json full_record(const CommandSpec& spec) {
+json full_record(const CommandSpec& command) {
     json record = json::object();
-    for (const auto& arg : spec.args) record[std::string(arg.key)] = valid_value(arg.type);
+    for (const auto& arg : command.args) record[std::string(arg.key)] = valid_value(arg.type);
     return record;
 }
 
@@ -67,30 +67,30 @@ TEST(CommandTable, LookupIsExactAndCaseSensitive) {
 }
 
 TEST(ArgumentRules, EveryCommandAcceptsItsRecordAndNamesEachBadKey) {
-    for (const auto& spec : command_table()) {
-        SCOPED_TRACE(std::string(spec.name));
-        json record = full_record(spec);
-        EXPECT_TRUE(read_args(spec, record).ok());
+    for (const auto& command : command_table()) {
+        SCOPED_TRACE(std::string(command.name));
+        json record = full_record(command);
+        EXPECT_TRUE(read_args(command, record).ok());
 
         // Keys a command does not read are ignored.
         json extra = record;
         extra["unrelated"] = nullptr;
-        EXPECT_TRUE(read_args(spec, extra).ok());
+        EXPECT_TRUE(read_args(command, extra).ok());
 
-        for (const auto& arg : spec.args) {
+        for (const auto& arg : command.args) {
             std::string key(arg.key);
             json missing = record;
             missing.erase(key);
-            auto r = read_args(spec, missing);
+            auto r = read_args(command, missing);
             ASSERT_FALSE(r.ok()) << key;
             EXPECT_NE(r.error().find("`" + key + "`"), std::string::npos) << r.error();
-            EXPECT_NE(r.error().find(std::string(spec.name)), std::string::npos) << r.error();
+            EXPECT_NE(r.error().find(std::string(command.name)), std::string::npos) << r.error();
             EXPECT_NE(r.error().find("missing required key " + key), std::string::npos);
 
             for (const json& bad : wrong_values(arg.type)) {
                 json mistyped = record;
                 mistyped[key] = bad;
-                auto m = read_args(spec, mistyped);
+                auto m = read_args(command, mistyped);
                 ASSERT_FALSE(m.ok()) << key << " = " << bad.dump();
                 EXPECT_NE(m.error().find("`" + key + "`"), std::string::npos) << m.error();
             }

@@ -17,12 +17,13 @@ std::string Dispatcher::not_built(std::string_view name) {
 }
 
 Dispatcher::Entry& Dispatcher::slot(std::string_view name, AnswerKind kind) {
-    const CommandSpec* spec = find_command(name);
-    if (!spec) throw std::logic_error("no such command: " + std::string(name));
-    bool start_kind = spec->answer == AnswerKind::Thread || spec->answer == AnswerKind::ChatTask;
+    const CommandSpec* command = find_command(name);
+    if (!command) throw std::logic_error("no such command: " + std::string(name));
+    bool start_kind =
+        command->answer == AnswerKind::Thread || command->answer == AnswerKind::ChatTask;
     bool wanted_start = kind == AnswerKind::Thread;
-    if ((spec->answer == AnswerKind::Body) != (kind == AnswerKind::Body) ||
-        (spec->answer == AnswerKind::Task) != (kind == AnswerKind::Task) ||
+    if ((command->answer == AnswerKind::Body) != (kind == AnswerKind::Body) ||
+        (command->answer == AnswerKind::Task) != (kind == AnswerKind::Task) ||
         start_kind != wanted_start)
         throw std::logic_error("wrong handler kind for command " + std::string(name));
     auto [it, inserted] = entries_.try_emplace(std::string(name));
@@ -43,18 +44,18 @@ void Dispatcher::on_start(std::string_view name, Start start) {
 }
 
 bool Dispatcher::dispatch(std::string_view name, json args, Reply reply) {
-    const CommandSpec* spec = find_command(name);
-    if (!spec) return false;
+    const CommandSpec* command = find_command(name);
+    if (!command) return false;
 
     auto found = entries_.find(name);
     const Entry* entry = found == entries_.end() ? nullptr : &found->second;
 
-    if (spec->answer == AnswerKind::Task) {
+    if (command->answer == AnswerKind::Task) {
         Task task = entry ? entry->task : Task{};
-        tasks_.post([spec, task = std::move(task), args = std::move(args), reply]() {
-            auto read = read_args(*spec, args);
+        tasks_.post([command, task = std::move(task), args = std::move(args), reply]() {
+            auto read = read_args(*command, args);
             if (!read) return reply.fail(read.error());
-            if (!task) return reply.fail(not_built(spec->name));
+            if (!task) return reply.fail(not_built(command->name));
             try {
                 task(read.value(), reply);
             } catch (const std::exception& e) {
@@ -64,18 +65,18 @@ bool Dispatcher::dispatch(std::string_view name, json args, Reply reply) {
         return true;
     }
 
-    auto read = read_args(*spec, args);
+    auto read = read_args(*command, args);
     if (!read) {
         reply.fail(read.error());
         return true;
     }
     if (!entry) {
-        reply.fail(not_built(spec->name));
+        reply.fail(not_built(command->name));
         return true;
     }
     // No exception may cross the bridge: a body that throws still answers its call.
     try {
-        if (spec->answer == AnswerKind::Body) {
+        if (command->answer == AnswerKind::Body) {
             reply(entry->body(read.value()));
         } else {
             entry->start(read.value());

@@ -98,9 +98,9 @@ TEST(Dispatcher, EveryCommandIsAnsweredOnceEvenWhenNotBuilt) {
     ManualExecutor tasks;
     Dispatcher d(tasks);
     Answers a;
-    for (const auto& spec : command_table()) {
+    for (const auto& command : command_table()) {
         json record = json::object();
-        for (const auto& arg : spec.args) {
+        for (const auto& arg : command.args) {
             switch (arg.type) {
                 case ArgType::String:
                     record[std::string(arg.key)] = "x";
@@ -118,7 +118,7 @@ TEST(Dispatcher, EveryCommandIsAnsweredOnceEvenWhenNotBuilt) {
                     break;
             }
         }
-        EXPECT_TRUE(d.dispatch(spec.name, record, a.reply()));
+        EXPECT_TRUE(d.dispatch(command.name, record, a.reply()));
     }
     tasks.run_all();
     ASSERT_EQ(a.got.size(), 27u);

@@ -235,9 +235,9 @@ describe('look', () => {
       for (const [family, weights] of Object.entries(families)) {
         out[family] = {};
         for (const w of weights) {
-          const spec = `${w} 16px "${family}"`;
-          const loaded = await document.fonts.load(spec, 'Rp 1.234,56 Ảnh Ωж');
-          out[family][w] = { loaded: loaded.length, check: document.fonts.check(spec, 'Rp 1.234,56') };
+          const font = `${w} 16px "${family}"`;
+          const loaded = await document.fonts.load(font, 'Rp 1.234,56 Ảnh Ωж');
+          out[family][w] = { loaded: loaded.length, check: document.fonts.check(font, 'Rp 1.234,56') };
         }
       }
       const faces = [...document.fonts].map((f) => `${f.family.replaceAll('"', '')} ${f.weight} ${f.style}`);

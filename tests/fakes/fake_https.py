@@ -115,8 +115,8 @@ class State:
         if "body_hex" in route:
             return bytes.fromhex(route["body_hex"])
         if "body_repeat" in route:
-            spec = route["body_repeat"]
-            return spec.get("text", "a").encode() * int(spec["count"])
+            repeat = route["body_repeat"]
+            return repeat.get("text", "a").encode() * int(repeat["count"])
         body = route.get("body", "")
         if isinstance(body, (dict, list)):
             return json.dumps(body).encode()

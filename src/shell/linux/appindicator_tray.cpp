@@ -57,6 +57,21 @@ void nimbara_indicator_class_init(NimbaraIndicatorClass* klass) {
 
 void nimbara_indicator_init(NimbaraIndicator*) {}
 
+// The library's XEmbed fallback looks for the indicator's theme path in the default icon theme's
+// search path with a loop that, when the path is missing, keeps reading past the end of that list
+// while it finds NULLs; wherever the list ends a heap region (seen under AddressSanitizer on a later
+// launch) that read faults. With the directory already on the search path the loop stops at it.
+void put_on_icon_search_path(const std::string& dir) {
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    gchar** paths = nullptr;
+    gint count = 0;
+    gtk_icon_theme_get_search_path(theme, &paths, &count);
+    bool present = false;
+    for (gint i = 0; i < count && !present; ++i) present = g_strcmp0(paths[i], dir.c_str()) == 0;
+    g_strfreev(paths);
+    if (!present) gtk_icon_theme_append_search_path(theme, dir.c_str());
+}
+
 }  // namespace
 
 struct AppIndicatorTray::Impl {
@@ -140,10 +155,12 @@ Status AppIndicatorTray::show_icon(const TrayIcon& icon, std::string_view toolti
     // A theme path plus an icon name is what StatusNotifier hosts read; the XEmbed fallback finds
     // the same file through it.
     std::string tip(tooltip);
+    std::string dir = path.parent_path().string();
+    put_on_icon_search_path(dir);
     impl_->indicator = APP_INDICATOR(
         g_object_new(nimbara_indicator_get_type(), "id", impl_->id.c_str(), "category",
                      "ApplicationStatus", "icon-name", path.stem().c_str(), "icon-theme-path",
-                     path.parent_path().c_str(), "title", tip.c_str(), nullptr));
+                     dir.c_str(), "title", tip.c_str(), nullptr));
     app_indicator_set_menu(impl_->indicator, GTK_MENU(impl_->menu));
     app_indicator_set_status(impl_->indicator, APP_INDICATOR_STATUS_ACTIVE);
     return {};

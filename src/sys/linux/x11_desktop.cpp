@@ -137,8 +137,8 @@ std::optional<std::uint32_t> X11Desktop::window_process(WindowHandle window) {
     // The server knows the process of a local client for certain; the property is the client's own
     // claim and, inside a sandbox, names a process in another namespace.
     if (x->has_res) {
-        xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        auto ids_cookie = xcb_res_query_client_ids(x->c, 1, &spec);
+        xcb_res_client_id_spec_t query{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        auto ids_cookie = xcb_res_query_client_ids(x->c, 1, &query);
         // The server answers by the identifier's owner even once the window is gone.
         auto exists_cookie = xcb_get_window_attributes(x->c, id);
         xcb_generic_error_t* error = nullptr;
