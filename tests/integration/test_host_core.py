@@ -165,6 +165,10 @@ class Lifecycle(unittest.TestCase):
                 self.assertEqual(first.wait_exit(10), 0)
             with desk.launch() as second:
                 self.assertEqual(second.js("return localStorage.getItem('nimbara.test')"), "kept")
+                # The tray falls back to its XEmbed icon shortly after start-up; a fault there ended
+                # only later launches in the same session.
+                time.sleep(3.0)
+                self.assertIsNone(second.proc.poll(), second.output())
 
     def test_without_a_session_bus_the_program_still_starts_once(self):
         with Desktop() as desk:

@@ -58,9 +58,9 @@ void nimbara_indicator_class_init(NimbaraIndicatorClass* klass) {
 void nimbara_indicator_init(NimbaraIndicator*) {}
 
 // The library's XEmbed fallback looks for the indicator's theme path in the default icon theme's
-// search path with a loop that, when the path is missing, keeps reading past the end of that list
-// while it finds NULLs; wherever the list ends a heap region (seen under AddressSanitizer on a later
-// launch) that read faults. With the directory already on the search path the loop stops at it.
+// search path, and when the path is missing its loop reads on past the end of that list for as
+// long as it meets NULLs, which faults where the list ends a heap region (seen under
+// AddressSanitizer on a later launch). With the directory already there the loop stops at it.
 void put_on_icon_search_path(const std::string& dir) {
     GtkIconTheme* theme = gtk_icon_theme_get_default();
     gchar** paths = nullptr;

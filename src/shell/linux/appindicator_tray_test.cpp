@@ -133,6 +133,39 @@ TEST(AppIndicatorTray, IconGivenAsBytesOrMissing) {
               "tray icon not found: /no/such/icon.png");
 }
 
+// The library's fallback scans the icon theme's search path for the indicator's theme path and
+// reads past the end of that list when the path is missing, so the tray puts it there first, once.
+TEST(AppIndicatorTray, IconDirectoryIsOnTheThemeSearchPathOnce) {
+    NIMBARA_REQUIRE_DISPLAY();
+    auto occurrences = [](const std::string& dir) {
+        gchar** paths = nullptr;
+        gint count = 0;
+        gtk_icon_theme_get_search_path(gtk_icon_theme_get_default(), &paths, &count);
+        int found = 0;
+        for (gint i = 0; i < count; ++i) found += g_strcmp0(paths[i], dir.c_str()) == 0;
+        g_strfreev(paths);
+        return found;
+    };
+    gchar* made = g_dir_make_tmp("nimbara-tray-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    std::string dir = made;
+    g_free(made);
+    std::string icon = dir + "/nimbara.png";
+    std::filesystem::copy_file(kIcon, icon);
+    ASSERT_EQ(occurrences(dir), 0);
+    for (const char* id : {"nimbara-path-test-1", "nimbara-path-test-2"}) {
+        AppIndicatorTray tray(id);
+        auto item = tray.create_item("quit", "Quit").value();
+        ASSERT_TRUE(tray.create_menu({item}).ok());
+        ASSERT_TRUE(tray.show_icon(TrayIcon{icon, {}}, "Nimbara", {}).ok());
+        // Before the fallback runs, since that is where the library scans the list.
+        EXPECT_EQ(occurrences(dir), 1) << id;
+        spin_for(300ms);  // long enough for the fallback icon when no StatusNotifier host answers
+        EXPECT_EQ(occurrences(dir), 1) << id;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Under a real XEmbed tray (trayer) the icon is embedded; a screenshot is left for a person to
 // look at, at $NIMBARA_TRAY_SCREENSHOT or /tmp/nimbara-tray.png.
 TEST(AppIndicatorTray, ShowsInAnXEmbedTray) {
