@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/fake_global_shortcut.hpp"
-#include "shell/fake_window.hpp"
-#include "shell/test_support.hpp"
+#include "shell/hotkey_harness.hpp"
 
 namespace nimbara {
 namespace {
@@ -17,18 +16,11 @@ KeyCombo combo(std::string_view text) {
     return parse_key_combo(text).value();
 }
 
-struct HotkeyHarness : CommandHarness {
-    FakeGlobalShortcuts shortcuts;
-    CurrentHotkey current;
-    FakeMainWindow window;
-    RecordingEvents events;
-    HotkeyHarness() { register_hotkey_commands(dispatcher, shortcuts, current, window, events); }
-    CommandResult set(std::string_view text) { return call("set_hotkey", {{"combo", text}}); }
-};
+using FakeHotkeyHarness = HotkeyHarness<FakeGlobalShortcuts>;
 
 TEST(SetHotkey, RegistersTheTrimmedCombination) {
     for (const char* text : {"ctrl+alt+g", "  ctrl+alt+g  ", "\u3000ctrl+alt+g\t\n"}) {
-        HotkeyHarness h;
+        FakeHotkeyHarness h;
         auto r = h.set(text);
         ASSERT_TRUE(r.ok) << text << ": " << r.error;
         EXPECT_TRUE(r.value.is_null());
@@ -38,7 +30,7 @@ TEST(SetHotkey, RegistersTheTrimmedCombination) {
 }
 
 TEST(SetHotkey, ParseFailureIsAnsweredAndTheOldCombinationKeepsWorking) {
-    HotkeyHarness h;
+    FakeHotkeyHarness h;
     ASSERT_TRUE(h.set("ctrl+alt+g").ok);
     struct Case {
         std::string text, error;
@@ -54,7 +46,7 @@ TEST(SetHotkey, ParseFailureIsAnsweredAndTheOldCombinationKeepsWorking) {
 }
 
 TEST(SetHotkey, SwapsUnregisteringTheOldOneFirst) {
-    HotkeyHarness h;
+    FakeHotkeyHarness h;
     ASSERT_TRUE(h.set("ctrl+alt+g").ok);
     ASSERT_TRUE(h.set("ctrl+shift+k").ok);
     ASSERT_TRUE(h.set("ctrl+shift+k").ok) << "the same one again is unregistered and re-registered";
@@ -65,7 +57,7 @@ TEST(SetHotkey, SwapsUnregisteringTheOldOneFirst) {
 }
 
 TEST(SetHotkey, TakenCombinationLeavesNoneRegistered) {
-    HotkeyHarness h;
+    FakeHotkeyHarness h;
     ASSERT_TRUE(h.set("ctrl+alt+g").ok);
     h.shortcuts.held_elsewhere.insert("ctrl+alt+h");
     EXPECT_EQ(h.set("ctrl+alt+h").error, kTaken);
@@ -79,7 +71,7 @@ TEST(SetHotkey, TakenCombinationLeavesNoneRegistered) {
 }
 
 TEST(SetHotkey, FailedUnregisterDoesNotStopTheSwap) {
-    HotkeyHarness h;
+    FakeHotkeyHarness h;
     ASSERT_TRUE(h.set("ctrl+alt+g").ok);
     h.shortcuts.unregister_error = "not grabbed";
     auto r = h.set("ctrl+alt+k");
@@ -88,7 +80,7 @@ TEST(SetHotkey, FailedUnregisterDoesNotStopTheSwap) {
 }
 
 TEST(OnGlobalShortcut, PressShowsFocusesAndTellsThePageReleaseDoesNothing) {
-    HotkeyHarness h;
+    FakeHotkeyHarness h;
     ASSERT_TRUE(h.set("ctrl+alt+g").ok);
     h.shortcuts.press(combo("ctrl+alt+g"), KeyState::Released);
     EXPECT_TRUE(h.window.calls.empty());

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/fake_window.hpp"
-#include "shell/hotkey.hpp"
+#include "shell/hotkey_harness.hpp"
 #include "shell/linux/display_test_support.hpp"
-#include "shell/test_support.hpp"
 
 // X11 last: its macros (Status, Bool, None) would break the C++ headers above.
 #include <X11/Xlib.h>
@@ -55,14 +53,7 @@ class OtherClient {
     Display* display_;
 };
 
-struct Harness : CommandHarness {
-    X11GlobalShortcuts shortcuts;
-    CurrentHotkey current;
-    FakeMainWindow window;
-    RecordingEvents events;
-    Harness() { register_hotkey_commands(dispatcher, shortcuts, current, window, events); }
-    CommandResult set(std::string_view combo) { return call("set_hotkey", {{"combo", combo}}); }
-};
+using Harness = HotkeyHarness<X11GlobalShortcuts>;
 
 TEST(X11GlobalShortcuts, PressAndReleaseReachTheHandler) {
     NIMBARA_REQUIRE_DISPLAY();
