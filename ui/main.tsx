@@ -1,4 +1,4 @@
-import './core/look.css';
-import { startPage } from './core/start';
+import './kit/look.css';
+import { startPage } from './app/start';
 
 startPage(document.getElementById('root'));

@@ -1,6 +1,6 @@
 // The clock slot: the time and a short date, the date always in Indonesian.
-import { fmtClock } from '../core/format';
-import { useNow } from '../core/time';
+import { fmtClock } from '../i18n/format';
+import { useNow } from '../i18n/time';
 
 let dateFormat: Intl.DateTimeFormat | undefined;
 

@@ -1,10 +1,10 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { connectBridge } from '../core/bridge';
-import { createMockBridge, type MockBridge } from '../core/mockBridge';
-import { settingsStore, uiStore } from '../core/stores';
-import { freshPage } from '../core/testSupport';
+import { connectBridge } from '../host/bridge';
+import { createMockBridge, type MockBridge } from '../host/mockBridge';
+import { settingsStore, uiStore } from '../state/stores';
+import { freshPage } from '../app/testSupport';
 import { ClosedSlots } from './ClosedSlots';
 import { Mascot } from './Mascot';
 import { resetCursorHubForTests } from './pointerHub';

@@ -1,7 +1,7 @@
 // The closed island: the mascot and one slot, chosen afresh whenever the focus
 // timer, the media record, the chosen slots or the rotation counter change.
 import { useEffect, useState } from 'preact/hooks';
-import { useSettings, useUi } from '../core/stores';
+import { useSettings, useUi } from '../state/stores';
 import { chooseSlot, rotationMs } from './carousel';
 import { Mascot } from './Mascot';
 import { hasSlotWidget, slotWidget } from './slotWidgets';

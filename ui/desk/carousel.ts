@@ -1,6 +1,6 @@
 // Which slot the closed island shows: a running focus timer, then a playing
 // song (when it has priority), then the chosen slots in turn, then the clock.
-import type { MediaInfo } from '../core/contract';
+import type { MediaInfo } from '../host/contract';
 
 export type SlotId = 'market' | 'music' | 'prayer' | 'calendar' | 'clock' | 'focus';
 

@@ -1,8 +1,8 @@
 // One pointer listener for the whole page. Inside the desktop program the host
 // reports the pointer wherever it is on the screen; in a plain browser only
 // the page's own pointer moves are known.
-import { isDesktop, listenPayload } from '../core/bridge';
-import type { CursorPos } from '../core/contract';
+import { isDesktop, listenPayload } from '../host/bridge';
+import type { CursorPos } from '../host/contract';
 
 type Listener = (pos: CursorPos) => void;
 

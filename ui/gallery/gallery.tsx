@@ -1,16 +1,16 @@
 // The look gallery: every theme with the pill in its modes, the widgets and
 // the icon set. A development page only; the program never ships it.
 //   ?motion=off  ?accent=%23ff6b9d  ?theme=paper  ?lang=id
-import '../core/look.css';
+import '../kit/look.css';
 import './gallery.css';
 import { render } from 'preact';
 import { useState } from 'preact/hooks';
-import { setPageLanguage } from '../core/i18n';
-import { Icon } from '../core/icons';
-import { iconPaths } from '../core/iconPaths';
-import { Card, Empty, Equalizer, Pct, Ring, Segmented, Sparkline, Toggle } from '../core/primitives';
-import type { ThemeInfo } from '../core/themes';
-import { accentPresets, accentStyle, themeDescription, themes } from '../core/themes';
+import { setPageLanguage } from '../i18n/language';
+import { Icon } from '../kit/icons';
+import { iconPaths } from '../kit/iconPaths';
+import { Card, Empty, Equalizer, Pct, Ring, Segmented, Sparkline, Toggle } from '../kit/primitives';
+import type { ThemeInfo } from '../kit/themes';
+import { accentPresets, accentStyle, themeDescription, themes } from '../kit/themes';
 
 const params = new URLSearchParams(location.search);
 setPageLanguage(params.get('lang') === 'id' ? 'id' : 'en');

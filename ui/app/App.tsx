@@ -1,0 +1,26 @@
+// The root view: the island, and the requests the page makes once it has
+// rendered for the first time.
+import { useEffect } from 'preact/hooks';
+import { invokeSafe } from '../host/bridge';
+import { uiLanguage } from '../i18n/language';
+import { exposeForAutomation } from '../island/automation';
+import { ClosedSlots } from '../desk/ClosedSlots';
+import { Island } from '../island/Island';
+import { useAppWiring } from '../wiring/useAppWiring';
+
+/**
+ * Tells the host the page language, once. Effects of children run first, so
+ * this follows the island's first window request and the wiring's requests.
+ */
+function useStartRequests(): void {
+  useEffect(() => {
+    void invokeSafe('set_language', { lang: uiLanguage() });
+    exposeForAutomation();
+  }, []);
+}
+
+export function App() {
+  useAppWiring();
+  useStartRequests();
+  return <Island closed={ClosedSlots} />;
+}

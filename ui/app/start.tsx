@@ -1,0 +1,32 @@
+// Page start. The order matters: old keys are carried over before anything
+// reads storage, the language is fixed before any text is translated, and the
+// stores exist before the first view renders.
+import { render } from 'preact';
+import { App } from './App';
+import { connectBridge } from '../host/bridge';
+import { initFormats } from '../i18n/format';
+import { readLanguage, setPageLanguage } from '../i18n/language';
+import { defaultStorage, migrateStorageKeys } from '../state/migrate';
+import { createSharedStores } from '../state/stores';
+
+export interface StartOptions {
+  /** Where the host's bridge object is looked for (the page's window). */
+  scope?: object;
+  storage?: () => Storage | null;
+}
+
+export function startPage(root: Element | null, options: StartOptions = {}): void {
+  const storage = options.storage ?? defaultStorage;
+  migrateStorageKeys(storage);
+  setPageLanguage(readLanguage(storage));
+  connectBridge(options.scope ?? globalThis);
+  createSharedStores(storage);
+  initFormats();
+  if (root) {
+    render(<App />, root);
+    // Marks the first frame after the first render, so start-up can be measured from outside.
+    if (typeof requestAnimationFrame === 'function' && typeof performance?.mark === 'function') {
+      requestAnimationFrame(() => performance.mark('nimbara:first-frame'));
+    }
+  }
+}

@@ -1,0 +1,51 @@
+// Helpers shared by the core's tests.
+import { connectBridge } from '../host/bridge';
+import { setPageLanguage } from '../i18n/language';
+import type { Lang } from '../state/records';
+import { createSharedStores } from '../state/stores';
+
+/** An in-memory Storage; `failWrites` makes every setItem throw like a full disk. */
+export function memoryStorage(initial: Record<string, string> = {}, opts: { failWrites?: boolean } = {}) {
+  const data = new Map(Object.entries(initial));
+  const writes: [string, string][] = [];
+  const storage: Storage = {
+    get length() {
+      return data.size;
+    },
+    // Sorted, as some engines list keys: new keys land between old ones.
+    key: (i) => [...data.keys()].sort()[i] ?? null,
+    getItem: (k) => data.get(k) ?? null,
+    setItem: (k, v) => {
+      if (opts.failWrites) throw new DOMException('full', 'QuotaExceededError');
+      writes.push([k, String(v)]);
+      data.set(k, String(v));
+    },
+    removeItem: (k) => void data.delete(k),
+    clear: () => data.clear(),
+  };
+  return { storage, data, writes, get: () => storage };
+}
+
+/** A Storage whose every use throws, as when storage is disabled. */
+export function brokenStorage(): Storage {
+  const fail = () => {
+    throw new DOMException('denied', 'SecurityError');
+  };
+  return {
+    get length(): number {
+      return fail();
+    },
+    key: fail,
+    getItem: fail,
+    setItem: fail,
+    removeItem: fail,
+    clear: fail,
+  };
+}
+
+/** A page as start leaves it, in the given language, on the given storage. */
+export function freshPage(lang: Lang = 'en', storage: () => Storage | null = () => null, scope: object = {}): void {
+  setPageLanguage(lang);
+  connectBridge(scope);
+  createSharedStores(storage);
+}

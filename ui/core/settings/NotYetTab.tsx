@@ -1,6 +1,0 @@
-import { localize } from '../i18n';
-
-/** Holds the place of a tab whose feature has not landed in this build. */
-export function NotYetTab() {
-  return <p class="note small">{localize('Belum tersedia di versi ini.')}</p>;
-}

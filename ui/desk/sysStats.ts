@@ -1,8 +1,0 @@
-// The host's once-a-second statistics sample, kept for the panels and for
-// hiding the window behind full-screen applications.
-import type { SysStats } from '../core/contract';
-import { uiStore } from '../core/stores';
-
-export function applySysStats(sample: SysStats): void {
-  uiStore.set({ sys: sample, fullscreen: !!sample.fullscreen });
-}

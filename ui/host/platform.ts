@@ -1,0 +1,78 @@
+// What differs between the desktop platforms the host runs on. Everything
+// else is the same everywhere.
+import { hostPlatform } from './bridge';
+import type { DeckButton } from '../state/records';
+
+export type PlatformName = 'linux' | 'windows';
+
+export interface PlatformDefaults {
+  name: PlatformName;
+  /** Executable names of the browsers whose windows may cover the island. */
+  overlapApps: string[];
+  /** Appended by the apps editor to a bare name the user types. */
+  exeSuffix: string;
+  /** Default deck buttons, labels still untranslated. */
+  deck: DeckButton[];
+  /** Interface texts that name a facility of the platform (Indonesian). */
+  texts: {
+    assistantPrompt: string;
+  };
+}
+
+const sharedDeck: DeckButton[] = [
+  { id: 'd2', label: 'Putar / jeda', icon: 'play', kind: 'keys', value: 'playpause' },
+  { id: 'd3', label: 'Senyap', icon: 'volume-x', kind: 'keys', value: 'mute' },
+];
+
+function deck(screenshotKeys: string, calculator: string): DeckButton[] {
+  return [
+    { id: 'd1', label: 'Screenshot', icon: 'camera', kind: 'keys', value: screenshotKeys },
+    ...sharedDeck,
+    { id: 'd4', label: 'Kalkulator', icon: 'tools', kind: 'cmd', value: calculator },
+  ];
+}
+
+const linux: PlatformDefaults = {
+  name: 'linux',
+  // Lower-case executable names as the host reports the foreground application.
+  overlapApps: ['chrome', 'chromium', 'msedge', 'firefox', 'firefox-esr', 'brave', 'opera', 'vivaldi-bin', 'zen'],
+  exeSuffix: '',
+  // Print Screen opens the screenshot tool of GNOME, KDE and Xfce alike;
+  // GNOME is Debian's default desktop, so its calculator is the safe default.
+  deck: deck('printscreen', 'gnome-calculator'),
+  texts: {
+    assistantPrompt:
+      'Kamu adalah asisten singkat di notch desktop Linux. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
+  },
+};
+
+const windows: PlatformDefaults = {
+  name: 'windows',
+  overlapApps: [
+    'chrome.exe',
+    'msedge.exe',
+    'firefox.exe',
+    'brave.exe',
+    'opera.exe',
+    'vivaldi.exe',
+    'arc.exe',
+    'zen.exe',
+    'chromium.exe',
+  ],
+  exeSuffix: '.exe',
+  deck: deck('win+shift+s', 'calc'),
+  texts: {
+    assistantPrompt:
+      'Kamu adalah asisten singkat di notch Windows. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
+  },
+};
+
+export const platforms: Readonly<Record<PlatformName, PlatformDefaults>> = { linux, windows };
+
+/**
+ * Picks the platform by the host's name for it. A plain browser (no host) or
+ * a name we don't know gets the Linux set, the platform this build targets.
+ */
+export function platformDefaults(name: string | null = hostPlatform()): PlatformDefaults {
+  return name === 'windows' || name === 'win32' ? windows : linux;
+}

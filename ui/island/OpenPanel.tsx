@@ -1,0 +1,160 @@
+// The open island: the rail of views, the top bar and the current view.
+import type { ComponentType } from 'preact';
+import { localeTag, localize } from '../i18n/language';
+import { Icon } from '../kit/icons';
+import { Card, Empty } from '../kit/primitives';
+import type { ViewId } from '../state/records';
+import { uiStore, useUi } from '../state/stores';
+import { useNow } from '../i18n/time';
+import { SettingsView } from '../settings/SettingsView';
+import { railLabel, railViews, temperatureText, viewTitle, weatherIcon } from './views';
+
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
+
+function longDate(now: number): string {
+  const tag = localeTag();
+  let f = dateFormats.get(tag);
+  if (!f) {
+    f = new Intl.DateTimeFormat(tag, { weekday: 'long', day: 'numeric', month: 'long' });
+    dateFormats.set(tag, f);
+  }
+  return f.format(now);
+}
+
+/** Shown by every view whose feature has not landed in this build. */
+export function NotYetView() {
+  return <Empty icon="tools">{localize('Belum tersedia di versi ini.')}</Empty>;
+}
+
+const viewComponents: Partial<Record<ViewId, ComponentType>> = {
+  home: HomeView,
+  market: NotYetView,
+  sports: NotYetView,
+  music: NotYetView,
+  prayer: NotYetView,
+  calendar: NotYetView,
+  focus: NotYetView,
+  ai: NotYetView,
+  tools: NotYetView,
+  system: NotYetView,
+  settings: SettingsView,
+};
+
+export function OpenPanel() {
+  const view = useUi((s) => s.view);
+  const Current = Object.prototype.hasOwnProperty.call(viewComponents, view) ? viewComponents[view] : undefined;
+  return (
+    <div class="open">
+      <Rail view={view} />
+      <div class="content">
+        <TopBar view={view} />
+        <div class="view" key={view}>
+          {Current && <Current />}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function Rail({ view }: { view: ViewId }) {
+  return (
+    <nav class="rail">
+      {railViews.map((v) => {
+        const label = railLabel(v);
+        return (
+          <button
+            type="button"
+            key={v.id}
+            class={v.id === view ? 'on' : undefined}
+            title={label}
+            aria-label={label}
+            aria-current={v.id === view ? 'page' : undefined}
+            onClick={() => uiStore.set({ view: v.id })}
+          >
+            <Icon name={v.icon} size={18} />
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
+
+function TopBar({ view }: { view: ViewId }) {
+  const now = useNow(30_000);
+  const pinned = useUi((s) => s.pinned);
+  const weather = useUi((s) => s.weather);
+  const settingsLabel = localize('Pengaturan');
+  const pinLabel = pinned ? localize('Lepas sematan') : localize('Sematkan terbuka');
+  const closeLabel = localize('Tutup (Esc)');
+  return (
+    <header class="topbar">
+      <div>
+        <h2>{viewTitle(view)}</h2>
+        <div class="sub">{longDate(now)}</div>
+      </div>
+      <div class="top-r">
+        {weather && (
+          <span class="chip" title={localize('Cuaca saat ini')}>
+            <Icon name={weatherIcon(weather.code, weather.isDay)} size={13} />
+            {temperatureText(weather.temp)}
+          </span>
+        )}
+        <button
+          type="button"
+          class={view === 'settings' ? 'icon-btn on' : 'icon-btn'}
+          title={settingsLabel}
+          aria-label={settingsLabel}
+          onClick={() => uiStore.set({ view: 'settings' })}
+        >
+          <Icon name="settings" size={15} />
+        </button>
+        <button
+          type="button"
+          class={pinned ? 'icon-btn on' : 'icon-btn'}
+          title={pinLabel}
+          aria-label={pinLabel}
+          aria-pressed={pinned}
+          onClick={() => uiStore.set((s) => ({ pinned: !s.pinned }))}
+        >
+          <Icon name="pin" size={15} />
+        </button>
+        <button
+          type="button"
+          class="icon-btn"
+          title={closeLabel}
+          aria-label={closeLabel}
+          onClick={(e) => {
+            // The pill would otherwise take the click as a request to open.
+            e.stopPropagation();
+            uiStore.set({ mode: 'closed', pinned: false });
+          }}
+        >
+          <Icon name="x" size={15} />
+        </button>
+      </div>
+    </header>
+  );
+}
+
+const homeCards = [
+  { cls: 'b-clock', icon: 'timer' },
+  { cls: 'b-market', icon: 'chart' },
+  { cls: 'b-music', icon: 'music' },
+  { cls: 'b-prayer', icon: 'moon' },
+  { cls: 'b-weather', icon: 'sun' },
+] as const;
+
+/** The home grid; each card keeps its place empty until its feature lands. */
+export function HomeView() {
+  return (
+    <div class="home">
+      <div class="bento">
+        {homeCards.map((c) => (
+          <Card key={c.cls} class={`${c.cls} b-idle`}>
+            <Icon name={c.icon} size={20} />
+          </Card>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,139 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { uiLanguage } from '../i18n/language';
+import { dataKey, dataStore, defaultSettings, openView, resetSettings, settingsStore, toggleHomeMarket, uiStore } from './stores';
+import { freshPage, memoryStorage } from '../app/testSupport';
+
+const settingsKey = 'nimbara.settings.v1';
+
+function pageWithSettings(stored: object, lang: 'en' | 'id' = 'en') {
+  const mem = memoryStorage({ [settingsKey]: JSON.stringify(stored) });
+  freshPage(lang, mem.get);
+  return mem;
+}
+
+describe('stored settings outside their choices', () => {
+  it.each([
+    ['size', 'xl', 'm'],
+    ['shape', 3, 'notch'],
+    ['align', 'middle', 'center'],
+    ['theme', 'neon', 'parang'],
+    ['trigger', 'tap', 'hover'],
+    ['overlapMode', true, 'apps'],
+    ['size', ['s'], 'm'],
+  ])('load %s %j as the default %j', (field, stored, expected) => {
+    pageWithSettings({ [field]: stored, motion: false });
+    const s = settingsStore.get() as unknown as Record<string, unknown>;
+    expect(s[field]).toBe(expected);
+    // The rest of the record still loads.
+    expect(s.motion).toBe(false);
+  });
+
+  it('keeps values that are inside their sets', () => {
+    pageWithSettings({ size: 'l', shape: 'float', align: 'right', theme: 'aurora', trigger: 'click', overlapMode: 'off' });
+    expect(settingsStore.get()).toMatchObject({
+      size: 'l',
+      shape: 'float',
+      align: 'right',
+      theme: 'aurora',
+      trigger: 'click',
+      overlapMode: 'off',
+    });
+  });
+
+  it('leaves an unknown stored language for the user to replace', () => {
+    pageWithSettings({ lang: 'fr' });
+    expect(settingsStore.get().lang).toBe('fr');
+  });
+});
+
+describe('shared stores', () => {
+  it('merge a stored record over the defaults', () => {
+    pageWithSettings({ prayer: { method: 'mwl' }, city: null, watch: [{ symbol: 'AAPL', label: 'AAPL', group: 'us', pinned: true }] });
+    const s = settingsStore.get();
+    expect(s.size).toBe('m');
+    expect(s.prayer).toEqual({ method: 'mwl', hanafi: false, notify: true, autoPause: true, preMinutes: 10 });
+    expect(s.city).toEqual({ name: 'Jakarta', lat: -6.2088, lon: 106.8456 });
+    expect(s.watch).toHaveLength(1);
+  });
+
+  it('start with the full defaults on a fresh installation', () => {
+    freshPage('en', memoryStorage().get);
+    const s = settingsStore.get();
+    expect(s.watch).toHaveLength(24);
+    expect(s.watch.filter((w) => w.pinned).map((w) => w.symbol)).toEqual(['BTC-USD', 'ETH-USD', '^JKSE', '^GSPC', 'GC=F', 'IDR=X']);
+    expect(s.deck.map((b) => b.label)).toEqual(['Screenshot', 'Play / pause', 'Muted', 'Calculator']);
+    expect(s.ai.cfg.ollama.baseUrl).toBe('http://localhost:11434/v1');
+    expect(uiStore.get()).toMatchObject({ mode: 'closed', view: 'home', alerts: [], notifStatus: 'off' });
+    expect(dataStore.get()).toMatchObject({ notes: '', water: { date: '', count: 0 } });
+  });
+
+  it('translate the default deck labels into the page language at creation', () => {
+    freshPage('id', memoryStorage().get);
+    expect(settingsStore.get().deck.map((b) => b.label)).toEqual(['Screenshot', 'Putar / jeda', 'Senyap', 'Kalkulator']);
+    expect(settingsStore.get().ai.system).toMatch(/^Kamu adalah asisten singkat/);
+  });
+
+  it('persist user data under its own key', () => {
+    vi.useFakeTimers();
+    const mem = memoryStorage();
+    freshPage('en', mem.get);
+    dataStore.set({ notes: 'beli susu' });
+    vi.advanceTimersByTime(150);
+    vi.useRealTimers();
+    expect(JSON.parse(mem.data.get(dataKey) ?? '{}').notes).toBe('beli susu');
+  });
+
+  it('never persist the UI state', () => {
+    vi.useFakeTimers();
+    const mem = memoryStorage();
+    freshPage('en', mem.get);
+    uiStore.set({ pinned: true });
+    vi.advanceTimersByTime(1000);
+    vi.useRealTimers();
+    expect(mem.writes).toEqual([]);
+  });
+});
+
+describe('openView', () => {
+  it('opens the panel on the view in one change', () => {
+    freshPage();
+    const seen: string[] = [];
+    uiStore.sub(() => seen.push(`${uiStore.get().mode}:${uiStore.get().view}`));
+    openView('market');
+    expect(seen).toEqual(['open:market']);
+  });
+});
+
+describe('toggleHomeMarket', () => {
+  const six = ['BTC-USD', 'ETH-USD', '^JKSE', '^GSPC', 'GC=F', 'AAPL'];
+  it.each([
+    ['removes a listed symbol', ['BTC-USD', 'GC=F'], 'BTC-USD', ['GC=F']],
+    ['appends a new symbol', ['BTC-USD'], 'XAU-IDR-G', ['BTC-USD', 'XAU-IDR-G']],
+    ['leaves a full list unchanged', six, 'NVDA', six],
+    ['removes from a full list', six, 'AAPL', six.slice(0, 5)],
+  ])('%s', (_, before, symbol, after) => {
+    freshPage();
+    settingsStore.set({ homeMarket: before });
+    toggleHomeMarket(symbol);
+    expect(settingsStore.get().homeMarket).toEqual(after);
+  });
+});
+
+describe('resetSettings', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it('stores English while an Indonesian page stays Indonesian', () => {
+    const mem = pageWithSettings({ lang: 'id', size: 'l', extra: 'kept' }, 'id');
+    resetSettings();
+    vi.advanceTimersByTime(150);
+    const stored = JSON.parse(mem.data.get(settingsKey) ?? '{}');
+    expect(stored.lang).toBe('en');
+    expect(stored.size).toBe('m');
+    expect(stored.extra).toBe('kept');
+    expect(uiLanguage()).toBe('id');
+    // Texts made at page load stay in the page's language until the reload.
+    expect(stored.deck[1].label).toBe('Putar / jeda');
+    expect(settingsStore.get()).toMatchObject({ ...defaultSettings, extra: 'kept' });
+  });
+});

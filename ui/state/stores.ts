@@ -1,0 +1,67 @@
+// The three shared stores, created once at page start in a fixed order, and the
+// shortcuts views use to reach them.
+import { defaultUserData, initialUiState, makeDefaultSettings } from './defaults';
+import { settingsKey } from '../i18n/language';
+import { repairSettings, type Settings, type UiState, type UserData, type ViewId } from './records';
+import { createStore, useStore, type Patch, type Store, type StoreOptions } from './store';
+
+export const dataKey = 'nimbara.data.v1';
+export const homeMarketLimit = 6;
+
+// Assigned by createSharedStores before the root view mounts.
+export let defaultSettings: Settings;
+export let settingsStore: Store<Settings>;
+export let uiStore: Store<UiState>;
+export let dataStore: Store<UserData>;
+
+/**
+ * Builds the shared stores: settings, then UI state, then user data. The
+ * settings defaults carry translated texts, so the page language must be fixed.
+ */
+export function createSharedStores(storage?: StoreOptions<never>['storage']): void {
+  const defaults = makeDefaultSettings();
+  defaultSettings = defaults;
+  settingsStore = createStore(defaults, settingsKey, undefined, {
+    storage,
+    repair: (loaded) => repairSettings(loaded, defaults),
+  });
+  uiStore = createStore(initialUiState());
+  dataStore = createStore(defaultUserData(), dataKey, undefined, { storage });
+}
+
+export function useSettings<S>(selector: (s: Settings) => S): S {
+  return useStore(settingsStore, selector);
+}
+
+export function setSettings(patch: Patch<Settings>): void {
+  settingsStore.set(patch);
+}
+
+export function useUi<S>(selector: (s: UiState) => S): S {
+  return useStore(uiStore, selector);
+}
+
+export function useData<S>(selector: (s: UserData) => S): S {
+  return useStore(dataStore, selector);
+}
+
+/** Opens the panel on a view in one change. */
+export function openView(view: ViewId): void {
+  uiStore.set({ mode: 'open', view });
+}
+
+export function toggleHomeMarket(symbol: string): void {
+  settingsStore.set((s) => {
+    if (s.homeMarket.includes(symbol)) return { homeMarket: s.homeMarket.filter((x) => x !== symbol) };
+    if (s.homeMarket.length >= homeMarketLimit) return {};
+    return { homeMarket: [...s.homeMarket, symbol] };
+  });
+}
+
+/**
+ * Puts every setting back to its default. Stored fields the defaults don't
+ * know survive; the page keeps its language until the next load.
+ */
+export function resetSettings(): void {
+  settingsStore.set(defaultSettings);
+}
