@@ -10,6 +10,8 @@
 #include "core/executor.hpp"
 #include "core/window_commands.hpp"
 #include "market/market_commands.hpp"
+#include "media/linux/linux_media.hpp"
+#include "media/media_commands.hpp"
 #include "net/fetch_text.hpp"
 #include "shell/autostart.hpp"
 #include "shell/hotkey.hpp"
@@ -43,6 +45,9 @@ int main() {
     CurrentHotkey current_hotkey;
     TrayItemsSlot tray_items;
     std::unique_ptr<Volume> volume = make_system_volume();
+    MediaState media_state;
+    CurrentPlayer shown_player;
+    std::unique_ptr<MediaControl> media_control = make_system_media_control(shown_player);
 
     // 3. The dispatcher and the setup hook.
     TaskPool tasks;
@@ -62,8 +67,9 @@ int main() {
         Status built = build_tray(tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()},
                                   *shell, shell->events(), request_exit);
         if (!built) return built;
-        // The background threads, in their fixed order: tab probe, notifications and media come
-        // with their features; then statistics and the pointer; the clipboard comes later.
+        // The background threads, in their fixed order: tab probe and notifications come with
+        // their features; then media, statistics and the pointer; the clipboard comes later.
+        start_system_media_thread(shell->events(), media_state, shown_player);
         start_stats_thread(shell->events(), *volume, shell->window_watch());
         start_pointer_thread(shell->events(), shell->window_watch());
         return {};
@@ -84,6 +90,7 @@ int main() {
     register_market_commands(dispatcher);
     register_sys_commands(dispatcher, *volume);
     register_probe_apps_command(dispatcher);
+    register_media_commands(dispatcher, media_state, *media_control);
 
     int code = shell->run();
     std::fflush(nullptr);

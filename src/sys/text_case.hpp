@@ -10,4 +10,8 @@ namespace nimbara {
 // names in any encoding give valid text.
 std::string lower_case(std::string_view text);
 
+// Upper-cases the first character of UTF-8 text with the full Unicode mapping, where one
+// character may become several ("ß" becomes "SS"); the rest is kept byte for byte.
+std::string upper_case_first(std::string_view text);
+
 }  // namespace nimbara

@@ -1,37 +1,12 @@
 #include "fake_server.hpp"
 
 #include <curl/curl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace nimbara::testing {
 namespace {
-
-std::string read_line(int fd, std::chrono::milliseconds limit) {
-    std::string line;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) throw std::runtime_error("fake server: no ready line in time");
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char c;
-        ssize_t n = read(fd, &c, 1);
-        if (n <= 0) throw std::runtime_error("fake server: ended before it was ready");
-        if (c == '\n') return line;
-        line.push_back(c);
-    }
-}
 
 size_t collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -45,71 +20,19 @@ std::vector<std::string> FakeServer::default_hosts() {
 }
 
 FakeServer::FakeServer(std::vector<std::string> hosts) : hosts_(std::move(hosts)) {
-    int in[2];
-    int out[2];
-    if (pipe(in) != 0) throw std::runtime_error("fake server: pipe");
-    if (pipe(out) != 0) {
-        close(in[0]);
-        close(in[1]);
-        throw std::runtime_error("fake server: pipe");
-    }
     std::string host_list;
     for (const auto& h : hosts_) host_list += (host_list.empty() ? "" : ",") + h;
-    std::string script = NIMBARA_FAKES_DIR "/fake_https.py";
-    std::string hosts_arg = "--hosts=" + host_list;
-    char* argv[] = {const_cast<char*>(NIMBARA_PYTHON), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(hosts_arg.c_str()), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int rc = posix_spawn(&pid_, NIMBARA_PYTHON, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (rc != 0) {
-        close(in[1]);
-        close(out[0]);
-        throw std::runtime_error("fake server: cannot start " NIMBARA_PYTHON);
-    }
-    to_child_ = in[1];
-    try {
-        auto ready = nlohmann::json::parse(read_line(out[0], std::chrono::seconds(20)));
-        https_port_ = ready.at("https_port").get<int>();
-        http_port_ = ready.at("http_port").get<int>();
-        proxy_port_ = ready.at("proxy_port").get<int>();
-        control_port_ = ready.at("control_port").get<int>();
-        ca_file_ = ready.at("ca_file").get<std::string>();
-    } catch (...) {
-        close(out[0]);
-        stop();
-        throw;
-    }
-    close(out[0]);
+    child_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        NIMBARA_PYTHON, NIMBARA_FAKES_DIR "/fake_https.py", "--hosts=" + host_list});
+    auto ready = nlohmann::json::parse(child_->read_line(std::chrono::seconds(20)));
+    https_port_ = ready.at("https_port").get<int>();
+    http_port_ = ready.at("http_port").get<int>();
+    proxy_port_ = ready.at("proxy_port").get<int>();
+    control_port_ = ready.at("control_port").get<int>();
+    ca_file_ = ready.at("ca_file").get<std::string>();
 }
 
-FakeServer::~FakeServer() {
-    stop();
-}
-
-void FakeServer::stop() {
-    if (to_child_ >= 0) close(to_child_);  // the server stops when its input closes
-    to_child_ = -1;
-    if (pid_ <= 0) return;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+FakeServer::~FakeServer() = default;
 
 std::vector<std::string> FakeServer::connect_to() const {
     std::vector<std::string> out;

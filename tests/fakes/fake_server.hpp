@@ -1,10 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "child_process.hpp"
 
 namespace nimbara::testing {
 
@@ -42,13 +43,11 @@ class FakeServer {
     std::vector<int> closed_connections() const;
 
   private:
-    void stop();
     std::string control(const std::string& method, const std::string& path,
                         const std::string& body = {}) const;
 
     std::vector<std::string> hosts_;
-    pid_t pid_ = -1;
-    int to_child_ = -1;
+    std::unique_ptr<ChildProcess> child_;
     int https_port_ = 0;
     int http_port_ = 0;
     int proxy_port_ = 0;
