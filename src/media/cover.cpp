@@ -94,7 +94,9 @@ namespace {
 
 void append_base64(std::string_view bytes, std::string& out) {
     std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])); };
+    auto at = [&](std::size_t k) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k]));
+    };
     for (; i + 3 <= bytes.size(); i += 3) {
         std::uint32_t g = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
         out += kAlphabet[g >> 18];

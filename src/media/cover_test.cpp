@@ -15,8 +15,13 @@ TEST(Cover, PictureTypeFromTheFirstBytes) {
 
 TEST(Cover, Base64FollowsTheStandardVectors) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {"\xfb\xff", "+/8="},
     };
     for (auto [in, out] : cases) EXPECT_EQ(base64_encode(in), out) << in;
@@ -48,12 +53,12 @@ TEST(Cover, DataAddressesDecodeOrGiveNothing) {
         {"data:,abc", "abc"},
         {"data:image/png;base64,", std::nullopt},  // empty
         {"data:,", std::nullopt},
-        {"data:image/png;base64", std::nullopt},     // no comma
-        {"data:;base64,Zm9", std::nullopt},          // cut short
-        {"data:;base64,Zm9v\nYmFy", std::nullopt},   // not the alphabet
-        {"data:;base64,Zg=a", std::nullopt},         // padding inside
+        {"data:image/png;base64", std::nullopt},    // no comma
+        {"data:;base64,Zm9", std::nullopt},         // cut short
+        {"data:;base64,Zm9v\nYmFy", std::nullopt},  // not the alphabet
+        {"data:;base64,Zg=a", std::nullopt},        // padding inside
         {"data:;base64,====", std::nullopt},
-        {"data:,%4", std::nullopt},                  // a cut escape
+        {"data:,%4", std::nullopt},  // a cut escape
         {"data:,%zz", std::nullopt},
         {"file:///x", std::nullopt},
     };

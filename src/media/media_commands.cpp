@@ -13,8 +13,8 @@ std::optional<MediaAction> parse_media_action(std::string_view text) {
     return std::nullopt;
 }
 
-void register_media_commands(Dispatcher& dispatcher, const MediaState& state,
-                             MediaControl& control, Spawn spawn) {
+void register_media_commands(Dispatcher& dispatcher, const MediaState& state, MediaControl& control,
+                             Spawn spawn) {
     dispatcher.on_body("get_media", [&state](const Args&) {
         std::optional<MediaInfo> info = state.read();
         return CommandResult::success(info ? to_json(*info) : json(nullptr));

@@ -34,14 +34,15 @@ TEST_F(MediaCommandsTest, GetMediaAnswersTheStoredRecordWithItsCover) {
 }
 
 TEST_F(MediaCommandsTest, ControlSendsOnlyTheFiveActionsOnAThread) {
-    for (const char* a : {"play", "pause", "toggle", "next", "prev", "Toggle", "PLAY", "stop", ""}) {
+    for (const char* a :
+         {"play", "pause", "toggle", "next", "prev", "Toggle", "PLAY", "stop", ""}) {
         CommandResult r = h.call("media_control", {{"action", a}});
         EXPECT_TRUE(r.ok) << a;
         EXPECT_TRUE(r.value.is_null()) << a;
     }
-    EXPECT_EQ(control.actions(), (std::vector<MediaAction>{MediaAction::Play, MediaAction::Pause,
-                                                           MediaAction::Toggle, MediaAction::Next,
-                                                           MediaAction::Prev}));
+    EXPECT_EQ(control.actions(),
+              (std::vector<MediaAction>{MediaAction::Play, MediaAction::Pause, MediaAction::Toggle,
+                                        MediaAction::Next, MediaAction::Prev}));
     EXPECT_EQ(spawned, 5);
     EXPECT_FALSE(h.call("media_control", {{"action", 1}}).ok);
     EXPECT_FALSE(h.call("media_control", json::object()).ok);

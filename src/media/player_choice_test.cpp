@@ -38,7 +38,7 @@ TEST(PlayerChoice, FreshRules) {
         {{{"z", "Playing"}, {"y", "Playing"}}, "y"},  // equal starts: by name
         {{{"a", "Stopped"}, {"b", "Paused"}}, "b"},   // paused before stopped
         {{{"b", "Stopped"}, {"a", "Stopped"}}, "a"},
-        {{{"a", "playing"}, {"b", "Paused"}}, "b"},   // the status must match exactly
+        {{{"a", "playing"}, {"b", "Paused"}}, "b"},  // the status must match exactly
     };
     for (const Case& c : cases) EXPECT_EQ(PlayerChooser().choose(c.players), c.shown);
 }

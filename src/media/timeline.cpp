@@ -37,7 +37,8 @@ TimelineMs timeline_ms(const Timeline& t, bool playing) {
     out.position_ms = saturating_sub(t.position, t.start) / unit;
     if (playing && t.last_updated && *t.last_updated > 0) {
         std::int64_t elapsed = saturating_sub(t.now, *t.last_updated) / unit;
-        out.position_ms = saturating_add(out.position_ms, std::clamp<std::int64_t>(elapsed, 0, kMaxExtrapolationMs));
+        out.position_ms = saturating_add(out.position_ms,
+                                         std::clamp<std::int64_t>(elapsed, 0, kMaxExtrapolationMs));
     }
     if (length >= unit) out.position_ms = std::min(out.position_ms, out.duration_ms);
     out.position_ms = std::max<std::int64_t>(out.position_ms, 0);

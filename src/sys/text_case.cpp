@@ -263,7 +263,11 @@ std::string upper_case_first(std::string_view text) {
     // Only the first character is decoded; the length of its sequence decides where the rest
     // begins, and an ill-formed first byte counts as one character.
     auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::size_t length = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
     if (length > text.size()) length = text.size();
     std::vector<char32_t> first = decode(text.substr(0, length));
     if (first.size() != 1) length = 1, first = decode(text.substr(0, 1));

@@ -42,15 +42,18 @@ TEST(UpperCaseFirst, FullMappingOfTheFirstCharacterOnly) {
     };
     const Case cases[] = {
         {"browser", "Browser"},
-        {"\u00dftream", "SStream"},      // one character becomes two
-        {"\ufb01le", "FIle"},            // a ligature
-        {"\u0149x", "\u02bcNx"},         // a letter whose capital is two characters
+        {"\u00dftream", "SStream"},        // one character becomes two
+        {"\ufb01le", "FIle"},              // a ligature
+        {"\u0149x", "\u02bcNx"},           // a letter whose capital is two characters
         {"\u00e9diteur", "\u00c9diteur"},  // two bytes
         {"\u043f\u0440\u0438", "\u041f\u0440\u0438"},
         {"aBC", "ABC"},
         {"1abc", "1abc"},
         {"", ""},
-        {"\xff" "abc", "\uFFFD" "abc"},  // an invalid first byte is one character
+        {"\xff"
+         "abc",
+         "\uFFFD"
+         "abc"},  // an invalid first byte is one character
     };
     for (const auto& c : cases) EXPECT_EQ(upper_case_first(c.in), c.out) << c.in;
 }

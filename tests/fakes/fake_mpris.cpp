@@ -9,10 +9,10 @@ namespace nimbara::testing {
 using namespace std::chrono_literals;
 
 TestBus::TestBus() {
-    daemon_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                 "--print-address=1"},
-        true);
+    daemon_ =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session",
+                                                                "--nofork", "--print-address=1"},
+                                       true);
     address_ = daemon_->read_line(10s);
     if (address_.empty()) throw std::runtime_error("test bus: no address");
 }

@@ -58,7 +58,7 @@ std::optional<std::string> read_cover_file(std::string_view address) {
     if (fd < 0) return std::nullopt;
 
     std::optional<std::string> out;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
         static_cast<std::uint64_t>(st.st_size) <= kMaxCoverBytes) {
         // Read what fstat promised and no more, even if the file grows meanwhile.

@@ -27,6 +27,22 @@ using namespace std::chrono_literals;
 
 const std::string kPng = std::string("\x89PNG", 4) + "cover";
 
+struct SizeCase {
+    std::string address;
+    std::optional<std::size_t> size;  // of the bytes read; none when nothing is
+};
+
+// Each address gives bytes of the expected size, or nothing, and answers within the limit.
+void expect_sizes(const std::vector<SizeCase>& cases, HttpClient& http,
+                  std::chrono::milliseconds limit) {
+    for (const SizeCase& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        std::optional<std::string> bytes = read_cover(c.address, http);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, limit) << c.address;
+        EXPECT_EQ(bytes ? std::optional(bytes->size()) : std::nullopt, c.size) << c.address;
+    }
+}
+
 struct CoverSourceTest : ::testing::Test {
     fs::path dir;
     CoverSourceTest() {
@@ -48,29 +64,21 @@ TEST_F(CoverSourceTest, LocalFilesAreRegularAndWithinTheLimit) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string spaced = file("a cover.png", kPng.size());
     std::string spaced_escaped = "file://" + (dir / "a%20cover.png").string();
-    struct Case {
-        std::string address;
-        std::optional<std::size_t> size;
-    };
-    const Case cases[] = {
-        {file("exact.png", kMaxCoverBytes), kMaxCoverBytes},
-        {file("over.png", kMaxCoverBytes + 1), std::nullopt},
-        {file("empty.png", 0, ""), std::nullopt},
-        {spaced_escaped, kPng.size()},
-        {"file://" + fifo, std::nullopt},  // would block a plain open
-        {"file://" + dir.string(), std::nullopt},
-        {"file:///dev/zero", std::nullopt},
-        {"file:///nonexistent/cover.png", std::nullopt},
-        {"file://elsewhere.example" + (dir / "exact.png").string(), std::nullopt},
-        {"file://localhost" + (dir / "exact.png").string(), kMaxCoverBytes},
-    };
     HttpClient http{ClientConfig{}};
-    for (const Case& c : cases) {
-        auto start = std::chrono::steady_clock::now();
-        std::optional<std::string> bytes = read_cover(c.address, http);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.address;
-        EXPECT_EQ(bytes ? std::optional(bytes->size()) : std::nullopt, c.size) << c.address;
-    }
+    expect_sizes(
+        {
+            {file("exact.png", kMaxCoverBytes), kMaxCoverBytes},
+            {file("over.png", kMaxCoverBytes + 1), std::nullopt},
+            {file("empty.png", 0, ""), std::nullopt},
+            {spaced_escaped, kPng.size()},
+            {"file://" + fifo, std::nullopt},  // would block a plain open
+            {"file://" + dir.string(), std::nullopt},
+            {"file:///dev/zero", std::nullopt},
+            {"file:///nonexistent/cover.png", std::nullopt},
+            {"file://elsewhere.example" + (dir / "exact.png").string(), std::nullopt},
+            {"file://localhost" + (dir / "exact.png").string(), kMaxCoverBytes},
+        },
+        http, 2s);
 }
 
 TEST_F(CoverSourceTest, OtherSchemes) {
@@ -95,24 +103,16 @@ TEST(CoverDownload, SuccessOnlyWithinTimeAndSize) {
         {{"path", "/huge.png"}, {"body_repeat", {{"text", "x"}, {"count", kMaxCoverBytes + 1}}}},
         {{"path", "/limit.png"}, {"body_repeat", {{"text", "x"}, {"count", kMaxCoverBytes}}}},
     }));
-    struct Case {
-        std::string address;
-        std::optional<std::size_t> size;
-    };
-    const Case cases[] = {
-        {"https://fake.test/ok.png", 6},
-        {"HTTP://fake.test/ok.png", 6},
-        {"https://fake.test/missing.png", std::nullopt},
-        {"https://fake.test/slow.png", std::nullopt},
-        {"https://fake.test/huge.png", std::nullopt},
-        {"https://fake.test/limit.png", kMaxCoverBytes},
-    };
-    for (const Case& c : cases) {
-        auto start = std::chrono::steady_clock::now();
-        std::optional<std::string> bytes = read_cover(c.address, http);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms) << c.address;
-        EXPECT_EQ(bytes ? std::optional(bytes->size()) : std::nullopt, c.size) << c.address;
-    }
+    expect_sizes(
+        {
+            {"https://fake.test/ok.png", 6},
+            {"HTTP://fake.test/ok.png", 6},
+            {"https://fake.test/missing.png", std::nullopt},
+            {"https://fake.test/slow.png", std::nullopt},
+            {"https://fake.test/huge.png", std::nullopt},
+            {"https://fake.test/limit.png", kMaxCoverBytes},
+        },
+        http, 4500ms);
 }
 
 TEST(CoverThroughThePlayer, AMissingCoverIsAskedForSevenTimes) {

@@ -113,8 +113,8 @@ class MprisControl final : public MediaControl {
         const std::int64_t target = seek_target(position_ms, kMicrosecondsPerMs);
         VariantPtr metadata = bus.get(*player, kMprisPlayer, "Metadata");
         if (metadata && g_variant_is_of_type(metadata.get(), G_VARIANT_TYPE_VARDICT)) {
-            VariantPtr track(
-                g_variant_lookup_value(metadata.get(), "mpris:trackid", G_VARIANT_TYPE_OBJECT_PATH));
+            VariantPtr track(g_variant_lookup_value(metadata.get(), "mpris:trackid",
+                                                    G_VARIANT_TYPE_OBJECT_PATH));
             if (track && std::string_view(g_variant_get_string(track.get(), nullptr)) != kNoTrack) {
                 bus.call(*player, "SetPosition",
                          g_variant_new("(ox)", g_variant_get_string(track.get(), nullptr), target));
