@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "ai/chat.hpp"
+#include "ai/linux/libsecret_store.hpp"
 #include "app_config.hpp"
 #include "core/bridge_key.hpp"
 #include "core/config_thread.hpp"
@@ -48,6 +50,7 @@ int main() {
     MediaState media_state;
     CurrentPlayer shown_player;
     std::unique_ptr<MediaControl> media_control = make_system_media_control(shown_player);
+    ai::LibsecretStore secrets;
 
     // 3. The dispatcher and the setup hook.
     TaskPool tasks;
@@ -88,6 +91,8 @@ int main() {
     register_tray_commands(dispatcher, tray_items);
     register_net_commands(dispatcher);
     register_market_commands(dispatcher);
+    register_ai_commands(dispatcher, ai::ChatService::create(secrets, shell->events(), tasks),
+                         secrets);
     register_sys_commands(dispatcher, *volume);
     register_probe_apps_command(dispatcher);
     register_media_commands(dispatcher, media_state, *media_control);

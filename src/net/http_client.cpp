@@ -87,6 +87,16 @@ ClientConfig ClientConfig::from_process_environment() {
     });
 }
 
+// What a streamed POST carries besides the common transfer state.
+struct StreamPart {
+    StreamRequest request;
+    StreamHandlers handlers;
+    Slist headers;
+    Clock::time_point last_activity;  // the last chunk or poll
+    bool stopped = false;             // a handler asked to stop
+    bool capped = false;              // the error body reached its limit
+};
+
 // One request over its redirect hops. Only the client's thread touches it once it is handed over.
 struct Transfer {
     HttpRequest request;
@@ -105,6 +115,7 @@ struct Transfer {
     bool too_large = false;
     std::string body;
     char error[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<StreamPart> stream;  // set for a streamed POST
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -120,19 +131,26 @@ struct Transfer {
 
 namespace {
 
+bool is_success(long status) {
+    return status >= 200 && status <= 299;
+}
+
+long status_of_line(std::string_view line) {
+    auto space = line.find(' ');
+    long code = 0;
+    if (space != std::string_view::npos)
+        for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+            code = code * 10 + (line[i] - '0');
+    return code;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * count;
     std::string_view line(data, len);
     if (t->head_done || t->following) return len;  // trailers
     if (line.starts_with("HTTP/")) {
-        auto space = line.find(' ');
-        long code = 0;
-        if (space != std::string_view::npos)
-            for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9';
-                 ++i)
-                code = code * 10 + (line[i] - '0');
-        t->status = code;
+        t->status = status_of_line(line);
         t->location_seen = false;
         return len;
     }
@@ -162,6 +180,61 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     t->body.append(data, len);
+    return len;
+}
+
+// A stream follows no redirect: every final head ends the head, and a 3xx is an error status.
+size_t on_stream_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    std::string_view line(data, len);
+    if (t->head_done) return len;
+    if (line.starts_with("HTTP/")) {
+        t->status = status_of_line(line);
+        return len;
+    }
+    if (!trim(line).empty() || t->status < 200) return len;
+    t->head_done = true;
+    auto& s = *t->stream;
+    s.last_activity = Clock::now();
+    if (is_success(t->status) && s.handlers.head) {
+        try {
+            s.handlers.head(t->status);
+        } catch (...) {
+            s.stopped = true;
+            return 0;
+        }
+    }
+    return len;
+}
+
+size_t on_stream_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    auto& s = *t->stream;
+    s.last_activity = Clock::now();
+    if (!is_success(t->status)) {
+        std::size_t room = s.request.max_error_body - t->body.size();
+        if (len >= room) {
+            t->body.append(data, room);
+            s.capped = true;
+            return 0;  // enough to tell the error; the rest is not waited for
+        }
+        t->body.append(data, len);
+        return len;
+    }
+    bool go = true;
+    if (s.handlers.chunk) {
+        try {
+            go = s.handlers.chunk(std::string_view(data, len));
+        } catch (...) {
+            go = false;
+        }
+    }
+    if (!go) {
+        s.stopped = true;
+        return 0;
+    }
     return len;
 }
 
@@ -233,7 +306,8 @@ struct HttpClient::Impl {
             int running = 0;
             curl_multi_perform(multi, &running);
             bool restarted = drain();
-            if (!restarted) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            int wait_ms = poll_streams();
+            if (!restarted) curl_multi_poll(multi, nullptr, 0, wait_ms, nullptr);
         }
         std::vector<std::unique_ptr<Transfer>> left;
         {
@@ -250,6 +324,7 @@ struct HttpClient::Impl {
     }
 
     void start(std::unique_ptr<Transfer> t) {
+        if (t->stream) return start_stream(std::move(t));
         t->easy = curl_easy_init();
         if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
         CURL* e = t->easy;
@@ -279,6 +354,91 @@ struct HttpClient::Impl {
         t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
         t->url = t->request.url;
         begin_hop(std::move(t));
+    }
+
+    void start_stream(std::unique_ptr<Transfer> t) {
+        auto& s = *t->stream;
+        t->easy = curl_easy_init();
+        if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
+        std::vector<std::string> lines{"Accept: */*", "Expect:"};
+        lines.insert(lines.end(), s.request.headers.begin(), s.request.headers.end());
+        try {
+            s.headers = make_slist(lines);
+        } catch (const std::exception& e) {
+            return fail(*t, HttpResult::Kind::SendFailed, e.what());
+        }
+        CURL* e = t->easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headers.get());
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(s.request.body.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, s.request.body.data());
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        // A stream holds its connection for as long as it lasts; sharing it would gain nothing.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(s.request.connect_timeout.count()));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_stream_header);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_stream_body);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
+        if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+        t->url = t->request.url = s.request.url;
+        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+        std::string proxy = config.proxies.for_url(t->url);
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        s.last_activity = Clock::now();
+        if (curl_multi_add_handle(multi, e) != CURLM_OK)
+            return fail(*t, HttpResult::Kind::SendFailed, "could not start the request");
+        active.emplace(e, std::move(t));
+    }
+
+    // Asks every stream that has been quiet for a second whether to go on; answers how long to
+    // wait before the next one is due.
+    int poll_streams() {
+        auto now = Clock::now();
+        auto next = std::chrono::milliseconds(1000);
+        std::vector<CURL*> stop;
+        for (auto& [easy, t] : active) {
+            if (!t->stream) continue;
+            auto& s = *t->stream;
+            auto quiet =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - s.last_activity);
+            if (quiet >= std::chrono::seconds(1)) {
+                s.last_activity = now;
+                bool go = true;
+                if (s.handlers.poll) {
+                    try {
+                        go = s.handlers.poll();
+                    } catch (...) {
+                        go = false;
+                    }
+                }
+                if (!go) stop.push_back(easy);
+                continue;
+            }
+            next = std::min(next, std::chrono::milliseconds(1000) - quiet);
+        }
+        for (CURL* easy : stop) {
+            curl_multi_remove_handle(multi, easy);
+            auto found = active.find(easy);
+            std::unique_ptr<Transfer> t = std::move(found->second);
+            active.erase(found);
+            StreamEnd end;
+            end.kind = StreamEnd::Kind::Stopped;
+            end_stream(*t, std::move(end));
+        }
+        return static_cast<int>(std::max<long long>(1, next.count()));
     }
 
     void begin_hop(std::unique_ptr<Transfer> t) {
@@ -315,6 +475,10 @@ struct HttpClient::Impl {
     }
 
     bool finish(std::unique_ptr<Transfer> t, CURLcode code) {
+        if (t->stream) {
+            finish_stream(*t, code);
+            return false;
+        }
         using Kind = HttpResult::Kind;
         if (t->rejected) {
             HttpResult r;
@@ -365,6 +529,35 @@ struct HttpClient::Impl {
         return false;
     }
 
+    static void finish_stream(Transfer& t, CURLcode code) {
+        using Kind = StreamEnd::Kind;
+        StreamEnd end;
+        end.status = t.status;
+        if (t.stream->stopped) {
+            end.kind = Kind::Stopped;
+        } else if (t.head_done && !is_success(t.status)) {
+            // A body cut short still tells what it can.
+            end.kind = Kind::ErrorStatus;
+            end.body = std::move(t.body);
+        } else if (code != CURLE_OK) {
+            end.kind = t.head_done ? Kind::ReadFailed : Kind::SendFailed;
+            end.error = describe(t, code);
+        } else {
+            end.kind = Kind::Finished;
+        }
+        end_stream(t, std::move(end));
+    }
+
+    static void end_stream(Transfer& t, StreamEnd end) {
+        auto done = std::move(t.stream->handlers.end);
+        t.stream->handlers = {};
+        if (!done) return;
+        try {
+            done(std::move(end));
+        } catch (...) {
+        }
+    }
+
     // libcurl's detailed text when it has one. Addresses may carry secrets (calendar feeds), so
     // a description that quotes the address falls back to the generic text.
     static std::string describe(const Transfer& t, CURLcode code) {
@@ -376,6 +569,13 @@ struct HttpClient::Impl {
     }
 
     static void fail(Transfer& t, HttpResult::Kind kind, std::string error) {
+        if (t.stream) {
+            StreamEnd end;
+            end.kind = kind == HttpResult::Kind::ReadFailed ? StreamEnd::Kind::ReadFailed
+                                                            : StreamEnd::Kind::SendFailed;
+            end.error = std::move(error);
+            return end_stream(t, std::move(end));
+        }
         HttpResult r;
         r.kind = kind;
         r.error = std::move(error);
@@ -411,6 +611,14 @@ void HttpClient::get(HttpRequest request, Done done) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->done = std::move(done);
+    impl_->submit(std::move(t));
+}
+
+void HttpClient::post_stream(StreamRequest request, StreamHandlers handlers) {
+    auto t = std::make_unique<Transfer>();
+    t->stream = std::make_unique<StreamPart>();
+    t->stream->request = std::move(request);
+    t->stream->handlers = std::move(handlers);
     impl_->submit(std::move(t));
 }
 

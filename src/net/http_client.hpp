@@ -62,9 +62,44 @@ struct HttpResult {
     bool complete() const { return kind == Kind::Complete; }
 };
 
-// Many GET requests in flight on one libcurl multi handle driven by the client's own thread: a
-// caller only hands a request over and is called back, so no other thread ever waits on the
-// network. Connections are pooled and reused across requests.
+// A POST whose answer is read as it arrives (server-sent events). It goes out on a connection of
+// its own that is never pooled, with no User-Agent, no 100-continue wait, a connect time-out and
+// no other: once connected it lasts as long as the server keeps sending or the caller stops it.
+struct StreamRequest {
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value", besides Accept and an empty Expect
+    std::string body;
+    std::chrono::milliseconds connect_timeout{15'000};
+    // An error answer's body is read up to this many bytes; the rest is not waited for.
+    std::size_t max_error_body = std::size_t{1} << 20;
+};
+
+struct StreamEnd {
+    enum class Kind {
+        Finished,     // a 2xx answer's body ended
+        SendFailed,   // no head arrived: address, name, connection, TLS, connect time-out
+        ReadFailed,   // a 2xx head arrived, then the body failed
+        Stopped,      // the chunk or poll handler asked to stop
+        ErrorStatus,  // a final status outside 200..299 (redirects included), with its body
+    };
+    Kind kind = Kind::SendFailed;
+    long status = 0;
+    std::string body;   // ErrorStatus: what was read of it, at most max_error_body bytes
+    std::string error;  // SendFailed, ReadFailed: the client's description
+};
+
+// Called on the client's thread; none may block.
+struct StreamHandlers {
+    std::function<void(long status)> head;              // a 2xx head, before its first chunk
+    std::function<bool(std::string_view chunk)> chunk;  // false stops the stream
+    // About once a second while nothing arrives, before or after the head; false stops it.
+    std::function<bool()> poll;
+    std::function<void(StreamEnd)> end;  // exactly once, last
+};
+
+// Many requests in flight on one libcurl multi handle driven by the client's own thread: a caller
+// only hands a request over and is called back, so no other thread ever waits on the network.
+// GET connections are pooled and reused across requests.
 class HttpClient {
   public:
     // Called exactly once per request, on the client's thread; it must not block.
@@ -78,6 +113,7 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     void get(HttpRequest request, Done done);
+    void post_stream(StreamRequest request, StreamHandlers handlers);
 
   private:
     struct Impl;

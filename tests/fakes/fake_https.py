@@ -23,10 +23,18 @@ Routes (JSON objects; the newest matching route wins):
   hang          true: read the request, never answer
   redirects     N: answer N redirects in a row (via ?hop=k) before sending to "then"
   then          where the last redirect points
-The log entries hold method, host, target, scheme, peer_port (one per connection) and headers.
+  sse           a list of steps answered as a chunked event stream (text/event-stream):
+                  {"raw": text} or {"hex": bytes}  one chunk, flushed at once
+                  {"sleep_ms": N}                  a pause
+                  {"gate": name}                   wait until POST /release names the gate
+                  {"cut": true}                    close without the last (empty) chunk
+                  {"hold": true}                   stay silent until the client leaves
+The log entries hold method, host, target, scheme, peer_port (one per connection), headers and,
+for a POST, its body.
 
 Control port: POST /routes (a route or a list), POST /reset, GET /log, GET /proxy-log (request
-lines the proxy saw), GET /closed (peer ports of connections the client has closed).
+lines the proxy saw), GET /closed (peer ports of connections the client has closed),
+POST /release ({"gate": name} opens that gate; without a name every gate waited on).
   location      a Location header for a single redirect-like answer
 """
 
@@ -46,7 +54,8 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-DEFAULT_HOSTS = ["query1.finance.yahoo.com", "api.coingecko.com", "localhost", "fake.test"]
+DEFAULT_HOSTS = ["query1.finance.yahoo.com", "api.coingecko.com", "localhost", "fake.test",
+                 "api.anthropic.com", "api.openai.com", "generativelanguage.googleapis.com"]
 
 STOP = threading.Event()
 
@@ -84,6 +93,7 @@ class State:
         self.log = []
         self.proxy_log = []
         self.closed = []  # peer ports of connections that have ended
+        self.gates = {}  # name -> threading.Event
 
     def add(self, routes):
         with self.lock:
@@ -95,6 +105,19 @@ class State:
             self.log.clear()
             self.proxy_log.clear()
             self.closed.clear()
+            for gate in self.gates.values():
+                gate.set()  # nobody may stay parked on a gate of an earlier test
+            self.gates.clear()
+
+    def gate(self, name):
+        with self.lock:
+            return self.gates.setdefault(name, threading.Event())
+
+    def release(self, name=None):
+        with self.lock:
+            gates = [self.gates.setdefault(name, threading.Event())] if name else list(self.gates.values())
+        for gate in gates:
+            gate.set()
 
     def find(self, host, path, query):
         with self.lock:
@@ -139,16 +162,26 @@ class ServiceHandler(BaseHTTPRequestHandler):
             self.state.closed.append(self.client_address[1])
 
     def do_GET(self):
+        self.serve()
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.serve(self.rfile.read(length) if length else b"")
+
+    def serve(self, body=None):
         host = self.headers.get("Host") or ""
         host = host[:host.find("]") + 1] if host.startswith("[") else host.split(":", 1)[0]
         split = urllib.parse.urlsplit(self.path)
+        entry = {
+            "method": self.command, "host": self.headers.get("Host"), "target": self.path,
+            "scheme": "https" if isinstance(self.connection, ssl.SSLSocket) else "http",
+            "peer_port": self.client_address[1],
+            "headers": [[k, v] for k, v in self.headers.items()],
+        }
+        if body is not None:
+            entry["body"] = body.decode("utf-8", "replace")
         with self.state.lock:
-            self.state.log.append({
-                "method": self.command, "host": self.headers.get("Host"), "target": self.path,
-                "scheme": "https" if isinstance(self.connection, ssl.SSLSocket) else "http",
-                "peer_port": self.client_address[1],
-                "headers": [[k, v] for k, v in self.headers.items()],
-            })
+            self.state.log.append(entry)
         route = self.state.find(host, split.path, split.query)
         if route is None:
             return self.answer(404, {"Content-Type": "text/plain"}, b"no route\n")
@@ -161,6 +194,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 return
         if "redirects" in route:
             return self.redirect_chain(route, split)
+        if "sse" in route:
+            return self.event_stream(route)
         headers = {"Content-Type": "application/json"}
         headers.update(route.get("headers", {}))
         if "location" in route:
@@ -177,6 +212,52 @@ class ServiceHandler(BaseHTTPRequestHandler):
             target = route.get("then", "/")
         self.answer(int(route.get("status", 302)), {"Location": target, "Content-Type": "text/plain"},
                     b"moved\n")
+
+    def client_gone(self, timeout):
+        """True once the client has closed its side; waits at most `timeout` seconds."""
+        try:
+            ready, _, _ = select.select([self.connection], [], [], timeout)
+            if not ready:
+                return False
+            return not self.connection.recv(1)
+        except (ssl.SSLError, OSError):
+            return True
+
+    def event_stream(self, route):
+        self.send_response(int(route.get("status", 200)))
+        headers = {"Content-Type": "text/event-stream", "Cache-Control": "no-cache"}
+        headers.update(route.get("headers", {}))
+        for k, v in headers.items():
+            self.send_header(k, v)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            for step in route["sse"]:
+                if "raw" in step or "hex" in step:
+                    data = bytes.fromhex(step["hex"]) if "hex" in step else step["raw"].encode()
+                    if data:
+                        self.wfile.write(b"%x\r\n" % len(data) + data + b"\r\n")
+                        self.wfile.flush()
+                elif "sleep_ms" in step:
+                    if STOP.wait(step["sleep_ms"] / 1000.0):
+                        return
+                elif "gate" in step:
+                    gate = self.state.gate(step["gate"])
+                    while not gate.is_set():
+                        if STOP.is_set() or self.client_gone(0.05):
+                            return
+                elif step.get("cut"):
+                    return
+                elif step.get("hold"):
+                    while not STOP.is_set() and not self.client_gone(0.1):
+                        pass
+                    return
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
 
     def answer(self, status, headers, body, trickle=None):
         self.send_response(status)
@@ -313,6 +394,13 @@ class ControlHandler(BaseHTTPRequestHandler):
             return self.reply({"ok": True})
         if self.path == "/reset":
             self.state.reset()
+            return self.reply({"ok": True})
+        if self.path == "/release":
+            try:
+                name = (json.loads(data) if data else {}).get("gate")
+            except ValueError as e:
+                return self.reply({"error": str(e)}, 400)
+            self.state.release(name)
             return self.reply({"ok": True})
         self.reply({"error": "unknown"}, 404)
 

@@ -16,7 +16,13 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 std::vector<std::string> FakeServer::default_hosts() {
-    return {"query1.finance.yahoo.com", "api.coingecko.com", "localhost", "fake.test"};
+    return {"query1.finance.yahoo.com",
+            "api.coingecko.com",
+            "localhost",
+            "fake.test",
+            "api.anthropic.com",
+            "api.openai.com",
+            "generativelanguage.googleapis.com"};
 }
 
 FakeServer::FakeServer(std::vector<std::string> hosts) : hosts_(std::move(hosts)) {
@@ -35,7 +41,9 @@ FakeServer::FakeServer(std::vector<std::string> hosts) : hosts_(std::move(hosts)
 FakeServer::~FakeServer() = default;
 
 std::vector<std::string> FakeServer::connect_to() const {
-    std::vector<std::string> out;
+    // The local AI servers' default ports go to the plain server.
+    std::vector<std::string> out{"localhost:11434:127.0.0.1:" + std::to_string(http_port_),
+                                 "localhost:1234:127.0.0.1:" + std::to_string(http_port_)};
     for (const auto& h : hosts_) {
         out.push_back(h + ":443:127.0.0.1:" + std::to_string(https_port_));
         out.push_back(h + ":80:127.0.0.1:" + std::to_string(http_port_));
@@ -76,6 +84,10 @@ std::string FakeServer::control(const std::string& method, const std::string& pa
 
 void FakeServer::route(const nlohmann::json& r) {
     control("POST", "/routes", r.dump());
+}
+
+void FakeServer::release(const std::string& gate) {
+    control("POST", "/release", gate.empty() ? "{}" : nlohmann::json{{"gate", gate}}.dump());
 }
 
 void FakeServer::reset() {

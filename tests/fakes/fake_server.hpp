@@ -27,14 +27,17 @@ class FakeServer {
     int proxy_port() const { return proxy_port_; }
     const std::string& ca_file() const { return ca_file_; }
 
-    // libcurl connect-to entries sending every host name to the fake's HTTPS port (and port 80
-    // to its plain HTTP port), as NIMBARA_TEST_CONNECT_TO takes them.
+    // libcurl connect-to entries sending every host name to the fake's HTTPS port (and port 80,
+    // and localhost's 11434 and 1234, to its plain HTTP port), as NIMBARA_TEST_CONNECT_TO takes
+    // them.
     std::vector<std::string> connect_to() const;
     std::string connect_to_text() const;  // the same, comma-separated
 
     // Adds one route or an array of routes (see fake_https.py for the keys).
     void route(const nlohmann::json& route);
     void reset();
+    // Opens an event stream's gate by name, or every gate when the name is empty.
+    void release(const std::string& gate = {});
     // Requests seen: objects with method, host, target (path and query), scheme, headers.
     nlohmann::json requests() const;
     // Request lines the proxy saw ("CONNECT host:443 HTTP/1.1", "GET http://… HTTP/1.1").

@@ -10,7 +10,8 @@ import subprocess
 import urllib.request
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_https.py")
-HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test"]
+HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test",
+         "api.anthropic.com", "api.openai.com", "generativelanguage.googleapis.com", "localhost"]
 
 
 class FakeWeb:
@@ -33,7 +34,8 @@ class FakeWeb:
 
     def env(self):
         """What sends the program's requests for the real names here, trusting the test authority."""
-        pairs = []
+        # The local AI servers' default ports go to the plain server.
+        pairs = [f"localhost:{port}:127.0.0.1:{self.info['http_port']}" for port in (11434, 1234)]
         for host in self.hosts:
             pairs.append(f"{host}:443:127.0.0.1:{self.info['https_port']}")
             pairs.append(f"{host}:80:127.0.0.1:{self.info['http_port']}")
@@ -48,6 +50,12 @@ class FakeWeb:
 
     def route(self, route):
         return self._control("POST", "/routes", route)
+
+    def release(self, gate=None):
+        return self._control("POST", "/release", {"gate": gate} if gate else {})
+
+    def closed(self):
+        return self._control("GET", "/closed")
 
     def requests(self):
         return self._control("GET", "/log")

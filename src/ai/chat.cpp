@@ -1,0 +1,123 @@
+#include "ai/chat.hpp"
+
+#include <algorithm>
+
+#include "ai/chat_stream.hpp"
+#include "ai/secrets.hpp"
+
+namespace nimbara::ai {
+
+void CancelList::add(std::string id) {
+    std::lock_guard lock(mutex_);
+    ids_.push_back(std::move(id));
+}
+
+bool CancelList::contains(std::string_view id) const {
+    std::lock_guard lock(mutex_);
+    return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+}
+
+void CancelList::remove_all(std::string_view id) {
+    std::lock_guard lock(mutex_);
+    std::erase(ids_, id);
+}
+
+std::shared_ptr<ChatService> ChatService::create(CredentialStore& store, EventSink& events,
+                                                 Executor& executor, ChatOptions options) {
+    return std::shared_ptr<ChatService>(
+        new ChatService(store, events, executor, std::move(options)));
+}
+
+void ChatService::start(ChatRequest request) {
+    executor_.post([self = shared_from_this(), request = std::move(request)] {
+        try {
+            self->run(request);
+        } catch (const std::exception& e) {
+            self->finish(request.id, std::string("internal error: ") + e.what());
+        }
+    });
+}
+
+void ChatService::finish(const std::string& id, std::optional<std::string> error) {
+    json payload = {{"id", id}, {"error", nullptr}};
+    if (error) payload["error"] = std::move(*error);
+    events_.emit(kAiDoneEvent, std::move(payload));
+    cancelled_.remove_all(id);
+}
+
+void ChatService::run(const ChatRequest& request) {
+    auto base = normalize_base_url(request.base_url);
+    if (!base) return finish(request.id, base.error());
+    std::optional<std::string> key = read_secret(store_, "ai-" + request.provider);
+    if (!key && !key_optional(request.provider))
+        return finish(request.id, std::string(kMissingKey));
+    // libcurl would put a line break inside a header on the wire as it is.
+    if (key && has_control_character(*key))
+        return finish(request.id,
+                      std::string(kConnectFailed) + "API key contains a control character");
+
+    StreamRequest http = build_chat_request(request, base.value(), key);
+    key.reset();
+    http.connect_timeout = options_.connect_timeout;
+
+    // Owned by the client's thread from here on.
+    struct Stream {
+        Stream(std::string i, ChatKind kind) : id(std::move(i)), reader(kind) {}
+        std::string id;
+        ChatStreamReader reader;
+        bool ended = false;
+        std::optional<std::string> error;
+    };
+    auto stream = std::make_shared<Stream>(request.id, chat_kind(request.provider));
+    auto self = shared_from_this();
+
+    StreamHandlers handlers;
+    handlers.chunk = [self, stream](std::string_view bytes) {
+        if (self->cancelled_.contains(stream->id)) return false;
+        auto read = stream->reader.feed(bytes);
+        for (auto& text : read.deltas)
+            self->events_.emit(kAiDeltaEvent, {{"id", stream->id}, {"text", std::move(text)}});
+        if (!read.ended) return true;
+        stream->ended = true;
+        stream->error = std::move(read.error);
+        return false;
+    };
+    // A server that goes silent would otherwise hold a stopped chat's connection for good.
+    handlers.poll = [self, stream] { return !self->cancelled_.contains(stream->id); };
+    handlers.end = [self, stream](StreamEnd end) {
+        using Kind = StreamEnd::Kind;
+        if (stream->ended) return self->finish(stream->id, std::move(stream->error));
+        std::optional<std::string> error;
+        switch (end.kind) {
+            case Kind::Finished:
+            case Kind::Stopped:
+                break;
+            case Kind::ErrorStatus:
+                error = error_status_text(end.status, end.body);
+                break;
+            case Kind::SendFailed:
+            case Kind::ReadFailed:
+                // A failure after Stop is only the stop taking effect.
+                if (!self->cancelled_.contains(stream->id))
+                    error = std::string(end.kind == Kind::SendFailed ? kConnectFailed
+                                                                     : kConnectionLost) +
+                            end.error;
+                break;
+        }
+        self->finish(stream->id, std::move(error));
+    };
+    options_.client().post_stream(std::move(http), std::move(handlers));
+}
+
+void register_ai_commands(Dispatcher& dispatcher, std::shared_ptr<ChatService> chats,
+                          CredentialStore& store) {
+    dispatcher.on_start("ai_chat",
+                        [chats](const Args& args) { chats->start(ChatRequest::from_args(args)); });
+    dispatcher.on_body("ai_cancel", [chats](const Args& args) {
+        chats->cancel(args.str("id"));
+        return CommandResult::success();
+    });
+    register_secret_commands(dispatcher, store);
+}
+
+}  // namespace nimbara::ai

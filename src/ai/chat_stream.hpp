@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/chat_request.hpp"
+
+namespace nimbara::ai {
+
+inline constexpr std::size_t kMaxStreamLine = std::size_t{1} << 20;
+inline constexpr std::string_view kLineTooLong = "stream line longer than 1 MiB";
+
+// Reads a chat answer's server-sent events as the bytes arrive, however they are split.
+class ChatStreamReader {
+  public:
+    struct Result {
+        std::vector<std::string> deltas;   // answer text, in stream order
+        bool ended = false;                // the stream said it is over; later bytes are ignored
+        std::optional<std::string> error;  // why it ended, when it ended badly
+    };
+
+    explicit ChatStreamReader(ChatKind kind, std::size_t max_line = kMaxStreamLine)
+        : kind_(kind), max_line_(max_line) {}
+
+    Result feed(std::string_view bytes);
+    bool ended() const { return ended_; }
+
+  private:
+    void handle_line(std::string_view raw, Result& out);
+    void end(Result& out, std::optional<std::string> error);
+
+    ChatKind kind_;
+    std::size_t max_line_;
+    std::string buffer_;
+    bool ended_ = false;
+};
+
+}  // namespace nimbara::ai
