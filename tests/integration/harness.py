@@ -59,13 +59,34 @@ def spawn(args, env, **kw):
     return subprocess.Popen(args, env=env, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
 
 
-class Desktop:
-    """A display, a window manager, a session bus and a home folder of its own."""
+# A session bus that can start nothing by itself: no Secret Service unless a test runs one.
+BARE_SESSION_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
-    def __init__(self, width=1280, height=800, compositor=True, window_manager=True):
+
+class Desktop:
+    """A display, a window manager, a session bus and a home folder of its own.
+
+    secrets: None leaves the bus as Debian sets it up; "keyring" runs an unlocked GNOME Keyring
+    on it; "absent" gives a bus with no service folders, so no Secret Service can appear.
+    """
+
+    def __init__(self, width=1280, height=800, compositor=True, window_manager=True, secrets=None):
         self.size = (width, height)
         self.compositor = compositor
         self.window_manager = window_manager
+        self.secrets = secrets
         self.procs = []
         self.env = None
 
@@ -91,11 +112,19 @@ class Desktop:
             if not number:
                 raise RuntimeError("Xvfb did not start")
             env["DISPLAY"] = ":" + number
-            bus = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env,
+            bus_config = ["--session"]
+            if self.secrets is not None:
+                path = os.path.join(self.home, "session-bus.conf")
+                with open(path, "w") as f:
+                    f.write(BARE_SESSION_BUS)
+                bus_config = ["--config-file=" + path]
+            bus = spawn(["dbus-daemon", *bus_config, "--nofork", "--print-address=1"], env,
                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             self.procs.append(bus)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
             self.env = env
+            if self.secrets == "keyring":
+                self._start_keyring()
             if self.window_manager:
                 self.procs.append(spawn(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL))
@@ -107,6 +136,21 @@ class Desktop:
             self.__exit__(None, None, None)
             raise
         return self
+
+    def _start_keyring(self):
+        keyring = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+            env=self.env, start_new_session=True, stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(keyring)
+        keyring.stdin.write(b"test-password")
+        keyring.stdin.close()
+
+        def owned():
+            out = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                            "/", "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"])
+            return "boolean true" in out.stdout
+        wait_for(owned, timeout=10, what="the Secret Service")
 
     def __exit__(self, *exc):
         for proc in reversed(self.procs):

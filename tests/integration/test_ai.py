@@ -1,0 +1,186 @@
+"""Provider keys and streamed chats through the real program's bridge, with a real GNOME Keyring
+and the local fake web services."""
+import json
+import os
+import time
+import unittest
+
+from fakeweb import FakeWeb
+from harness import Desktop, wait_for
+
+KEY = "sk-test-7Hq2-never-shown"
+
+
+def openai_line(text):
+    return "data: " + json.dumps({"choices": [{"delta": {"content": text}}]}) + "\n\n"
+
+
+class AiWithKeyring(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.web = FakeWeb().__enter__()
+        cls.desk = Desktop(compositor=False, secrets="keyring").__enter__()
+        cls.tmp = os.path.join(cls.desk.home, "tmp")
+        os.makedirs(cls.tmp)
+        env = dict(cls.web.env(), PLEN_DEBUG="", NIMBARA_CONSOLE="1", TMPDIR=cls.tmp)
+        cls.app = cls.desk.launch(extra_env=env).__enter__()
+        # The page collects every chat event, in arrival order.
+        cls.app.js("""
+            window.__ai = [];
+            for (const name of ['ai://delta', 'ai://done'])
+              window.__NIMBARA__.listen(name, p => window.__ai.push([name, p]));
+            return null;""")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+        cls.web.__exit__(None, None, None)
+
+    def secret_tool(self, *args, stdin=None):
+        return self.desk.run(["secret-tool", *args], input=stdin)
+
+    def events(self, chat_id):
+        return [[n, p] for n, p in self.app.js("return window.__ai;") if p["id"] == chat_id]
+
+    def wait_done(self, chat_id, timeout=10):
+        wait_for(lambda: any(n == "ai://done" for n, _ in self.events(chat_id)), timeout=timeout,
+                 what=f"ai://done for {chat_id}")
+        events = self.events(chat_id)
+        self.assertEqual([n for n, _ in events].count("ai://done"), 1)
+        self.assertEqual(events[-1][0], "ai://done")
+        return events
+
+    def chat(self, chat_id, provider="openai", base="https://api.openai.com/v1"):
+        return self.app.call("ai_chat", {"id": chat_id, "provider": provider, "baseUrl": base,
+                                         "model": "gpt-4o-mini", "system": "Be brief.",
+                                         "messages": [{"role": "user", "content": "Halo"}]})
+
+    def test_1_keys_are_set_checked_and_deleted_in_the_keyring(self):
+        self.assertEqual(self.app.call("secret_set", {"name": "ai-openai", "value": "  " + KEY + "\n"}),
+                         {"ok": None})
+        lookup = self.secret_tool("lookup", "service", "Nimbara", "username", "ai-openai")
+        self.assertEqual(lookup.stdout, KEY)
+        listing = self.secret_tool("search", "--all", "service", "Nimbara", "username", "ai-openai")
+        self.assertIn("label = ai-openai.Nimbara", listing.stdout)
+        self.assertEqual(self.app.call("secret_has", {"name": "ai-openai"}), {"ok": True})
+        self.assertEqual(self.app.call("secret_has", {"name": "ai"}), {"ok": False})
+        self.assertEqual(self.app.call("secret_set", {"name": "AI-openai", "value": "x"}),
+                         {"error": "nama rahasia tidak valid"})
+
+        self.assertEqual(self.app.call("secret_set", {"name": "ai-custom", "value": "gone soon"}), {"ok": None})
+        self.assertEqual(self.app.call("secret_delete", {"name": "ai-custom"}), {"ok": None})
+        self.assertEqual(self.app.call("secret_delete", {"name": "ai-custom"}), {"ok": None})
+        self.assertEqual(self.app.call("secret_has", {"name": "ai-custom"}), {"ok": False})
+        self.assertNotEqual(self.secret_tool("lookup", "service", "Nimbara", "username", "ai-custom").returncode, 0)
+
+    def test_2_an_earlier_entry_moves_on_first_read(self):
+        stored = self.secret_tool("store", "--label=ai-gemini.ZedeZuviv", "service", "ZedeZuviv",
+                                  "username", "ai-gemini", stdin="old-gemini-key")
+        self.assertEqual(stored.returncode, 0, stored.stderr)
+        self.assertEqual(self.app.call("secret_has", {"name": "ai-gemini"}), {"ok": True})
+        listing = self.secret_tool("search", "--all", "username", "ai-gemini")
+        self.assertIn("label = ai-gemini.Nimbara", listing.stdout)
+        self.assertNotIn("ZedeZuviv", listing.stdout + listing.stderr)
+        self.assertEqual(self.secret_tool("lookup", "service", "Nimbara", "username", "ai-gemini").stdout,
+                         "old-gemini-key")
+
+    def test_3_a_chat_streams_with_the_stored_key(self):
+        self.app.call("secret_set", {"name": "ai-openai", "value": KEY})
+        markup = "<img src=x onerror=alert(1)>"
+        self.web.route({"host": "api.openai.com", "path": "/v1/chat/completions",
+                        "sse": [{"raw": openai_line("Halo ")}, {"raw": openai_line(markup)},
+                                {"raw": "data: [DONE]\n\n"}]})
+        self.assertEqual(self.chat("s1"), {"ok": None})
+        events = self.wait_done("s1")
+        self.assertEqual(events, [["ai://delta", {"id": "s1", "text": "Halo "}],
+                                  ["ai://delta", {"id": "s1", "text": markup}],
+                                  ["ai://done", {"id": "s1", "error": None}]])
+        # The payload keeps its key order: id first.
+        order = self.app.js("return window.__ai.filter(e => e[1].id === 's1').map(e => Object.keys(e[1]).join(','));")
+        self.assertEqual(order, ["id,text", "id,text", "id,error"])
+        sent = [r for r in self.web.requests() if r["target"] == "/v1/chat/completions"][-1]
+        self.assertIn(["Authorization", "Bearer " + KEY], sent["headers"])
+        self.assertEqual(json.loads(sent["body"])["messages"][0], {"content": "Be brief.", "role": "system"})
+
+    def test_4_stop_ends_a_held_stream_and_keeps_what_came(self):
+        self.app.call("secret_set", {"name": "ai-openai", "value": KEY})
+        self.web.route({"host": "api.openai.com", "path": "/gated/chat/completions",
+                        "sse": [{"raw": openai_line("kept")}, {"gate": "stop-test"},
+                                {"raw": openai_line("late")}, {"raw": "data: [DONE]\n\n"}]})
+        self.chat("s2", base="https://api.openai.com/gated")
+        wait_for(lambda: self.events("s2"), what="the first delta")
+        started = time.monotonic()
+        self.assertEqual(self.app.call("ai_cancel", {"id": "s2"}), {"ok": None})
+        events = self.wait_done("s2", timeout=5)
+        self.assertLess(time.monotonic() - started, 3)
+        self.assertEqual(events, [["ai://delta", {"id": "s2", "text": "kept"}],
+                                  ["ai://done", {"id": "s2", "error": None}]])
+        self.web.release("stop-test")
+        time.sleep(0.3)
+        self.assertEqual(len(self.events("s2")), 2)
+
+    def test_5_failures_end_the_chat_with_their_text(self):
+        self.app.call("secret_delete", {"name": "ai-anthropic"})
+        self.chat("f1", provider="anthropic", base="https://api.anthropic.com")
+        self.assertEqual(self.wait_done("f1")[-1][1]["error"], "API key belum diisi. Buka Pengaturan > AI.")
+        self.chat("f2", provider="ollama", base="ftp://localhost")
+        self.assertEqual(self.wait_done("f2")[-1][1]["error"], "Base URL harus diawali http:// atau https://")
+        self.web.route({"host": "localhost", "path": "/v1/chat/completions", "status": 307,
+                        "location": "https://example.test/elsewhere", "body": "moved"})
+        self.chat("f3", provider="ollama", base="http://localhost:11434/v1")
+        self.assertEqual(self.wait_done("f3")[-1][1]["error"], "HTTP 307: moved")
+        self.assertFalse([r for r in self.web.requests() if r["target"] == "/elsewhere"])
+        missing = self.app.call("ai_chat", {"id": "f4", "provider": "openai"})
+        self.assertIn("error", missing)
+        time.sleep(0.2)
+        self.assertEqual(self.events("f4"), [])
+
+    def test_9_the_key_is_in_no_log_output_or_file(self):
+        self.app.call("secret_set", {"name": "ai-openai", "value": KEY})
+        self.app.call("secret_has", {"name": "ai-openai"})
+        self.app.js("console.log('page console works'); return null;")
+        output = self.app.output()
+        self.assertNotIn(KEY, output)
+        found = []
+        for root, _, files in os.walk(self.desk.home):
+            for name in files:
+                path = os.path.join(root, name)
+                try:
+                    with open(path, "rb") as f:
+                        if KEY.encode() in f.read():
+                            found.append(path)
+                except OSError:
+                    pass
+        self.assertEqual(found, [])
+
+
+class AiWithoutSecretService(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = Desktop(compositor=False, secrets="absent").__enter__()
+        cls.app = cls.desk.launch().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+
+    def test_keys_fail_with_the_services_own_words_and_chats_need_a_key(self):
+        started = time.monotonic()
+        self.assertEqual(self.app.call("secret_has", {"name": "ai-openai"}), {"ok": False})
+        for command, args in (("secret_set", {"name": "ai-openai", "value": "k"}),
+                              ("secret_delete", {"name": "ai-openai"})):
+            answer = self.app.call(command, args)
+            self.assertIn("error", answer, command)
+            self.assertTrue(answer["error"].strip(), command)
+        done = self.app.js_async("""
+            window.__NIMBARA__.listen('ai://done', p => { if (p.id === 'n1') done(p); }).then(() =>
+              window.__NIMBARA__.invoke('ai_chat', {id: 'n1', provider: 'gemini', baseUrl: 'https://x.test',
+                                                    model: '', system: '', messages: []}));""")
+        self.assertEqual(done, {"id": "n1", "error": "API key belum diisi. Buka Pengaturan > AI."})
+        self.assertLess(time.monotonic() - started, 10)
+
+
+if __name__ == "__main__":
+    unittest.main()
