@@ -293,6 +293,7 @@ TEST_F(ChatTest, CancelEndsAGatedOrSilentStreamAndClosesIt) {
         start(id, "openai", "https://api.openai.com" + path);
         while (events.count(id) == 0) std::this_thread::sleep_for(10ms);  // the first delta
         chats->cancel(id);
+        chats->cancel(id);  // both entries go when the chat ends
         auto got = events.wait_done(id, 3s);
         EXPECT_EQ(error_of(got), nullptr) << path;
         EXPECT_EQ(texts(got).size(), 1u) << path;

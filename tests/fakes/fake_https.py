@@ -23,6 +23,8 @@ Routes (JSON objects; the newest matching route wins):
   hang          true: read the request, never answer
   redirects     N: answer N redirects in a row (via ?hop=k) before sending to "then"
   then          where the last redirect points
+  OPTIONS       every preflight is answered allowing any origin (routes add
+                "Access-Control-Allow-Origin" through headers themselves)
   sse           a list of steps answered as a chunked event stream (text/event-stream):
                   {"raw": text} or {"hex": bytes}  one chunk, flushed at once
                   {"sleep_ms": N}                  a pause
@@ -168,6 +170,14 @@ class ServiceHandler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         self.serve(self.rfile.read(length) if length else b"")
 
+    def do_OPTIONS(self):
+        # A page's cross-origin preflight: any origin, method and header is allowed here.
+        self.answer(204, {"Access-Control-Allow-Origin": "*",
+                          "Access-Control-Allow-Methods": "GET, POST",
+                          "Access-Control-Allow-Headers": self.headers.get(
+                              "Access-Control-Request-Headers", "*"),
+                          "Access-Control-Max-Age": "600"}, b"")
+
     def serve(self, body=None):
         host = self.headers.get("Host") or ""
         host = host[:host.find("]") + 1] if host.startswith("[") else host.split(":", 1)[0]
@@ -245,8 +255,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
                         return
                 elif "gate" in step:
                     gate = self.state.gate(step["gate"])
-                    while not gate.is_set():
-                        if STOP.is_set() or self.client_gone(0.05):
+                    while not gate.wait(0.05):
+                        if STOP.is_set() or self.client_gone(0):
                             return
                 elif step.get("cut"):
                     return

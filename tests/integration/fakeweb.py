@@ -54,6 +54,9 @@ class FakeWeb:
     def release(self, gate=None):
         return self._control("POST", "/release", {"gate": gate} if gate else {})
 
+    def reset(self):
+        return self._control("POST", "/reset", {})
+
     def closed(self):
         return self._control("GET", "/closed")
 
