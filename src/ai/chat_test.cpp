@@ -130,16 +130,6 @@ class ChatTest : public ::testing::Test {
         return out;
     }
 
-    bool closed_within(int peer_port, std::chrono::milliseconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (int port : fake.closed_connections())
-                if (port == peer_port) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
     FakeServer fake;
     Recorder events;
     FakeCredentialStore store;
@@ -299,7 +289,7 @@ TEST_F(ChatTest, CancelEndsAGatedOrSilentStreamAndClosesIt) {
         EXPECT_EQ(texts(got).size(), 1u) << path;
         auto sent = requests_to(path + "/chat/completions");
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_TRUE(closed_within(sent[0]["peer_port"], 2s)) << path;
+        EXPECT_TRUE(fake.closed_within(sent[0]["peer_port"], 2s)) << path;
         EXPECT_FALSE(chats->cancelled().contains(id));
     }
     fake.release("g");

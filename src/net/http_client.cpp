@@ -328,32 +328,46 @@ struct HttpClient::Impl {
         t->easy = curl_easy_init();
         if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        set_common_options(*t, headers.get(), on_header, on_body);
         curl_easy_setopt(e, CURLOPT_USERAGENT, config.user_agent.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        // Redirects are followed here, hop by hop, so that each hop gets its own proxy choice
-        // and the whole chain shares one deadline.
+        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, config.idle_seconds);
+
+        t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
+        t->url = t->request.url;
+        begin_hop(std::move(t));
+    }
+
+    // What every request shares. Redirects are never left to libcurl: GETs follow them here, hop
+    // by hop, so that each hop gets its own proxy choice and the whole chain shares one deadline;
+    // streams do not follow them at all.
+    void set_common_options(Transfer& t, curl_slist* header_lines, curl_write_callback on_head,
+                            curl_write_callback on_data) {
+        CURL* e = t.easy;
+        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_lines);
+        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // An explicit (possibly empty) proxy and no-proxy list keep libcurl from reading the
         // environment itself.
         curl_easy_setopt(e, CURLOPT_NOPROXY, "");
         curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, config.idle_seconds);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_head);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
         if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
         if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+    }
 
-        t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
-        t->url = t->request.url;
-        begin_hop(std::move(t));
+    // Points the handle at the transfer's current address, through the proxy chosen for it.
+    void aim(Transfer& t) {
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        std::string proxy = config.proxies.for_url(t.url);
+        curl_easy_setopt(t.easy, CURLOPT_PROXY, proxy.c_str());
     }
 
     void start_stream(std::unique_ptr<Transfer> t) {
@@ -368,35 +382,19 @@ struct HttpClient::Impl {
             return fail(*t, HttpResult::Kind::SendFailed, e.what());
         }
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.headers.get());
-        curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        set_common_options(*t, s.headers.get(), on_stream_header, on_stream_body);
         curl_easy_setopt(e, CURLOPT_POST, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(s.request.body.size()));
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, s.request.body.data());
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_NOPROXY, "");
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         // A stream holds its connection for as long as it lasts; sharing it would gain nothing.
         curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(s.request.connect_timeout.count()));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_stream_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_stream_body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
-        if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
         t->url = t->request.url = s.request.url;
-        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-        std::string proxy = config.proxies.for_url(t->url);
-        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        aim(*t);
         s.last_activity = Clock::now();
         if (curl_multi_add_handle(multi, e) != CURLM_OK)
             return fail(*t, HttpResult::Kind::SendFailed, "could not start the request");
@@ -448,9 +446,7 @@ struct HttpClient::Impl {
             std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - Clock::now());
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
                          static_cast<long>(std::max<long long>(1, left.count())));
-        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
-        std::string proxy = config.proxies.for_url(t->url);
-        curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+        aim(*t);
         if (curl_multi_add_handle(multi, e) != CURLM_OK)
             return fail(*t, HttpResult::Kind::SendFailed, "could not start the request");
         active.emplace(e, std::move(t));

@@ -63,16 +63,6 @@ class HttpStreamTest : public ::testing::Test {
         return end.get();
     }
 
-    bool closed_within(int peer_port, std::chrono::milliseconds limit) {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (int port : fake.closed_connections())
-                if (port == peer_port) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    }
-
     FakeServer fake;
     HttpClient client;
 };
@@ -97,7 +87,7 @@ TEST_F(HttpStreamTest, PostsOnAFreshConnectionWithOnlyItsOwnHeaders) {
                                                   {"Content-Type", "application/json"},
                                                   {"Content-Length", "7"}}));
     EXPECT_NE(log[0]["peer_port"], log[1]["peer_port"]) << "a stream never reuses a connection";
-    EXPECT_TRUE(closed_within(log[0]["peer_port"], 2s));
+    EXPECT_TRUE(fake.closed_within(log[0]["peer_port"], 2s));
 }
 
 TEST_F(HttpStreamTest, ErrorStatusesEndWithTheirBodyAndNoRedirectIsFollowed) {
@@ -145,7 +135,7 @@ TEST_F(HttpStreamTest, HandlersStopAStreamAtAChunkOrAQuietPoll) {
     EXPECT_EQ(stopped.kind, Kind::Stopped);
     auto log = fake.requests();
     ASSERT_EQ(log.size(), 2u);
-    for (const auto& r : log) EXPECT_TRUE(closed_within(r["peer_port"], 2s));
+    for (const auto& r : log) EXPECT_TRUE(fake.closed_within(r["peer_port"], 2s));
 }
 
 TEST_F(HttpStreamTest, FailuresBeforeAndAfterTheHead) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace nimbara::testing {
 namespace {
@@ -104,6 +105,16 @@ std::vector<std::string> FakeServer::proxy_requests() const {
 
 std::vector<int> FakeServer::closed_connections() const {
     return nlohmann::json::parse(control("GET", "/closed")).get<std::vector<int>>();
+}
+
+bool FakeServer::closed_within(int peer_port, std::chrono::milliseconds limit) const {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (int port : closed_connections())
+            if (port == peer_port) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 }  // namespace nimbara::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,6 +45,8 @@ class FakeServer {
     std::vector<std::string> proxy_requests() const;
     // Peer ports (as in requests()) of the connections that have ended.
     std::vector<int> closed_connections() const;
+    // Whether the connection of that peer port ends within the time given.
+    bool closed_within(int peer_port, std::chrono::milliseconds limit) const;
 
   private:
     std::string control(const std::string& method, const std::string& path,
