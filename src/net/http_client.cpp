@@ -432,9 +432,8 @@ struct HttpClient::Impl {
             auto found = active.find(easy);
             std::unique_ptr<Transfer> t = std::move(found->second);
             active.erase(found);
-            StreamEnd end;
-            end.kind = StreamEnd::Kind::Stopped;
-            end_stream(*t, std::move(end));
+            t->stream->stopped = true;
+            finish_stream(*t, CURLE_OK);
         }
         return static_cast<int>(std::max<long long>(1, next.count()));
     }
@@ -529,12 +528,13 @@ struct HttpClient::Impl {
         using Kind = StreamEnd::Kind;
         StreamEnd end;
         end.status = t.status;
-        if (t.stream->stopped) {
-            end.kind = Kind::Stopped;
-        } else if (t.head_done && !is_success(t.status)) {
-            // A body cut short still tells what it can.
+        if (t.head_done && !is_success(t.status)) {
+            // An error status is reported whatever ended its body; a body cut short or stopped
+            // still tells what it can.
             end.kind = Kind::ErrorStatus;
             end.body = std::move(t.body);
+        } else if (t.stream->stopped) {
+            end.kind = Kind::Stopped;
         } else if (code != CURLE_OK) {
             end.kind = t.head_done ? Kind::ReadFailed : Kind::SendFailed;
             end.error = describe(t, code);

@@ -76,11 +76,13 @@ struct StreamRequest {
 
 struct StreamEnd {
     enum class Kind {
-        Finished,     // a 2xx answer's body ended
-        SendFailed,   // no head arrived: address, name, connection, TLS, connect time-out
-        ReadFailed,   // a 2xx head arrived, then the body failed
-        Stopped,      // the chunk or poll handler asked to stop
-        ErrorStatus,  // a final status outside 200..299 (redirects included), with its body
+        Finished,    // a 2xx answer's body ended
+        SendFailed,  // no head arrived: address, name, connection, TLS, connect time-out
+        ReadFailed,  // a 2xx head arrived, then the body failed
+        Stopped,     // the chunk or poll handler asked to stop
+        // A final status outside 200..299 (redirects included), with its body as far as it came,
+        // even when a handler asked to stop while it was arriving.
+        ErrorStatus,
     };
     Kind kind = Kind::SendFailed;
     long status = 0;

@@ -129,12 +129,23 @@ TEST_F(HttpStreamTest, HandlersStopAStreamAtAChunkOrAQuietPoll) {
     EXPECT_EQ(polled->polls, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
 
+    // A stop while an error body trickles in still ends with the error status.
+    fake.route({{"path", "/slow-error"},
+                {"status", 503},
+                {"body", "busy, try later"},
+                {"trickle", {{"interval_ms", 1500}, {"chunk", 4}}}});
+    StreamEnd error = post({"https://fake.test/slow-error", {}, ""}, std::make_shared<Seen>(),
+                           [] { return false; });
+    EXPECT_EQ(error.kind, Kind::ErrorStatus);
+    EXPECT_EQ(error.status, 503);
+    EXPECT_EQ(error.body, "busy");
+
     auto chunked = std::make_shared<Seen>();
     StreamEnd stopped = post({"https://fake.test/hold", {}, ""}, chunked, {},
                              [](std::string_view) { return false; });
     EXPECT_EQ(stopped.kind, Kind::Stopped);
     auto log = fake.requests();
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 3u);
     for (const auto& r : log) EXPECT_TRUE(fake.closed_within(r["peer_port"], 2s));
 }
 
