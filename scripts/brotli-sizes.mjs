@@ -1,8 +1,11 @@
 // Prints the plain and Brotli-compressed (quality 11) size of every built file,
-// grouped into script, style sheet, fonts and the rest, with totals.
+// grouped into script, style sheet, fonts and the rest, with totals, and what
+// the closed island loads (index.html, its scripts and style sheets and their
+// static imports) beside the whole page. Views fetched on first use and fonts
+// (fetched as the shown text needs them) are left out of the first figure.
 //   node scripts/brotli-sizes.mjs [dir]      (default dist/ui)
 import { readFileSync, readdirSync, statSync } from 'node:fs';
-import { extname, join, relative } from 'node:path';
+import { dirname, extname, join, relative } from 'node:path';
 import { constants, brotliCompressSync } from 'node:zlib';
 
 const dir = process.argv[2] ?? 'dist/ui';
@@ -38,3 +41,31 @@ for (const group of order) {
 }
 const total = rows.reduce((s, r) => s + r.br, 0);
 console.log(`  ${'all'.padEnd(12)} ${String(rows.length).padStart(3)} files ${kb(rows.reduce((s, r) => s + r.plain, 0))} plain ${kb(total)} brotli\n`);
+
+// What the page's first load fetches: index.html's scripts, preloads and style
+// sheets, then every static import of those scripts. Dynamic imports are the
+// views, cards and tabs that arrive on first use.
+function firstLoad() {
+  const html = readFileSync(join(dir, 'index.html'), 'utf8');
+  const wanted = new Set(['index.html']);
+  const queue = [];
+  for (const m of html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="\/?([^"]+)"[^>]*>/g)) queue.push(m[1]);
+  while (queue.length > 0) {
+    const path = queue.shift();
+    if (wanted.has(path)) continue;
+    wanted.add(path);
+    if (!path.endsWith('.js')) continue;
+    const code = readFileSync(join(dir, path), 'utf8');
+    const statics = /(?:^|[;}\s])import\s*(?:[\w$*{}\s,]+from\s*)?["'`](\.\/[^"'`]+)["'`]/g;
+    for (const m of code.matchAll(statics)) queue.push(join(dirname(path), m[1]));
+  }
+  return rows.filter((r) => wanted.has(r.path));
+}
+
+const first = firstLoad();
+const sum = (list, key) => list.reduce((s, r) => s + r[key], 0);
+const codeRows = rows.filter((r) => r.group !== 'fonts');
+console.log('First load against the whole page, fonts apart:');
+console.log(`  ${'closed island'.padEnd(14)} ${String(first.length).padStart(3)} files ${kb(sum(first, 'plain'))} plain ${kb(sum(first, 'br'))} brotli`);
+console.log(`  ${'whole page'.padEnd(14)} ${String(codeRows.length).padStart(3)} files ${kb(sum(codeRows, 'plain'))} plain ${kb(sum(codeRows, 'br'))} brotli\n`);
+

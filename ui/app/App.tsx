@@ -4,7 +4,6 @@ import { useEffect } from 'preact/hooks';
 import { invokeSafe } from '../host/bridge';
 import { uiLanguage } from '../i18n/language';
 import { exposeForAutomation } from '../island/automation';
-import { ClosedSlots } from '../desk/ClosedSlots';
 import { Island } from '../island/Island';
 import { useAppWiring } from '../wiring/useAppWiring';
 
@@ -22,5 +21,5 @@ function useStartRequests(): void {
 export function App() {
   useAppWiring();
   useStartRequests();
-  return <Island closed={ClosedSlots} />;
+  return <Island />;
 }

@@ -7,7 +7,9 @@ import { connectBridge } from '../host/bridge';
 import { initFormats } from '../i18n/format';
 import { readLanguage, setPageLanguage } from '../i18n/language';
 import { defaultStorage, migrateStorageKeys } from '../state/migrate';
+import { installFeatures } from '../state/registry';
 import { createSharedStores } from '../state/stores';
+import { appFeatures } from './features';
 
 export interface StartOptions {
   /** Where the host's bridge object is looked for (the page's window). */
@@ -19,6 +21,7 @@ export function startPage(root: Element | null, options: StartOptions = {}): voi
   const storage = options.storage ?? defaultStorage;
   migrateStorageKeys(storage);
   setPageLanguage(readLanguage(storage));
+  installFeatures(appFeatures);
   connectBridge(options.scope ?? globalThis);
   createSharedStores(storage);
   initFormats();

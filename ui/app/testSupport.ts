@@ -1,8 +1,13 @@
-// Helpers shared by the core's tests.
+// Helpers shared by the page's tests.
 import { connectBridge } from '../host/bridge';
+import { dictionary } from '../i18n/dictionary';
 import { setPageLanguage } from '../i18n/language';
 import type { Lang } from '../state/records';
+import { lazyLoaders } from '../island/views';
+import { preloadAll } from '../kit/lazy';
+import { installFeatures, type Feature } from '../state/registry';
 import { createSharedStores } from '../state/stores';
+import { appFeatures } from './features';
 
 /** An in-memory Storage; `failWrites` makes every setItem throw like a full disk. */
 export function memoryStorage(initial: Record<string, string> = {}, opts: { failWrites?: boolean } = {}) {
@@ -44,8 +49,24 @@ export function brokenStorage(): Storage {
 }
 
 /** A page as start leaves it, in the given language, on the given storage. */
-export function freshPage(lang: Lang = 'en', storage: () => Storage | null = () => null, scope: object = {}): void {
+export function freshPage(
+  lang: Lang = 'en',
+  storage: () => Storage | null = () => null,
+  scope: object = {},
+  features: readonly Feature[] = appFeatures,
+): void {
   setPageLanguage(lang);
+  installFeatures(features);
   connectBridge(scope);
   createSharedStores(storage);
+}
+
+/** Fetches every view, card and tab the page loads on first use, so tests can render them at once. */
+export async function loadViews(features: readonly Feature[] = appFeatures): Promise<void> {
+  await preloadAll(lazyLoaders(features));
+}
+
+/** The page's own dictionary with every feature's entries. */
+export function pageDictionary(features: readonly Feature[] = appFeatures): Record<string, string> {
+  return Object.assign({}, dictionary, ...features.map((f) => f.dictionary ?? {}));
 }

@@ -3,19 +3,19 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
-import { settingsStore, uiStore } from '../state/stores';
+import { appFeatures } from '../app/features';
 import { freshPage } from '../app/testSupport';
+import { mediaStore } from '../state/live';
+import type { Feature } from '../state/registry';
+import { settingsStore } from '../state/stores';
 import { ClosedSlots } from './ClosedSlots';
 import { Mascot } from './Mascot';
 import { resetCursorHubForTests } from './pointerHub';
-import { registerSlotWidget } from './slotWidgets';
 
 let root: HTMLElement;
 let host: MockBridge;
-const cleanups: (() => void)[] = [];
-
-function mount(node: preact.ComponentChild, scope: object = { __NIMBARA__: host }) {
-  freshPage('en', () => null, scope);
+function mount(node: preact.ComponentChild, scope: object = { __NIMBARA__: host }, extra: Feature[] = []) {
+  freshPage('en', () => null, scope, [...appFeatures, ...extra]);
   root = document.createElement('div');
   document.body.append(root);
   act(() => render(node, root));
@@ -41,7 +41,6 @@ beforeEach(() => {
 afterEach(() => {
   act(() => render(null, root));
   root.remove();
-  for (const undo of cleanups.splice(0)) undo();
   vi.useRealTimers();
   connectBridge({});
 });
@@ -58,8 +57,8 @@ describe('ClosedSlots', () => {
   });
 
   it('rotates every slotSeconds, at least 2 s, and re-creates the slot only when its id changes', () => {
-    cleanups.push(registerSlotWidget('market', () => <span class="mk">ticker</span>));
-    mount(<ClosedSlots />);
+    const ticker: Feature = { id: 'ticker', slot: { id: 'market', widget: () => <span class="mk">ticker</span> } };
+    mount(<ClosedSlots />, undefined, [ticker]);
     act(() => settingsStore.set({ slots: ['market'] }));
     const first = slot();
     expect(first.dataset.slot).toBe('market');
@@ -89,7 +88,7 @@ describe('ClosedSlots', () => {
   it('lets the mascot bob while a song plays', () => {
     mount(<ClosedSlots />);
     expect(svg().classList.contains('nb-playing')).toBe(false);
-    act(() => uiStore.set({ media: { hasSession: true, title: 'x', playing: true } as never }));
+    act(() => mediaStore.set({ media: { hasSession: true, title: 'x', playing: true } as never }));
     expect(svg().classList.contains('nb-playing')).toBe(true);
   });
 });

@@ -1,7 +1,8 @@
 // The closed island: the mascot and one slot, chosen afresh whenever the focus
 // timer, the media record, the chosen slots or the rotation counter change.
 import { useEffect, useState } from 'preact/hooks';
-import { useSettings, useUi } from '../state/stores';
+import { useMedia, useTimer } from '../state/live';
+import { useSettings } from '../state/stores';
 import { chooseSlot, rotationMs } from './carousel';
 import { Mascot } from './Mascot';
 import { hasSlotWidget, slotWidget } from './slotWidgets';
@@ -22,8 +23,8 @@ export function ClosedSlots() {
   const slots = useSettings((s) => s.slots);
   const slotSeconds = useSettings((s) => s.slotSeconds);
   const musicPriority = useSettings((s) => s.musicPriority);
-  const media = useUi((s) => s.media);
-  const phase = useUi((s) => s.pomo.phase);
+  const media = useMedia((s) => s.media);
+  const phase = useTimer((s) => s.pomo.phase);
   const tick = useRotation(slotSeconds);
 
   const id = chooseSlot({

@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { connectBridge } from './bridge';
 import { makeDefaultSettings } from '../state/defaults';
-import { dictionary, sameInBothLanguages } from '../i18n/dictionary';
+import { appFeatures } from '../app/features';
+import { pageDictionary } from '../app/testSupport';
+import { sameInBothLanguages } from '../i18n/dictionary';
+import { installFeatures } from '../state/registry';
 import { setPageLanguage } from '../i18n/language';
 import { createMockBridge } from './mockBridge';
 import { platformDefaults, platforms } from './platform';
@@ -49,11 +52,13 @@ describe('platformDefaults', () => {
 
   it.each(Object.values(platforms).map((p) => [p.name, p] as const))('has every %s text in the dictionary', (_, p) => {
     const texts = [...Object.values(p.texts), ...p.deck.map((b) => b.label)];
+    const dictionary = pageDictionary();
     for (const text of texts) expect(text in dictionary || sameInBothLanguages.has(text), text).toBe(true);
   });
 
   it('follows the host platform when building the settings defaults', () => {
     setPageLanguage('en');
+    installFeatures(appFeatures);
     connectBridge({ __NIMBARA__: createMockBridge('windows') });
     const win = makeDefaultSettings();
     expect(win.overlapApps[0]).toBe('chrome.exe');

@@ -4,7 +4,11 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { dictionary, sameInBothLanguages } from './dictionary';
+import { appFeatures } from '../app/features';
+import { pageDictionary } from '../app/testSupport';
+import { dictionary as ownEntries, sameInBothLanguages } from './dictionary';
+
+const dictionary = pageDictionary();
 
 const uiRoot = join(__dirname, '..');
 
@@ -50,6 +54,19 @@ describe('dictionary coverage', () => {
     for (const [id, en] of Object.entries(dictionary)) {
       if (en.includes('|')) expect(en.split('|'), id).toHaveLength(2);
     }
+  });
+
+  it('lets no feature give a text the page or another feature already gives', () => {
+    const seen = new Map<string, string>(Object.keys(ownEntries).map((id) => [id, 'the page']));
+    const clashes: string[] = [];
+    for (const f of appFeatures) {
+      for (const id of Object.keys(f.dictionary ?? {})) {
+        const owner = seen.get(id);
+        if (owner) clashes.push(`${f.id}: "${id}" is also given by ${owner}`);
+        seen.set(id, f.id);
+      }
+    }
+    expect(clashes).toEqual([]);
   });
 
   it('keeps the same-in-both list free of texts that do have an entry', () => {

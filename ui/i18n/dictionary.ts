@@ -1,19 +1,8 @@
 // Indonesian interface text → English. Keys are exact (case, spaces,
 // punctuation, typographic quotes). A value with "|" holds singular|plural.
-// Each area keeps its texts in its own block; a text without an entry is shown
-// as written in both languages.
+// Each area keeps its texts in its own block, and each feature keeps its own in
+// its feature.ts; a text without an entry is shown as written in both languages.
 export const dictionary: Readonly<Record<string, string>> = {
-  // Default deck buttons.
-  'Putar / jeda': 'Play / pause',
-  Senyap: 'Muted',
-  Kalkulator: 'Calculator',
-
-  // Default assistant prompt, one per platform.
-  'Kamu adalah asisten singkat di notch Windows. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.':
-    'You are a brief assistant in a Windows notch. Answer concisely and clearly, in the language the user writes in.',
-  'Kamu adalah asisten singkat di notch desktop Linux. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.':
-    'You are a brief assistant in a Linux desktop notch. Answer concisely and clearly, in the language the user writes in.',
-
   // Times, durations and counts.
   j: 'h',
   'Hari ini {t}': 'Today {t}',
@@ -47,17 +36,8 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Terang krem hangat dengan huruf serif, tenang di mata.': 'Warm cream and light with serif type, easy on the eyes.',
   'Gradien hidup ungu-tosca yang bergerak pelan.': 'A living purple-teal gradient that drifts slowly.',
 
-  // Island: rail, top bar, peek card.
-  Beranda: 'Home',
-  Olahraga: 'Sports',
-  Musik: 'Music',
-  Shalat: 'Prayer',
-  Kalender: 'Calendar',
-  Fokus: 'Focus',
-  'Asisten AI': 'AI Assistant',
-  Alat: 'Tools',
+  // Island: top bar, peek card.
   Pengaturan: 'Settings',
-  Sistem: 'System',
   'Cuaca saat ini': 'Current weather',
   'Lepas sematan': 'Unpin',
   'Sematkan terbuka': 'Keep open',
@@ -67,7 +47,6 @@ export const dictionary: Readonly<Record<string, string>> = {
 
   // Settings frame and the Look tab.
   Tampilan: 'Appearance',
-  Notif: 'Notifs',
   Umum: 'General',
   Bentuk: 'Shape',
   'Menempel di tepi atas seperti notch, atau melayang seperti floating island.':
@@ -153,10 +132,6 @@ export const dictionary: Readonly<Record<string, string>> = {
   Pintasan: 'Shortcut',
   'tidak aktif:': 'is inactive:',
   '. Pilih kombinasi lain.': '. Choose another combination.',
-
-  // Background reminders.
-  'Waktunya minum air': 'Time to drink water',
-  '{a}/{b} gelas hari ini': '{a}/{b} glasses today',
 };
 
 /**

@@ -1,8 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { errorTranslations, localeTag, localize, localizeError, readLanguage, setPageLanguage, uiLanguage } from './language';
 import { settingsStore } from '../state/stores';
 import { switchLanguage } from './switchLanguage';
+import { appFeatures } from '../app/features';
 import { brokenStorage, freshPage, memoryStorage } from '../app/testSupport';
+import { installFeatures } from '../state/registry';
 
 afterEach(() => setPageLanguage('en'));
 
@@ -39,6 +41,9 @@ describe('page language', () => {
 });
 
 describe('localize', () => {
+  // "Putar / jeda" is a feature's entry, the others the page's own.
+  beforeAll(() => installFeatures(appFeatures));
+
   it.each([
     ['en', 'Putar / jeda', undefined, 'Play / pause'],
     ['id', 'Putar / jeda', undefined, 'Putar / jeda'],

@@ -38,12 +38,20 @@ export function localeTag(): 'id-ID' | 'en-US' {
 
 export type LocalizeParams = Record<string, unknown>;
 
+// Entries the features bring with them; a feature's own texts live in its folder.
+const featureEntries = new Map<string, string>();
+
+/** Adds a feature's entries to the page's dictionary; adding the same entries again changes nothing. */
+export function addDictionary(entries: Readonly<Record<string, string>>): void {
+  for (const [id, en] of Object.entries(entries)) featureEntries.set(id, en);
+}
+
 /**
  * The text to show: the English entry in an English page, then the plural
  * form chosen by a numeric `n`, then `{name}` placeholders filled from params.
  */
 export function localize(text: string, params?: LocalizeParams): string {
-  let out = pageLanguage === 'id' ? text : (dictionary[text] ?? text);
+  let out = pageLanguage === 'id' ? text : (featureEntries.get(text) ?? dictionary[text] ?? text);
   if (!params) return out;
   const n = params.n;
   if (out.includes('|') && typeof n === 'number') {

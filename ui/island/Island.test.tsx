@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
 import { pushAlert } from '../state/alerts';
 import { connectBridge } from '../host/bridge';
@@ -9,7 +9,8 @@ import { setPageLanguage } from '../i18n/language';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import type { Settings } from '../state/records';
 import { settingsStore, uiStore } from '../state/stores';
-import { freshPage } from '../app/testSupport';
+import { freshPage, loadViews } from '../app/testSupport';
+import { statsStore, weatherStore } from '../state/live';
 
 let root: HTMLElement;
 let host: MockBridge;
@@ -39,6 +40,8 @@ const lastSize = () => {
 };
 const pill = () => root.querySelector('.pill') as HTMLElement;
 const stage = () => root.querySelector('.stage') as HTMLElement;
+
+beforeAll(() => loadViews());
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -174,7 +177,7 @@ describe('displayed mode and window requests', () => {
   it('shows the thin line for a covering listed app, without the float gap, unless an alert is queued', async () => {
     mount({ shape: 'float', size: 'l' });
     const sys = { covering: true, fgApp: 'chrome', tabKnown: false } as SysStats;
-    act(() => uiStore.set({ sys }));
+    act(() => statsStore.set({ sys }));
     expect(pill().dataset.mode).toBe('thin');
     await settle(460);
     expect(sizeRequests().at(-1)).toEqual({ w: 157, h: 6, align: 'center' });
@@ -351,12 +354,10 @@ describe('open panel', () => {
     [-0.4, '0°'],
   ])('shows a temperature of %s as %s', (temp, text) => {
     mount();
-    act(() =>
-      uiStore.set({
-        mode: 'open',
-        weather: { temp, feels: temp, code: 3, isDay: true, wind: 0, hi: 0, lo: 0, rain: 0 },
-      }),
-    );
+    act(() => {
+      weatherStore.set({ weather: { temp, feels: temp, code: 3, isDay: true, wind: 0, hi: 0, lo: 0, rain: 0 } });
+      uiStore.set({ mode: 'open' });
+    });
     expect(root.querySelector('.top-r .chip')?.textContent).toBe(text);
   });
 

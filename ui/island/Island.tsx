@@ -2,14 +2,15 @@
 // The pill animates between modes inside a window that is resized only once
 // per displayed mode: at once when it grows, after the pill's animation when
 // it shrinks.
-import type { ComponentType } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { invokeSafe, isDesktop } from '../host/bridge';
 import type { Shape, Size } from '../state/records';
+import { lazy, Lazy } from '../kit/lazy';
+import { useMedia, useQuotes, useStats } from '../state/live';
+import { features } from '../state/registry';
 import { settingsStore, uiStore, useSettings, useUi } from '../state/stores';
 import { accentStyle } from '../kit/themes';
 import { canShrink, edgeColor, shrinkDelayMs, wantedMode } from './modes';
-import { OpenPanel } from './OpenPanel';
 import { PeekCard } from './PeekCard';
 import { createIslandInput } from './pointer';
 import { floatGap, modeRank, pillPad, pillSize, windowSize, type IslandMode } from './sizes';
@@ -53,12 +54,10 @@ function screenWidth(): number {
 
 const px = (n: number) => `${n}px`;
 
-export interface IslandProps {
-  /** What the closed pill shows; handed in so the island never reaches into a feature. */
-  closed?: ComponentType | undefined;
-}
+// The open panel arrives on first opening; the closed island does not carry it.
+const openPanel = lazy(() => import('./OpenPanel').then((m) => m.OpenPanel));
 
-export function Island({ closed: Closed }: IslandProps) {
+export function Island() {
   const theme = useSettings((s) => s.theme);
   const shape = useSettings((s) => s.shape);
   const size = useSettings((s) => s.size);
@@ -73,19 +72,15 @@ export function Island({ closed: Closed }: IslandProps) {
   const mode = useUi((s) => s.mode);
   const alerts = useUi((s) => s.alerts);
   // Reduced to a flag here so the once-a-second statistics re-render only when it flips.
-  const shrink = useUi((s) =>
+  const shrink = useStats((s) =>
     canShrink({ overlapMode, overlapSmart, overlapApps, size, align, sys: s.sys, screenWidth: screenWidth() }),
   );
-  const covering = useUi((s) => !!s.sys?.covering);
-  const edge = useUi((s) =>
-    edgeColor({
-      alert: s.alerts[0],
-      playing: !!s.media?.playing,
-      artColor: s.artColor,
-      watch,
-      quotes: s.quotes,
-    }),
-  );
+  const covering = useStats((s) => !!s.sys?.covering);
+  const playing = useMedia((s) => !!s.media?.playing);
+  const artColor = useMedia((s) => s.artColor);
+  const quotes = useQuotes((s) => s.quotes);
+  const edge = edgeColor({ alert: alerts[0], playing, artColor, watch, quotes });
+  const Closed = features().find((f) => f.closedIsland)?.closedIsland;
 
   const wanted = wantedMode(mode, alerts.length, shrink, covering);
   const displayed = useDisplayedMode(wanted, motion);
@@ -163,7 +158,7 @@ export function Island({ closed: Closed }: IslandProps) {
           {alert && <PeekCard key={alert.id} alert={alert} />}
         </div>
         <div class="layer l-open" aria-hidden={hidden('open')}>
-          {(wanted === 'open' || displayed === 'open') && <OpenPanel />}
+          {(wanted === 'open' || displayed === 'open') && <Lazy load={openPanel} />}
         </div>
       </div>
     </div>

@@ -1,13 +1,14 @@
 // The open island: the rail of views, the top bar and the current view.
-import type { ComponentType } from 'preact';
 import { localeTag, localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
-import { Card, Empty } from '../kit/primitives';
+import { Empty } from '../kit/primitives';
+import { lazy, Lazy } from '../kit/lazy';
+import { useWeather } from '../state/live';
 import type { ViewId } from '../state/records';
+import { findFeature } from '../state/registry';
 import { uiStore, useUi } from '../state/stores';
 import { useNow } from '../i18n/time';
-import { SettingsView } from '../settings/SettingsView';
-import { railLabel, railViews, temperatureText, viewTitle, weatherIcon } from './views';
+import { railViews, temperatureText, viewTitle, weatherIcon } from './views';
 
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
@@ -26,30 +27,24 @@ export function NotYetView() {
   return <Empty icon="tools">{localize('Belum tersedia di versi ini.')}</Empty>;
 }
 
-const viewComponents: Partial<Record<ViewId, ComponentType>> = {
-  home: HomeView,
-  market: NotYetView,
-  sports: NotYetView,
-  music: NotYetView,
-  prayer: NotYetView,
-  calendar: NotYetView,
-  focus: NotYetView,
-  ai: NotYetView,
-  tools: NotYetView,
-  system: NotYetView,
-  settings: SettingsView,
-};
+const settingsView = lazy(() => import('../settings/SettingsView').then((m) => m.SettingsView));
+
+function CurrentView({ view }: { view: ViewId }) {
+  if (view === 'settings') return <Lazy load={settingsView} />;
+  const feature = findFeature(view);
+  if (!feature) return null;
+  return feature.view ? <Lazy load={feature.view} /> : <NotYetView />;
+}
 
 export function OpenPanel() {
   const view = useUi((s) => s.view);
-  const Current = Object.prototype.hasOwnProperty.call(viewComponents, view) ? viewComponents[view] : undefined;
   return (
     <div class="open">
       <Rail view={view} />
       <div class="content">
         <TopBar view={view} />
         <div class="view" key={view}>
-          {Current && <Current />}
+          <CurrentView view={view} />
         </div>
       </div>
     </div>
@@ -59,8 +54,8 @@ export function OpenPanel() {
 function Rail({ view }: { view: ViewId }) {
   return (
     <nav class="rail">
-      {railViews.map((v) => {
-        const label = railLabel(v);
+      {railViews().map((v) => {
+        const label = v.label();
         return (
           <button
             type="button"
@@ -82,7 +77,7 @@ function Rail({ view }: { view: ViewId }) {
 function TopBar({ view }: { view: ViewId }) {
   const now = useNow(30_000);
   const pinned = useUi((s) => s.pinned);
-  const weather = useUi((s) => s.weather);
+  const weather = useWeather((s) => s.weather);
   const settingsLabel = localize('Pengaturan');
   const pinLabel = pinned ? localize('Lepas sematan') : localize('Sematkan terbuka');
   const closeLabel = localize('Tutup (Esc)');
@@ -133,28 +128,5 @@ function TopBar({ view }: { view: ViewId }) {
         </button>
       </div>
     </header>
-  );
-}
-
-const homeCards = [
-  { cls: 'b-clock', icon: 'timer' },
-  { cls: 'b-market', icon: 'chart' },
-  { cls: 'b-music', icon: 'music' },
-  { cls: 'b-prayer', icon: 'moon' },
-  { cls: 'b-weather', icon: 'sun' },
-] as const;
-
-/** The home grid; each card keeps its place empty until its feature lands. */
-export function HomeView() {
-  return (
-    <div class="home">
-      <div class="bento">
-        {homeCards.map((c) => (
-          <Card key={c.cls} class={`${c.cls} b-idle`}>
-            <Icon name={c.icon} size={20} />
-          </Card>
-        ))}
-      </div>
-    </div>
   );
 }

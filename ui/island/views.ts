@@ -1,48 +1,28 @@
-// The rail's views in rail order, and the panel title for any view.
+// The rail's views in rail order and the panel title for any view, both read
+// from the feature registry.
 import { localize } from '../i18n/language';
-import type { ViewId } from '../state/records';
+import type { Loader } from '../kit/lazy';
+import { features, findFeature, type Feature, type RailEntry } from '../state/registry';
 
-export interface RailView {
-  id: ViewId;
-  icon: string;
-  /** Indonesian; translated where it is shown. */
-  label: string;
+export interface RailView extends RailEntry {
+  id: string;
 }
 
-export const railViews: readonly RailView[] = [
-  { id: 'home', icon: 'home', label: 'Beranda' },
-  { id: 'market', icon: 'chart', label: 'Market' },
-  { id: 'sports', icon: 'trophy', label: 'Olahraga' },
-  { id: 'music', icon: 'music', label: 'Musik' },
-  { id: 'prayer', icon: 'moon', label: 'Shalat' },
-  { id: 'calendar', icon: 'calendar', label: 'Kalender' },
-  { id: 'focus', icon: 'timer', label: 'Fokus' },
-  { id: 'ai', icon: 'bot', label: 'Asisten AI' },
-  { id: 'tools', icon: 'tools', label: 'Alat' },
-];
+/** The features with a rail entry, in feature order. */
+export function railViews(list: readonly Feature[] = features()): RailView[] {
+  return list.flatMap((f) => (f.rail ? [{ id: f.id, ...f.rail }] : []));
+}
 
-// Spelled out so the dictionary check sees every label.
-const railLabels: Readonly<Record<string, () => string>> = {
-  home: () => localize('Beranda'),
-  market: () => 'Market',
-  sports: () => localize('Olahraga'),
-  music: () => localize('Musik'),
-  prayer: () => localize('Shalat'),
-  calendar: () => localize('Kalender'),
-  focus: () => localize('Fokus'),
-  ai: () => localize('Asisten AI'),
-  tools: () => localize('Alat'),
-  settings: () => localize('Pengaturan'),
-  system: () => localize('Sistem'),
-};
-
-/** The panel title: a rail label, Settings or System; empty for an id outside the table. */
+/** The panel title: a rail label, a feature's own title or Settings; empty for an unknown id. */
 export function viewTitle(view: string): string {
-  return Object.prototype.hasOwnProperty.call(railLabels, view) ? (railLabels[view]?.() ?? '') : '';
+  if (view === 'settings') return localize('Pengaturan');
+  const f = findFeature(view);
+  return f?.rail?.label() ?? f?.title?.() ?? '';
 }
 
-export function railLabel(view: RailView): string {
-  return viewTitle(view.id);
+/** Everything the registry loads on first use: views, home cards and settings tabs. */
+export function lazyLoaders(list: readonly Feature[]): Loader[] {
+  return list.flatMap((f) => [f.view, f.homeCard?.card, f.settingsTab?.body].filter((l): l is Loader => !!l));
 }
 
 /** The condition icon for an Open-Meteo weather code. */

@@ -6,7 +6,8 @@ import { Icon } from '../kit/icons';
 import { platformDefaults } from '../host/platform';
 import { Segmented, Toggle } from '../kit/primitives';
 import type { Align, OverlapMode, Shape, Size, ThemeId, Trigger } from '../state/records';
-import { setSettings, settingsStore, useSettings, useUi } from '../state/stores';
+import { useStats } from '../state/live';
+import { setSettings, settingsStore, useSettings } from '../state/stores';
 import { accentPresets, themeDescription, themes } from '../kit/themes';
 import { addOverlapApp, appLabel, removeOverlapApp } from './edits';
 import { SettingRow } from './SettingRow';
@@ -43,7 +44,7 @@ export function ThemePreview({ id }: { id: ThemeId }) {
 
 export function OverlapAppsEditor() {
   const apps = useSettings((s) => s.overlapApps);
-  const fgApp = useUi((s) => s.sys?.fgApp ?? '');
+  const fgApp = useStats((s) => s.sys?.fgApp ?? '');
   const [text, setText] = useState('');
   const suffix = platformDefaults().exeSuffix;
 

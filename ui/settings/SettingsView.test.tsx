@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
 import { connectBridge } from '../host/bridge';
 import { setPageLanguage } from '../i18n/language';
@@ -8,7 +8,8 @@ import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import type { SysStats } from '../host/contract';
 import type { Settings } from '../state/records';
 import { defaultSettings, settingsStore, uiStore } from '../state/stores';
-import { freshPage } from '../app/testSupport';
+import { freshPage, loadViews } from '../app/testSupport';
+import { statsStore } from '../state/live';
 
 let root: HTMLElement;
 let host: MockBridge | null;
@@ -22,6 +23,8 @@ function mount(tab: string, opts: { desktop?: boolean; lang?: 'en' | 'id'; setti
   document.body.append(root);
   act(() => render(<App />, root));
 }
+
+beforeAll(() => loadViews());
 
 afterEach(() => {
   act(() => render(null, root));
@@ -209,7 +212,7 @@ describe('apps editor', () => {
 
   it('offers the last active app while it is not listed', () => {
     mount('look', { settings: { overlapApps: ['firefox'] } });
-    act(() => uiStore.set({ sys: { fgApp: 'gimp' } as SysStats }));
+    act(() => statsStore.set({ sys: { fgApp: 'gimp' } as SysStats }));
     const offer = button(root.querySelector('.ov-add') as HTMLElement, 'Add “gimp” (last active)');
     click(offer);
     expect(s().overlapApps).toEqual(['firefox', 'gimp']);

@@ -1,6 +1,8 @@
 // The settings view: a row of tab chips over the current tab's body.
 import type { ComponentType } from 'preact';
 import { localize } from '../i18n/language';
+import { Lazy, type Loader } from '../kit/lazy';
+import { features } from '../state/registry';
 import { uiStore, useUi } from '../state/stores';
 import { NotYetTab } from './NotYetTab';
 import { GeneralTab } from './GeneralTab';
@@ -11,29 +13,44 @@ import './settings.css';
 export interface SettingsTab {
   id: string;
   label: () => string;
-  body: ComponentType;
+  place: number;
+  /** The frame's own tabs. */
+  body?: ComponentType;
+  /** A feature's tab, fetched on first use. */
+  load?: Loader;
 }
 
-export const settingsTabs: readonly SettingsTab[] = [
-  { id: 'look', label: () => localize('Tampilan'), body: LookTab },
-  { id: 'notch', label: () => 'Notch', body: NotchTab },
-  { id: 'market', label: () => 'Market', body: NotYetTab },
-  { id: 'prayer', label: () => localize('Shalat'), body: NotYetTab },
-  { id: 'cal', label: () => localize('Kalender'), body: NotYetTab },
-  { id: 'ai', label: () => 'AI', body: NotYetTab },
-  { id: 'notif', label: () => localize('Notif'), body: NotYetTab },
-  { id: 'focus', label: () => localize('Fokus'), body: NotYetTab },
-  { id: 'general', label: () => localize('Umum'), body: GeneralTab },
+const ownTabs: readonly SettingsTab[] = [
+  { id: 'look', label: () => localize('Tampilan'), place: 10, body: LookTab },
+  { id: 'notch', label: () => 'Notch', place: 20, body: NotchTab },
+  { id: 'general', label: () => localize('Umum'), place: 90, body: GeneralTab },
 ];
+
+/** The frame's own tabs and the features' tabs, by place. */
+export function settingsTabs(): SettingsTab[] {
+  const fromFeatures = features().flatMap((f): SettingsTab[] => {
+    const tab = f.settingsTab;
+    if (!tab) return [];
+    return [{ id: tab.id, label: tab.label, place: tab.place, load: tab.body }];
+  });
+  return [...ownTabs, ...fromFeatures].sort((a, b) => a.place - b.place);
+}
+
+/** A feature's tab without a body holds its place with a note. */
+function TabBody({ tab }: { tab: SettingsTab }) {
+  const Body = tab.body;
+  if (Body) return <Body />;
+  return tab.load ? <Lazy load={tab.load} /> : <NotYetTab />;
+}
 
 export function SettingsView() {
   const current = useUi((s) => s.settingsTab);
-  const tab = settingsTabs.find((t) => t.id === current);
-  const Body = tab?.body;
+  const tabs = settingsTabs();
+  const tab = tabs.find((t) => t.id === current);
   return (
     <div class="settings">
       <div class="chips" role="tablist">
-        {settingsTabs.map((t) => (
+        {tabs.map((t) => (
           <button
             type="button"
             key={t.id}
@@ -47,7 +64,7 @@ export function SettingsView() {
         ))}
       </div>
       <div class="st-body" key={current}>
-        {Body && <Body />}
+        {tab && <TabBody tab={tab} />}
       </div>
     </div>
   );

@@ -1,5 +1,4 @@
 // The three shared records and the small records they hold.
-import type { MediaInfo, NotifStatus, Quote, SysStats } from '../host/contract';
 
 export type Lang = 'en' | 'id';
 
@@ -31,19 +30,8 @@ export type Trigger = (typeof triggers)[number];
 export const overlapModes = ['apps', 'all', 'off'] as const;
 export type OverlapMode = (typeof overlapModes)[number];
 
-/** Views of the open panel: the rail's nine, plus system and settings. */
-export type ViewId =
-  | 'home'
-  | 'market'
-  | 'sports'
-  | 'music'
-  | 'prayer'
-  | 'calendar'
-  | 'focus'
-  | 'ai'
-  | 'tools'
-  | 'system'
-  | 'settings';
+/** A view of the open panel: a feature's id, or "settings". */
+export type ViewId = string;
 
 export type MarketGroup = 'crypto' | 'idx' | 'us' | 'metal' | 'fx';
 
@@ -60,59 +48,10 @@ export interface City {
   lon: number;
 }
 
-export type PrayerMethod = 'kemenag' | 'mwl' | 'isna' | 'makkah';
-
-export interface PrayerSettings {
-  method: PrayerMethod;
-  hanafi: boolean;
-  notify: boolean;
-  autoPause: boolean;
-  preMinutes: number;
-}
-
-export interface PomodoroSettings {
-  focus: number;
-  short: number;
-  long: number;
-  longEvery: number;
-}
-
-export interface WaterSettings {
-  enabled: boolean;
-  everyMin: number;
-  goal: number;
-}
-
 export interface PopupSettings {
   battery: boolean;
   volume: boolean;
   track: boolean;
-}
-
-export interface PriceAlert {
-  id: string;
-  symbol: string;
-  label: string;
-  dir: 'above' | 'below';
-  price: number;
-  active: boolean;
-}
-
-export interface CalendarSource {
-  id: string;
-  name: string;
-  url: string;
-}
-
-export interface CalendarSettings {
-  sources: CalendarSource[];
-  remindMin: number;
-}
-
-export interface NotifSettings {
-  enabled: boolean;
-  hideContent: boolean;
-  muted: string[];
 }
 
 export type DeckKind = 'keys' | 'open' | 'url' | 'cmd' | 'paste';
@@ -125,20 +64,7 @@ export interface DeckButton {
   value: string;
 }
 
-export const aiProviderIds = ['anthropic', 'openai', 'gemini', 'ollama', 'custom'] as const;
-export type AiProviderId = (typeof aiProviderIds)[number];
-
-export interface AiProviderConfig {
-  model: string;
-  baseUrl: string;
-}
-
-export interface AiSettings {
-  provider: AiProviderId;
-  cfg: Record<AiProviderId, AiProviderConfig>;
-  system: string;
-}
-
+/** The settings the island, its look and the Notch and General tabs own; features add theirs. */
 export interface Settings {
   lang: Lang;
   theme: ThemeId;
@@ -158,69 +84,9 @@ export interface Settings {
   slotSeconds: number;
   musicPriority: boolean;
   lyricsInClosed: boolean;
-  watch: WatchItem[];
-  homeMarket: string[];
-  sportsPhotos: boolean;
-  refreshSec: number;
-  cryptoInIdr: boolean;
+  /** Shared by prayer times and weather. */
   city: City;
-  prayer: PrayerSettings;
-  pomodoro: PomodoroSettings;
-  water: WaterSettings;
   popups: PopupSettings;
-  priceAlerts: PriceAlert[];
-  calendar: CalendarSettings;
-  notif: NotifSettings;
-  deck: DeckButton[];
-  ai: AiSettings;
-}
-
-export interface ChatEntry {
-  role: 'user' | 'assistant';
-  content: string;
-  at: number;
-  error?: string;
-}
-
-export interface NotifEntry {
-  id: string;
-  app: string;
-  title: string;
-  text: string;
-  ts: number;
-}
-
-export interface CalEvent {
-  id: string;
-  title: string;
-  start: number;
-  end: number;
-  allDay: boolean;
-  location?: string;
-  link?: string;
-  source: string;
-}
-
-export interface TodoItem {
-  id: string;
-  text: string;
-  due?: number;
-  done: boolean;
-  createdAt: number;
-  preNotified?: boolean;
-  dueNotified?: boolean;
-}
-
-export interface ClipEntry {
-  text: string;
-  at: number;
-  pinned?: boolean;
-}
-
-export interface ShelfItem {
-  path: string;
-  name: string;
-  addedAt: number;
 }
 
 /** A daily counter; `date` is a `todayKey` day key, empty before first use. */
@@ -229,18 +95,8 @@ export interface DayCount {
   count: number;
 }
 
-export interface UserData {
-  chat: ChatEntry[];
-  notifs: NotifEntry[];
-  events: CalEvent[];
-  eventsAt: number;
-  todos: TodoItem[];
-  notes: string;
-  clips: ClipEntry[];
-  shelf: ShelfItem[];
-  water: DayCount;
-  focusToday: { date: string; sessions: number };
-}
+/** The user's own data; every field belongs to a feature, which adds it. */
+export interface UserData {}
 
 export type AlertTone = 'info' | 'up' | 'down' | 'warn' | 'gold' | 'music';
 
@@ -302,33 +158,16 @@ export interface StopwatchState {
   laps: number[];
 }
 
+/** The island's own state; features add theirs. Often-changing state lives in state/live.ts. */
 export interface UiState {
   mode: 'closed' | 'open';
   view: ViewId;
   pinned: boolean;
   dragging: boolean;
-  captureTick: number;
-  toolsTab: string;
   settingsTab: string;
   hotkeyError: string;
-  aiBusy: string | null;
-  notifStatus: NotifStatus | 'off';
-  calSync: 'idle' | 'loading' | 'ok' | 'error';
-  calError: string;
-  media: MediaInfo | null;
-  mediaAt: number;
-  art: string | null;
-  artColor: string | null;
-  lyrics: LyricsState | null;
-  sys: SysStats | null;
   fullscreen: boolean;
-  quotes: Record<string, Quote>;
-  quotesAt: number;
-  quotesState: 'idle' | 'loading' | 'ok' | 'error' | 'demo';
-  weather: Weather | null;
   alerts: Alert[];
-  pomo: PomodoroState;
-  sw: StopwatchState;
 }
 
 type EnumField = 'theme' | 'shape' | 'size' | 'align' | 'trigger' | 'overlapMode';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { uiLanguage } from '../i18n/language';
-import { dataKey, dataStore, defaultSettings, openView, resetSettings, settingsStore, toggleHomeMarket, uiStore } from './stores';
+import { dataKey, dataStore, defaultSettings, openView, resetSettings, settingsStore, uiStore } from './stores';
 import { freshPage, memoryStorage } from '../app/testSupport';
 
 const settingsKey = 'nimbara.settings.v1';
@@ -101,21 +101,6 @@ describe('openView', () => {
     uiStore.sub(() => seen.push(`${uiStore.get().mode}:${uiStore.get().view}`));
     openView('market');
     expect(seen).toEqual(['open:market']);
-  });
-});
-
-describe('toggleHomeMarket', () => {
-  const six = ['BTC-USD', 'ETH-USD', '^JKSE', '^GSPC', 'GC=F', 'AAPL'];
-  it.each([
-    ['removes a listed symbol', ['BTC-USD', 'GC=F'], 'BTC-USD', ['GC=F']],
-    ['appends a new symbol', ['BTC-USD'], 'XAU-IDR-G', ['BTC-USD', 'XAU-IDR-G']],
-    ['leaves a full list unchanged', six, 'NVDA', six],
-    ['removes from a full list', six, 'AAPL', six.slice(0, 5)],
-  ])('%s', (_, before, symbol, after) => {
-    freshPage();
-    settingsStore.set({ homeMarket: before });
-    toggleHomeMarket(symbol);
-    expect(settingsStore.get().homeMarket).toEqual(after);
   });
 });
 

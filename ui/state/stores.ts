@@ -2,11 +2,12 @@
 // shortcuts views use to reach them.
 import { defaultUserData, initialUiState, makeDefaultSettings } from './defaults';
 import { settingsKey } from '../i18n/language';
+import { createLiveStores } from './live';
 import { repairSettings, type Settings, type UiState, type UserData, type ViewId } from './records';
+import { features } from './registry';
 import { createStore, useStore, type Patch, type Store, type StoreOptions } from './store';
 
 export const dataKey = 'nimbara.data.v1';
-export const homeMarketLimit = 6;
 
 // Assigned by createSharedStores before the root view mounts.
 export let defaultSettings: Settings;
@@ -23,10 +24,21 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
   defaultSettings = defaults;
   settingsStore = createStore(defaults, settingsKey, undefined, {
     storage,
-    repair: (loaded) => repairSettings(loaded, defaults),
+    repair: (loaded) => repairAll(loaded, defaults),
   });
   uiStore = createStore(initialUiState());
   dataStore = createStore(defaultUserData(), dataKey, undefined, { storage });
+  createLiveStores();
+}
+
+/** The island's own repair, then each feature's on its own fields. */
+function repairAll(loaded: Settings, defaults: Settings): Settings {
+  let out = repairSettings(loaded, defaults);
+  for (const f of features()) {
+    const fixed = f.repairSettings?.(out, defaults);
+    if (fixed && Object.keys(fixed).length > 0) out = { ...out, ...fixed };
+  }
+  return out;
 }
 
 export function useSettings<S>(selector: (s: Settings) => S): S {
@@ -48,14 +60,6 @@ export function useData<S>(selector: (s: UserData) => S): S {
 /** Opens the panel on a view in one change. */
 export function openView(view: ViewId): void {
   uiStore.set({ mode: 'open', view });
-}
-
-export function toggleHomeMarket(symbol: string): void {
-  settingsStore.set((s) => {
-    if (s.homeMarket.includes(symbol)) return { homeMarket: s.homeMarket.filter((x) => x !== symbol) };
-    if (s.homeMarket.length >= homeMarketLimit) return {};
-    return { homeMarket: [...s.homeMarket, symbol] };
-  });
 }
 
 /**

@@ -6,10 +6,12 @@ import { App } from '../app/App';
 import { connectBridge } from '../host/bridge';
 import type { EventName, MediaInfo, SysStats } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
+import { appFeatures } from '../app/features';
+import { mediaStore, statsStore, weatherStore } from '../state/live';
 import type { Weather } from '../state/records';
+import type { Feature, QuoteAnswer, WiringHandlers } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
 import { freshPage } from '../app/testSupport';
-import { idleHandlers, installWiringHandlers, type QuoteAnswer } from './handlers';
 import { periodSeconds, refreshQuotesNow, startWiring } from './wiring';
 
 /** A mock host that also logs subscriptions, in one sequence with the commands. */
@@ -46,6 +48,16 @@ const dragEvents: EventName[] = ['drag://enter', 'drag://over', 'drag://drop', '
 
 let host: ReturnType<typeof recordingHost>;
 let stop: (() => void) | undefined;
+// A feature of the test's own, listed after the page's, whose handlers win.
+let probe: Feature = { id: 'probe' };
+
+function installWiringHandlers(handlers: Partial<WiringHandlers>) {
+  probe = { ...probe, handlers: { ...probe.handlers, ...handlers } };
+}
+
+function page(scope: object) {
+  freshPage('en', () => null, scope, [...appFeatures, probe]);
+}
 
 async function settle(ms = 0) {
   await act(async () => {
@@ -55,7 +67,7 @@ async function settle(ms = 0) {
 
 function inHost() {
   host = recordingHost();
-  freshPage('en', () => null, { __NIMBARA__: host });
+  page({ __NIMBARA__: host });
 }
 
 function start() {
@@ -87,14 +99,13 @@ const sample = (over: Partial<SysStats> = {}): SysStats => ({
 beforeEach(() => {
   vi.useFakeTimers();
   resetCursorHubForTests();
-  installWiringHandlers(idleHandlers());
+  probe = { id: 'probe' };
 });
 
 afterEach(() => {
   stop?.();
   stop = undefined;
   vi.useRealTimers();
-  installWiringHandlers(idleHandlers());
   connectBridge({});
 });
 
@@ -167,10 +178,10 @@ describe('start-up inside the host', () => {
 
 describe('browser preview', () => {
   it('starts the demo media instead of subscribing, stops it at tear-down, and asks the host nothing', async () => {
-    freshPage('en', () => null, {});
     const stopDemo = vi.fn();
     const startDemo = vi.fn(() => stopDemo);
-    installWiringHandlers({ startPreviewMedia: startDemo });
+    probe = { id: 'probe', previewDemo: startDemo };
+    page({});
     start();
     await settle(5000);
     expect(startDemo).toHaveBeenCalledTimes(1);
@@ -215,7 +226,7 @@ describe('host events', () => {
 
   it('stores statistics, copied texts and the notification status', () => {
     host.emit('sys://stats', sample({ fullscreen: true, cpu: 42 }));
-    expect(uiStore.get().sys?.cpu).toBe(42);
+    expect(statsStore.get().sys?.cpu).toBe(42);
     expect(uiStore.get().fullscreen).toBe(true);
     host.emit('clip://new', 'hello');
     expect(dataStore.get().clips[0]?.text).toBe('hello');
@@ -406,14 +417,14 @@ describe('answers of an earlier run', () => {
     expect(places).toEqual(['-6.2088,106.8456', '-6.9,107.6']);
     pending[0]?.({ temp: 1 } as Weather);
     await settle();
-    expect(uiStore.get().weather).toBeNull();
+    expect(weatherStore.get().weather).toBeNull();
     pending[1]?.(sunny);
     await settle();
-    expect(uiStore.get().weather).toBe(sunny);
+    expect(weatherStore.get().weather).toBe(sunny);
     await settle(1_200_000);
     pending[2]?.(null);
     await settle();
-    expect(uiStore.get().weather).toBe(sunny);
+    expect(weatherStore.get().weather).toBe(sunny);
   });
 
   it('colours the edge from the current cover only', async () => {
@@ -421,16 +432,16 @@ describe('answers of an earlier run', () => {
     installWiringHandlers({ dominantColor: (url) => new Promise((resolve) => pending.set(url, resolve)) });
     inHost();
     start();
-    uiStore.set({ art: 'a.jpg' });
-    uiStore.set({ art: 'b.jpg' });
+    mediaStore.set({ art: 'a.jpg' });
+    mediaStore.set({ art: 'b.jpg' });
     pending.get('a.jpg')?.('#111111');
     await settle();
-    expect(uiStore.get().artColor).toBeNull();
+    expect(mediaStore.get().artColor).toBeNull();
     pending.get('b.jpg')?.('#222222');
     await settle();
-    expect(uiStore.get().artColor).toBe('#222222');
-    uiStore.set({ art: null });
-    expect(uiStore.get().artColor).toBeNull();
+    expect(mediaStore.get().artColor).toBe('#222222');
+    mediaStore.set({ art: null });
+    expect(mediaStore.get().artColor).toBeNull();
   });
 });
 

@@ -1,6 +1,6 @@
-// The two event handlers the wiring runs on the user's own data: copied texts
+// The rules behind two host events on the user's own data: copied texts
 // and files dropped on the window. Pure, so the list rules can be tested alone.
-import type { ClipEntry, ShelfItem } from '../state/records';
+import type { ClipEntry, ShelfItem } from './records';
 
 export const unpinnedClipLimit = 29;
 export const shelfLimit = 60;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { ClipEntry, ShelfItem } from '../state/records';
-import { addClipEntry, dropOnShelf, shelfName } from './inline';
+import type { ClipEntry, ShelfItem } from './records';
+import { addClipEntry, dropOnShelf, shelfName } from './clipShelf';
 
 describe('addClipEntry', () => {
   it('puts the new text first, then pinned entries, then older unpinned ones, dropping the same text', () => {

@@ -1,0 +1,8 @@
+// Weather for the chosen city: the top bar's chip and the home card. Its
+// state is the weather store in state/live.ts, which the top bar reads.
+import type { Feature } from '../state/registry';
+
+export const weather: Feature = {
+  id: 'weather',
+  homeCard: { area: 'b-weather', icon: 'sun' },
+};
