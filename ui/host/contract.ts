@@ -135,36 +135,54 @@ export type CommandName = keyof Commands;
 export type CommandArgs<C extends CommandName> = Commands[C]['args'];
 export type CommandResult<C extends CommandName> = Commands[C]['result'];
 
-/** Every command name, in the host table's order. */
-export const commandNames: readonly CommandName[] = [
-  'ai_chat',
-  'quit_app',
-  'open_url',
-  'set_mute',
-  'deck_run',
-  'open_path',
-  'get_media',
-  'ai_cancel',
-  'media_seek',
-  'set_volume',
-  'fetch_text',
-  'secret_set',
-  'secret_has',
-  'set_hotkey',
-  'set_visible',
-  'reveal_path',
-  'focus_window',
-  'fetch_quotes',
-  'set_language',
-  'media_control',
-  'autostart_get',
-  'autostart_set',
-  'secret_delete',
-  'search_symbols',
-  'set_probe_apps',
-  'set_window_size',
-  'notif_set_enabled',
-];
+/** The host's argument kinds, by the names its command table uses. */
+export type ArgKind = 'string' | 'boolean' | 'number' | 'int' | 'string[]' | 'msg[]';
+
+type KindOf<T> = T extends string
+  ? 'string'
+  : T extends boolean
+    ? 'boolean'
+    : T extends number
+      ? 'number' | 'int'
+      : T extends Msg[]
+        ? 'msg[]'
+        : T extends string[]
+          ? 'string[]'
+          : never;
+
+/**
+ * Every command with the kind of each argument, in the host table's order.
+ * The types tie it to `Commands`; a test compares it with the host's table.
+ */
+export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in keyof CommandArgs<C>]-?: KindOf<CommandArgs<C>[K]> } } = {
+  ai_chat: { id: 'string', provider: 'string', baseUrl: 'string', model: 'string', system: 'string', messages: 'msg[]' },
+  quit_app: {},
+  open_url: { url: 'string' },
+  set_mute: { muted: 'boolean' },
+  deck_run: { kind: 'string', value: 'string' },
+  open_path: { path: 'string' },
+  get_media: {},
+  ai_cancel: { id: 'string' },
+  media_seek: { positionMs: 'int' },
+  set_volume: { value: 'number' },
+  fetch_text: { url: 'string' },
+  secret_set: { name: 'string', value: 'string' },
+  secret_has: { name: 'string' },
+  set_hotkey: { combo: 'string' },
+  set_visible: { visible: 'boolean' },
+  reveal_path: { path: 'string' },
+  focus_window: {},
+  fetch_quotes: { symbols: 'string[]' },
+  set_language: { lang: 'string' },
+  media_control: { action: 'string' },
+  autostart_get: {},
+  autostart_set: { enabled: 'boolean' },
+  secret_delete: { name: 'string' },
+  search_symbols: { query: 'string' },
+  set_probe_apps: { apps: 'string[]' },
+  set_window_size: { w: 'number', h: 'number', align: 'string' },
+  notif_set_enabled: { enabled: 'boolean' },
+};
 
 /** Host event name → payload. */
 export interface HostEvents {
@@ -185,6 +203,24 @@ export interface HostEvents {
 }
 
 export type EventName = keyof HostEvents;
+
+/** Every event name; the record's type makes it list each one exactly once. */
+export const eventNames = Object.keys({
+  'sys://stats': true,
+  'cursor://pos': true,
+  'media://update': true,
+  'notif://status': true,
+  'notif://new': true,
+  'clip://new': true,
+  'ai://delta': true,
+  'ai://done': true,
+  'ui://open-settings': true,
+  'ui://quick-capture': true,
+  'drag://enter': true,
+  'drag://over': true,
+  'drag://drop': true,
+  'drag://leave': true,
+} satisfies Record<EventName, true>) as EventName[];
 
 /**
  * The object the host installs on `window.__NIMBARA__` before any page script

@@ -22,7 +22,7 @@ afterEach(() => {
   }
 });
 
-const click = (el: Element) => act(() => (el as HTMLElement).click());
+const click = (el: Element) => void act(() => (el as HTMLElement).click());
 
 describe('Icon', () => {
   it('draws an outline icon at the default size, hidden from assistive technology', () => {

@@ -54,7 +54,7 @@ async function flush() {
   });
 }
 
-const click = (el: Element | null | undefined) => act(() => (el as HTMLElement).click());
+const click = (el: Element | null | undefined) => void act(() => (el as HTMLElement).click());
 const s = () => settingsStore.get();
 
 describe('settings frame', () => {
