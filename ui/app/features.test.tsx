@@ -12,17 +12,9 @@ import { installFeatures, type Feature } from '../state/registry';
 import { settingsStore, uiStore } from '../state/stores';
 import { App } from './App';
 import { appFeatures } from './features';
-import { freshPage, loadViews } from './testSupport';
+import { freshPage, loadViews, sourceFiles } from './testSupport';
 
 const uiRoot = resolve(__dirname, '..');
-
-function sourceFiles(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const path = join(dir, name);
-    if (statSync(path).isDirectory()) return sourceFiles(path);
-    return /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
-  });
-}
 
 const featureFolders = readdirSync(uiRoot).filter((name) => {
   try {

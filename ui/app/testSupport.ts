@@ -1,4 +1,6 @@
 // Helpers shared by the page's tests.
+import { readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 import { connectBridge } from '../host/bridge';
 import { dictionary } from '../i18n/dictionary';
 import { setPageLanguage } from '../i18n/language';
@@ -69,4 +71,13 @@ export async function loadViews(features: readonly Feature[] = appFeatures): Pro
 /** The page's own dictionary with every feature's entries. */
 export function pageDictionary(features: readonly Feature[] = appFeatures): Record<string, string> {
   return Object.assign({}, dictionary, ...features.map((f) => f.dictionary ?? {}));
+}
+
+/** Every source file below `dir`, tests left out. */
+export function sourceFiles(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) return sourceFiles(path);
+    return /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
+  });
 }

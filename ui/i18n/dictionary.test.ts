@@ -1,24 +1,16 @@
 // Every text handed to the translator as a literal must have an English entry
 // or be one of the few texts that read the same in both languages; otherwise an
 // English page would quietly show Indonesian.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { appFeatures } from '../app/features';
-import { pageDictionary } from '../app/testSupport';
+import { pageDictionary, sourceFiles } from '../app/testSupport';
 import { dictionary as ownEntries, sameInBothLanguages } from './dictionary';
 
 const dictionary = pageDictionary();
 
 const uiRoot = join(__dirname, '..');
-
-function sourceFiles(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const path = join(dir, name);
-    if (statSync(path).isDirectory()) return sourceFiles(path);
-    return /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
-  });
-}
 
 // localize("…") / localize('…') / t("…"), first argument a plain literal.
 const call = /\b(?:localize|t)\(\s*(?:"((?:[^"\\\n]|\\.)*)"|'((?:[^'\\\n]|\\.)*)')/g;
