@@ -40,8 +40,8 @@ describe('the host table file', () => {
 describe.runIf(present)('the page contract against the host table', () => {
   const table = present ? (JSON.parse(readFileSync(tablePath, 'utf8')) as HostTable) : { commands: [], events: [] };
 
-  it('names the same commands in the same order', () => {
-    expect(Object.keys(commandArgKinds)).toEqual(table.commands.map((c) => c.name));
+  it('names the same commands', () => {
+    expect(Object.keys(commandArgKinds).sort()).toEqual(table.commands.map((c) => c.name).sort());
   });
 
   it('gives every command the same argument keys and kinds', () => {

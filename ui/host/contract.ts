@@ -151,7 +151,7 @@ type KindOf<T> = T extends string
           : never;
 
 /**
- * Every command with the kind of each argument, in the host table's order.
+ * Every command with the kind of each argument.
  * The types tie it to `Commands`; a test compares it with the host's table.
  */
 export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in keyof CommandArgs<C>]-?: KindOf<CommandArgs<C>[K]> } } = {
