@@ -32,8 +32,9 @@ const settingsView = lazy(() => import('../settings/SettingsView').then((m) => m
 function CurrentView({ view }: { view: ViewId }) {
   if (view === 'settings') return <Lazy load={settingsView} />;
   const feature = findFeature(view);
-  if (!feature) return null;
-  return feature.view ? <Lazy load={feature.view} /> : <NotYetView />;
+  if (feature?.view) return <Lazy load={feature.view} />;
+  // A feature that is a view (on the rail or titled) but has none built yet holds its place.
+  return feature?.rail || feature?.title ? <NotYetView /> : null;
 }
 
 export function OpenPanel() {
