@@ -4,6 +4,7 @@ import { localize } from '../i18n/language';
 import type { Feature } from '../state/registry';
 import { aiProviderDefaults } from './defaults';
 import type { AiProviderConfig, AiProviderId } from './records';
+import { createChatStores } from './store';
 
 export const assistant: Feature = {
   id: 'ai',
@@ -17,6 +18,7 @@ export const assistant: Feature = {
     },
   }),
   userData: () => ({ chat: [] }),
+  createStores: createChatStores,
   dictionary: {
     'Asisten AI': 'AI Assistant',
     // The default prompt, one per platform.

@@ -1,10 +1,15 @@
 // The calendar download's progress, apart from the shared UI state so a sync
 // wakes only the views that show it.
-import { createStore } from '../state/store';
+import { createStore, type Store } from '../state/store';
 
 export interface CalendarSyncState {
   calSync: 'idle' | 'loading' | 'ok' | 'error';
   calError: string;
 }
 
-export const calendarSyncStore = createStore<CalendarSyncState>({ calSync: 'idle', calError: '' });
+// Assigned with the shared stores at page start.
+export let calendarSyncStore: Store<CalendarSyncState>;
+
+export function createCalendarStores(): void {
+  calendarSyncStore = createStore<CalendarSyncState>({ calSync: 'idle', calError: '' });
+}

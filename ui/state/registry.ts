@@ -117,6 +117,8 @@ export interface Feature {
   repairSettings?: (loaded: Settings, defaults: Settings) => Partial<Settings>;
   userData?: () => Partial<UserData>;
   uiState?: () => Partial<UiState>;
+  /** Makes the feature's own stores afresh; runs with the shared stores at page start. */
+  createStores?: () => void;
   /** Indonesian text → English, merged into the page's dictionary. */
   dictionary?: Readonly<Record<string, string>>;
   /** Fills demo data in the browser preview; answers the function that stops it. */

@@ -29,6 +29,7 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
   uiStore = createStore(initialUiState());
   dataStore = createStore(defaultUserData(), dataKey, undefined, { storage });
   createLiveStores();
+  for (const f of features()) f.createStores?.();
 }
 
 /** The island's own repair, then each feature's on its own fields. */
