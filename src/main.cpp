@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ai/chat.hpp"
 #include "ai/linux/libsecret_store.hpp"
@@ -26,6 +27,11 @@
 #include "shell/xdg_autostart.hpp"
 #include "sys/linux/linux_sys.hpp"
 #include "sys/tab_strip.hpp"
+#include "tools/deck.hpp"
+#include "tools/key_sender.hpp"
+#include "tools/linux/deck_backends.hpp"
+#include "tools/linux/x11_clipboard_watcher.hpp"
+#include "tools/linux/x11_key_injector.hpp"
 
 using namespace nimbara;
 
@@ -51,6 +57,11 @@ int main() {
     CurrentPlayer shown_player;
     std::unique_ptr<MediaControl> media_control = make_system_media_control(shown_player);
     ai::LibsecretStore secrets;
+    ShellLauncher launcher;
+    GtkClipboardWriter clipboard;
+    ThreadKeySender keys([] { return std::make_unique<X11KeyInjector>(); }, last_foreground_window,
+                         [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
+    DeckServices deck{opener, launcher, clipboard, keys};
 
     // 3. The dispatcher and the setup hook.
     TaskPool tasks;
@@ -71,10 +82,11 @@ int main() {
                                   *shell, shell->events(), request_exit);
         if (!built) return built;
         // The background threads, in their fixed order: tab probe and notifications come with
-        // their features; then media, statistics and the pointer; the clipboard comes later.
+        // their features; then media, statistics, the pointer and the clipboard.
         start_system_media_thread(shell->events(), media_state, shown_player);
         start_stats_thread(shell->events(), *volume, shell->window_watch());
         start_pointer_thread(shell->events(), shell->window_watch());
+        start_clipboard_thread(shell->events());
         return {};
     };
 
@@ -96,6 +108,7 @@ int main() {
     register_sys_commands(dispatcher, *volume);
     register_probe_apps_command(dispatcher);
     register_media_commands(dispatcher, media_state, *media_control);
+    register_tools_commands(dispatcher, deck);
 
     int code = shell->run();
     std::fflush(nullptr);

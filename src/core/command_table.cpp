@@ -39,7 +39,7 @@ constexpr std::array<CommandSpec, 27> kCommands{{
     {"quit_app", none, K::Body, "core"},
     {"open_url", kUrl, K::Body, "shell"},
     {"set_mute", kMuted, K::Body, "sys"},
-    {"deck_run", kDeckRun, K::Body, "sys"},
+    {"deck_run", kDeckRun, K::Body, "tools"},
     {"open_path", kPath, K::Body, "shell"},
     {"get_media", none, K::Body, "media"},
     {"ai_cancel", kId, K::Body, "ai"},

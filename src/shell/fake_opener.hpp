@@ -15,6 +15,9 @@ class FakeOpener final : public Opener {
 
     Status open_url(std::string_view url) override { return open("url " + std::string(url)); }
     Status open_path(std::string_view path) override { return open("path " + std::string(path)); }
+    Status open_target(std::string_view target) override {
+        return open("target " + std::string(target));
+    }
     Status reveal(std::string_view path) override {
         auto absolute = existing_absolute_path(path);
         if (!absolute) return Status::failure(absolute.error());

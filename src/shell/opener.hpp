@@ -20,6 +20,10 @@ class Opener {
     virtual Status open_path(std::string_view path) = 0;
     // Shows the item selected in its folder window.
     virtual Status reveal(std::string_view path) = 0;
+    // Whatever a launcher button names: an address with a scheme goes to its handler unchanged; a
+    // path to a program starts that program with no arguments; any other path opens as open_path
+    // does. Nothing is ever run through a shell.
+    virtual Status open_target(std::string_view target) = 0;
 };
 
 inline constexpr std::string_view kOnlyHttp = "hanya http/https";

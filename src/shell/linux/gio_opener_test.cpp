@@ -63,6 +63,14 @@ class StubHandlers : public ::testing::Environment {
 };
 const auto* const kStubs = ::testing::AddGlobalTestEnvironment(new StubHandlers);
 
+template <typename Condition>
+bool testing_wait(Condition condition) {
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+        if (condition()) return true;
+    return condition();
+}
+
 class GioOpenerTest : public ::testing::Test {
   protected:
     void SetUp() override { fs::remove(StubHandlers::log); }
@@ -138,6 +146,54 @@ TEST_F(GioOpenerTest, FailedHandOverIsAnsweredInGiosWords) {
     Status s = opener.open_path(odd.string());
     ASSERT_FALSE(s.ok()) << "no application handles this type";
     EXPECT_FALSE(s.error().empty());
+}
+
+TEST_F(GioOpenerTest, OpenTargetRunsProgramsAndLaunchersButOnlyOpensEverythingElse) {
+    GioOpener opener;
+    fs::path dir = StubHandlers::root / "targets";
+    fs::create_directories(dir);
+    fs::path marker = dir / "ran";
+    auto executable = [](const fs::path& p, const std::string& body) {
+        std::ofstream(p) << body;
+        fs::permissions(p, fs::perms::owner_all);
+    };
+
+    // An address goes to its handler unchanged.
+    ASSERT_TRUE(opener.open_target("https://example.com/a?b=$(c)").ok());
+    EXPECT_EQ(opened(1), std::vector<std::string>{"https://example.com/a?b=$(c)"});
+
+    // A script is a document: handed to its handler, never run.
+    fs::remove(StubHandlers::log);
+    fs::path script = dir / "touch.sh";
+    executable(script, "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    ASSERT_TRUE(opener.open_target(script.string()).ok());
+    EXPECT_EQ(opened(1), std::vector<std::string>{script.string()});
+    EXPECT_FALSE(fs::exists(marker));
+
+    // A launcher starts its application.
+    fs::path started = dir / "started";
+    fs::path entry_program = dir / "entry-program";
+    executable(entry_program, "#!/bin/sh\necho \"$#\" > '" + started.string() + "'\n");
+    fs::path entry = dir / "tool.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Tool\nExec="
+                         << entry_program.string() << "\n";
+    ASSERT_TRUE(opener.open_target(entry.string()).ok());
+    EXPECT_TRUE(testing_wait([&] { return fs::exists(started); }));
+
+    // An ELF program starts as itself, with no arguments, and the handler sees nothing.
+    fs::remove(StubHandlers::log);
+    fs::path program = dir / "true-copy";
+    fs::copy_file("/bin/true", program);
+    fs::permissions(program, fs::perms::owner_all);
+    Status ran = opener.open_target(program.string());
+    EXPECT_TRUE(ran.ok()) << ran.error();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(fs::exists(StubHandlers::log));
+
+    Status missing = opener.open_target((dir / "missing.pdf").string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+    EXPECT_EQ(opener.open_target("").error(), "cannot open an empty path");
 }
 
 // The autostart entry is started by GIO's own desktop-entry code, as a session would start it.

@@ -1,0 +1,75 @@
+#include "tools/clipboard_watch.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nimbara {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Step {
+    ClipRead read;
+    std::optional<std::string> emitted;
+};
+
+std::string bytes(std::size_t n, char c = 'x') {
+    return std::string(n, c);
+}
+
+TEST(ClipboardHistoryFilter, EmitsOnlyNewPlainTextsOfAllowedSize) {
+    const std::string at_start = "on the clipboard at start";
+    ClipboardHistoryFilter filter{ClipRead(at_start)};
+    const Step steps[] = {
+        {at_start, std::nullopt},                  // known at start, never emitted
+        {"A", "A"},                                //
+        {"A", std::nullopt},                       // same text again
+        {std::nullopt, std::nullopt},              // failed read, image, no owner: last text kept
+        {"A", std::nullopt},                       // so A after a failed read is still not new
+        {" \n\t\u3000 ", std::nullopt},            // blank (Unicode spaces too)
+        {"A", std::nullopt},                       //
+        {bytes(20'000), std::nullopt},             // too big: skipped, last text kept
+        {"A", std::nullopt},                       //
+        {"  padded  ", "  padded  "},              // emitted with its spaces
+        {bytes(19'999), bytes(19'999)},            // the largest that crosses
+        {"B", "B"},                                //
+        {"A", "A"},                                // A, B, A: A again
+        {std::string("cut\0here", 8), "cut"},      // stops at the first NUL
+        {std::string("\0rest", 5), std::nullopt},  // nothing before the NUL: empty
+        {"caf\xe9", "caf\xef\xbf\xbd"},            // invalid bytes become U+FFFD
+        {"caf\xef\xbf\xbd", std::nullopt},         // which is then the same text
+        // 19,998 valid bytes plus one invalid byte grow past the limit once decoded.
+        {bytes(19'998) + "\xff", std::nullopt},
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        EXPECT_EQ(filter.next(s.read), s.emitted) << "step " << i;
+        ++i;
+    }
+}
+
+TEST(ClipboardHistoryFilter, AFailedFirstReadStartsFromTheEmptyText) {
+    ClipboardHistoryFilter filter{std::nullopt};
+    EXPECT_EQ(filter.last_text(), "");
+    EXPECT_EQ(filter.next(std::string("x")), "x");
+}
+
+TEST(ClipboardReadPacer, ReadsAtOnceThenAtMostOncePerGap) {
+    using C = ClipboardReadPacer::Clock;
+    ClipboardReadPacer pacer;
+    C::time_point t0 = C::now();
+    EXPECT_FALSE(pacer.due());
+    pacer.changed();
+    ASSERT_TRUE(pacer.due());
+    EXPECT_LE(*pacer.due(), t0) << "a first change is read at once";
+    pacer.read_at(t0);
+    EXPECT_FALSE(pacer.due());
+    pacer.changed();  // a burst inside the gap: one read at its end
+    pacer.changed();
+    EXPECT_EQ(pacer.due(), t0 + 700ms);
+    pacer.read_at(t0 + 700ms);
+    pacer.changed();  // long after: at once again
+    EXPECT_LE(*pacer.due(), t0 + 5s);
+}
+
+}  // namespace
+}  // namespace nimbara

@@ -1,0 +1,255 @@
+#include "tools/linux/x11_clipboard_watcher.hpp"
+
+#include <poll.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sys/sys_threads.hpp"
+
+namespace nimbara {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XPtr = std::unique_ptr<T, FreeDeleter>;
+
+constexpr auto kOwnerTimeout = 1s;
+constexpr auto kReconnectEvery = 2s;
+// Enough for the largest text that may cross, in the 32-bit units GetProperty counts in.
+constexpr std::uint32_t kReadUnits = (kMaxClipBytes + 1 + 3) / 4;
+
+constexpr std::string_view kAtomNames[] = {
+    "CLIPBOARD", "TARGETS", "UTF8_STRING", "INCR", "NIMBARA_CLIP", "x-kde-passwordManagerHint",
+};
+enum AtomIndex { Clipboard, Targets, Utf8String, Incr, Transfer, PasswordHint, AtomCount };
+
+std::string latin1_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) {
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+int ms_until(Clock::time_point when) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+}  // namespace
+
+struct X11ClipboardReader::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t atoms[AtomCount] = {};
+    std::uint8_t fixes_event = 0;
+    bool watching = false;
+    bool changed = false;
+
+    ~Connection() {
+        if (c) xcb_disconnect(c);
+    }
+
+    bool ok() const { return c && !xcb_connection_has_error(c); }
+
+    void open(const std::string& display) {
+        int screen_number = 0;
+        c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen_number);
+        if (!ok()) return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
+        if (!it.rem) return;
+        xcb_intern_atom_cookie_t cookies[AtomCount];
+        for (int i = 0; i < AtomCount; ++i)
+            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(kAtomNames[i].size()),
+                                         kAtomNames[i].data());
+        for (int i = 0; i < AtomCount; ++i) {
+            XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            atoms[i] = r ? r->atom : XCB_NONE;
+        }
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!ext || !ext->present) return;
+        XPtr<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (!version) return;
+        fixes_event = ext->first_event;
+
+        window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_xfixes_select_selection_input(
+            c, window, atoms[Clipboard],
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(c);
+        watching = ok();
+    }
+
+    // Notes owner changes; hands back the answer to our conversion, if this is it.
+    std::optional<xcb_selection_notify_event_t> handle(xcb_generic_event_t* e) {
+        std::uint8_t type = e->response_type & 0x7F;
+        std::optional<xcb_selection_notify_event_t> answer;
+        if (type == fixes_event + XCB_XFIXES_SELECTION_NOTIFY) {
+            changed = true;
+        } else if (type == XCB_SELECTION_NOTIFY) {
+            auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+            if (n->requestor == window) answer = *n;
+        }
+        std::free(e);  // errors included: they never leave this connection
+        return answer;
+    }
+
+    void drain() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) handle(e);
+    }
+
+    struct Property {
+        xcb_atom_t type;
+        std::string bytes;
+    };
+
+    // One conversion of the clipboard to `target`, at most kOwnerTimeout of waiting.
+    std::optional<Property> convert(xcb_atom_t target) {
+        xcb_convert_selection(c, window, atoms[Clipboard], target, atoms[Transfer],
+                              XCB_CURRENT_TIME);
+        xcb_flush(c);
+        auto deadline = Clock::now() + kOwnerTimeout;
+        std::optional<xcb_selection_notify_event_t> answer;
+        while (!answer && ok()) {
+            if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                answer = handle(e);
+                continue;
+            }
+            if (Clock::now() >= deadline) return std::nullopt;
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&p, 1, ms_until(deadline));
+        }
+        if (!answer || answer->property == XCB_NONE) return std::nullopt;
+        XPtr<xcb_get_property_reply_t> r(
+            xcb_get_property_reply(c,
+                                   xcb_get_property(c, 0, window, atoms[Transfer],
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, kReadUnits),
+                                   nullptr));
+        if (!r) return std::nullopt;
+        // An incremental transfer is never started: the property is left alone, so the owner
+        // waits for nothing and sends nothing.
+        if (r->type == atoms[Incr]) return std::nullopt;
+        xcb_delete_property(c, window, atoms[Transfer]);
+        if (r->bytes_after > 0 || r->type == XCB_NONE) return std::nullopt;
+        const char* data = static_cast<const char*>(xcb_get_property_value(r.get()));
+        return Property{r->type, std::string(data, data + xcb_get_property_value_length(r.get()))};
+    }
+
+    ClipRead read() {
+        XPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atoms[Clipboard]), nullptr));
+        if (!owner || owner->owner == XCB_NONE) return std::nullopt;
+
+        bool offers_text = true;
+        if (auto targets = convert(atoms[Targets]); targets && targets->type == XCB_ATOM_ATOM) {
+            std::vector<xcb_atom_t> list(targets->bytes.size() / sizeof(xcb_atom_t));
+            std::memcpy(list.data(), targets->bytes.data(), list.size() * sizeof(xcb_atom_t));
+            auto offers = [&](xcb_atom_t a) {
+                return std::find(list.begin(), list.end(), a) != list.end();
+            };
+            // Password managers mark what they copy; a secret must not land in the history.
+            if (offers(atoms[PasswordHint])) {
+                auto hint = convert(atoms[PasswordHint]);
+                if (hint && hint->bytes == "secret") return std::nullopt;
+            }
+            offers_text = offers(atoms[Utf8String]) || offers(XCB_ATOM_STRING);
+        }
+        if (!offers_text) return std::nullopt;
+        if (auto text = convert(atoms[Utf8String])) return std::move(text->bytes);
+        if (auto text = convert(XCB_ATOM_STRING)) return latin1_to_utf8(text->bytes);
+        return std::nullopt;
+    }
+};
+
+X11ClipboardReader::X11ClipboardReader(const std::string& display)
+    : x_(std::make_unique<Connection>()) {
+    x_->open(display);
+}
+
+X11ClipboardReader::~X11ClipboardReader() = default;
+
+bool X11ClipboardReader::usable() const {
+    return x_->watching && x_->ok();
+}
+
+int X11ClipboardReader::fd() const {
+    return x_->c ? xcb_get_file_descriptor(x_->c) : -1;
+}
+
+bool X11ClipboardReader::take_changes() {
+    if (!usable()) return false;
+    x_->drain();
+    return std::exchange(x_->changed, false);
+}
+
+ClipRead X11ClipboardReader::read() {
+    if (!usable()) return std::nullopt;
+    return x_->read();
+}
+
+void run_clipboard_watcher(EventSink& events, const std::string& display,
+                           const std::atomic<bool>* stop) {
+    auto stopped = [stop] { return stop && stop->load(); };
+    std::optional<ClipboardHistoryFilter> filter;
+    while (!stopped()) {
+        auto attempt = Clock::now();
+        X11ClipboardReader x(display);
+        ClipboardReadPacer pacer;
+        if (x.usable() && !filter) {
+            filter.emplace(x.read());  // what is there at start is known, not new
+            pacer.read_at(Clock::now());
+        } else if (x.usable()) {
+            pacer.changed();  // it may have changed while the connection was down
+        }
+        while (x.usable() && !stopped()) {
+            if (x.take_changes()) pacer.changed();
+            std::optional<Clock::time_point> due = pacer.due();
+            if (due && *due <= Clock::now()) {
+                pacer.read_at(Clock::now());
+                if (auto text = filter->next(x.read()))
+                    (void)events.emit(kClipNewEvent, *text);  // a failed emit is not retried
+                continue;
+            }
+            int timeout = due ? ms_until(*due) : -1;
+            if (stop) timeout = timeout < 0 ? 100 : std::min(timeout, 100);
+            pollfd p{x.fd(), POLLIN, 0};
+            ::poll(&p, 1, timeout);
+        }
+        if (!stop) std::this_thread::sleep_until(attempt + kReconnectEvery);
+        while (!stopped() && Clock::now() < attempt + kReconnectEvery)
+            std::this_thread::sleep_for(50ms);
+    }
+}
+
+void start_clipboard_thread(EventSink& events) {
+    spawn_detached([&events] { run_clipboard_watcher(events); });
+}
+
+}  // namespace nimbara
