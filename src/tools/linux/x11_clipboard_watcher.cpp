@@ -66,6 +66,7 @@ struct X11ClipboardReader::Connection {
     std::uint8_t fixes_event = 0;
     bool watching = false;
     bool changed = false;
+    bool owner_silent = false;  // the last conversion got no answer in time
 
     ~Connection() {
         if (c) xcb_disconnect(c);
@@ -140,9 +141,14 @@ struct X11ClipboardReader::Connection {
         while (!answer && ok()) {
             if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
                 answer = handle(e);
+                // A late answer to an earlier conversion that was given up on is not this one.
+                if (answer && answer->target != target) answer.reset();
                 continue;
             }
-            if (Clock::now() >= deadline) return std::nullopt;
+            if (Clock::now() >= deadline) {
+                owner_silent = true;
+                return std::nullopt;
+            }
             pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&p, 1, ms_until(deadline));
         }
@@ -167,8 +173,12 @@ struct X11ClipboardReader::Connection {
             c, xcb_get_selection_owner(c, atoms[Clipboard]), nullptr));
         if (!owner || owner->owner == XCB_NONE) return std::nullopt;
 
+        // An owner that does not answer costs one wait, not one per target.
+        owner_silent = false;
+        auto targets = convert(atoms[Targets]);
+        if (owner_silent) return std::nullopt;
         bool offers_text = true;
-        if (auto targets = convert(atoms[Targets]); targets && targets->type == XCB_ATOM_ATOM) {
+        if (targets && targets->type == XCB_ATOM_ATOM) {
             std::vector<xcb_atom_t> list(targets->bytes.size() / sizeof(xcb_atom_t));
             std::memcpy(list.data(), targets->bytes.data(), list.size() * sizeof(xcb_atom_t));
             auto offers = [&](xcb_atom_t a) {
@@ -177,12 +187,13 @@ struct X11ClipboardReader::Connection {
             // Password managers mark what they copy; a secret must not land in the history.
             if (offers(atoms[PasswordHint])) {
                 auto hint = convert(atoms[PasswordHint]);
-                if (hint && hint->bytes == "secret") return std::nullopt;
+                if (owner_silent || (hint && hint->bytes == "secret")) return std::nullopt;
             }
             offers_text = offers(atoms[Utf8String]) || offers(XCB_ATOM_STRING);
         }
         if (!offers_text) return std::nullopt;
         if (auto text = convert(atoms[Utf8String])) return std::move(text->bytes);
+        if (owner_silent) return std::nullopt;
         if (auto text = convert(XCB_ATOM_STRING)) return latin1_to_utf8(text->bytes);
         return std::nullopt;
     }

@@ -1,0 +1,205 @@
+#include "tools/linux/x11_clipboard_watcher.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "sys/linux/x_test_server.hpp"
+
+namespace nimbara {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_x::eventually;
+
+// The texts emitted, from the watcher's thread.
+class ClipSink final : public EventSink {
+  public:
+    Status emit(std::string_view name, json payload) override {
+        std::lock_guard lock(m_);
+        EXPECT_EQ(name, "clip://new");
+        texts_.push_back(payload.get<std::string>());
+        return {};
+    }
+    std::vector<std::string> texts() {
+        std::lock_guard lock(m_);
+        return texts_;
+    }
+
+  private:
+    std::mutex m_;
+    std::vector<std::string> texts_;
+};
+
+// A clipboard owner of our own: it offers the given targets, or answers nothing at all.
+class TestOwner {
+  public:
+    TestOwner(const std::string& display, std::map<std::string, std::string> offers, bool silent)
+        : offers_(std::move(offers)), silent_(silent) {
+        c_ = xcb_connect(display.c_str(), nullptr);
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c_, window_, testing_x::atom(c_, "CLIPBOARD"), XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        serve_ = std::thread([this] { serve(); });
+    }
+    ~TestOwner() {
+        stop_ = true;
+        serve_.join();
+        xcb_disconnect(c_);
+    }
+
+  private:
+    void serve() {
+        while (!stop_) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c_);
+            if (!e) {
+                pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+                ::poll(&p, 1, 20);
+                continue;
+            }
+            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && !silent_)
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
+            std::free(e);
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& r) {
+        xcb_selection_notify_event_t n{};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.requestor = r.requestor;
+        n.selection = r.selection;
+        n.target = r.target;
+        n.time = r.time;
+        n.property = XCB_NONE;
+        if (r.target == testing_x::atom(c_, "TARGETS")) {
+            std::vector<xcb_atom_t> list{r.target};
+            for (auto& [name, bytes] : offers_) list.push_back(testing_x::atom(c_, name.c_str()));
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, XCB_ATOM_ATOM,
+                                32, static_cast<std::uint32_t>(list.size()), list.data());
+            n.property = r.property;
+        }
+        for (auto& [name, bytes] : offers_) {
+            if (testing_x::atom(c_, name.c_str()) != r.target) continue;
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
+                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+            n.property = r.property;
+        }
+        xcb_send_event(c_, 0, r.requestor, 0, reinterpret_cast<const char*>(&n));
+        xcb_flush(c_);
+    }
+
+    std::map<std::string, std::string> offers_;
+    bool silent_;
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    std::thread serve_;
+    std::atomic<bool> stop_{false};
+};
+
+class ClipboardWatcherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string failure = server.start(); !failure.empty()) GTEST_SKIP() << failure;
+        if (!testing_x::on_path("xclip")) GTEST_SKIP() << "xclip is not installed";
+        char tmpl[] = "/tmp/nimbara-clip-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        if (watcher.joinable()) {
+            stop = true;
+            watcher.join();
+        }
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    void start_watching() {
+        watcher = std::thread([this] { run_clipboard_watcher(sink, server.display(), &stop); });
+    }
+
+    // Copies like a user would, through another program; then waits past the read gap so the next
+    // copy is read on its own.
+    void copy(const std::string& bytes, const char* type = "UTF8_STRING") {
+        fs::path file = dir / "copy";
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(server.run(std::string("xclip -selection clipboard -t ") + type + " -i " +
+                             file.string()),
+                  0);
+        std::this_thread::sleep_for(900ms);
+    }
+
+    std::vector<std::string> texts_once(std::size_t count) {
+        eventually([&] { return sink.texts().size() >= count; }, 5s);
+        return sink.texts();
+    }
+
+    testing_x::XServer server;
+    fs::path dir;
+    ClipSink sink;
+    std::atomic<bool> stop{false};
+    std::thread watcher;
+};
+
+TEST_F(ClipboardWatcherTest, EveryNewTextCopiedElsewhereIsEmittedOnce) {
+    copy("there at start");
+    start_watching();
+    std::this_thread::sleep_for(500ms);
+    copy("A");
+    copy("A");                         // the same again
+    copy(" \n\t ");                    // blank
+    copy("\x89PNG\r\n", "image/png");  // not text
+    copy(std::string(20'000, 'x'));    // too big
+    copy("A");                         // still the last text
+    copy("  padded  ");
+    copy(std::string(19'999, 'y'));
+    copy("caf\xe9 ok");  // invalid UTF-8
+    copy(std::string("before\0after", 12));
+    copy("B");
+    copy("A");
+    std::vector<std::string> want{
+        "A", "  padded  ", std::string(19'999, 'y'), "caf\xef\xbf\xbd ok", "before", "B", "A"};
+    EXPECT_EQ(texts_once(want.size()), want);
+}
+
+TEST_F(ClipboardWatcherTest, SilentOwnersAndSecretsAreSkipped) {
+    start_watching();
+    std::this_thread::sleep_for(500ms);
+    {
+        TestOwner silent(server.display(), {{"UTF8_STRING", "never sent"}}, true);
+        std::this_thread::sleep_for(1500ms);  // the watcher gives up on it after a second
+    }
+    copy("after the silent one");
+    {
+        TestOwner manager(server.display(),
+                          {{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
+                          false);
+        std::this_thread::sleep_for(900ms);
+    }
+    {
+        TestOwner plain(server.display(),
+                        {{"UTF8_STRING", "offered with a hint that is no secret"},
+                         {"x-kde-passwordManagerHint", "other"}},
+                        false);
+        std::this_thread::sleep_for(900ms);
+    }
+    {
+        TestOwner latin(server.display(), {{"STRING", "caf\xe9"}}, false);
+        std::this_thread::sleep_for(900ms);
+    }
+    std::vector<std::string> want{"after the silent one", "offered with a hint that is no secret",
+                                  "caf\xc3\xa9"};
+    EXPECT_EQ(texts_once(want.size()), want);
+}
+
+}  // namespace
+}  // namespace nimbara
