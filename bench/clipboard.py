@@ -12,17 +12,15 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "integration"))
 from harness import Desktop, wait_for  # noqa: E402
+from idle import TICK, cpu_ticks  # noqa: E402
 
 COPIES = 30
 EVERY = 0.8
 LARGE = 4 * 1024 * 1024
-TICK = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
+    return cpu_ticks(pid) / TICK
 
 
 def peak_rss_kib(pid):

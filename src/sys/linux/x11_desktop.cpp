@@ -9,15 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/linux/xcb_support.hpp"
+
 namespace nimbara {
 namespace {
-
-// Replies and errors come from malloc and are freed by the caller.
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XPtr = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::string_view kAtomNames[] = {
     "_NET_ACTIVE_WINDOW",       "_NET_WM_PID",         "_NET_FRAME_EXTENTS",
@@ -57,14 +52,7 @@ struct X11Desktop::Connection {
         if (!it.rem) return false;
         root = it.data->root;
 
-        xcb_intern_atom_cookie_t cookies[AtomCount];
-        for (int i = 0; i < AtomCount; ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(kAtomNames[i].size()),
-                                         kAtomNames[i].data());
-        for (int i = 0; i < AtomCount; ++i) {
-            XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-            atoms[i] = r ? r->atom : XCB_NONE;
-        }
+        intern_atoms(c, kAtomNames, atoms);
 
         if (const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_res_id);
             ext && ext->present) {

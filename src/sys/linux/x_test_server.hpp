@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -206,6 +207,16 @@ class WindowMaker {
     xcb_connection_t* c_;
     xcb_window_t root_;
 };
+
+// The next event of a connection, waiting at most `limit` for one; null when none came. The caller
+// frees it.
+inline xcb_generic_event_t* next_event(xcb_connection_t* c,
+                                       std::chrono::milliseconds limit = 20ms) {
+    if (xcb_generic_event_t* e = xcb_poll_for_event(c)) return e;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(limit.count()));
+    return xcb_poll_for_event(c);
+}
 
 // Polls until the condition holds or the time is up.
 template <typename Condition>

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "sys/linux/xcb_support.hpp"
 #include "sys/sys_threads.hpp"
 
 namespace nimbara {
@@ -21,12 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XPtr = std::unique_ptr<T, FreeDeleter>;
 
 constexpr auto kOwnerTimeout = 1s;
 constexpr auto kReconnectEvery = 2s;
@@ -81,14 +76,7 @@ struct X11ClipboardReader::Connection {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
         if (!it.rem) return;
-        xcb_intern_atom_cookie_t cookies[AtomCount];
-        for (int i = 0; i < AtomCount; ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(kAtomNames[i].size()),
-                                         kAtomNames[i].data());
-        for (int i = 0; i < AtomCount; ++i) {
-            XPtr<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-            atoms[i] = r ? r->atom : XCB_NONE;
-        }
+        intern_atoms(c, kAtomNames, atoms);
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
         if (!ext || !ext->present) return;
         XPtr<xcb_xfixes_query_version_reply_t> version(

@@ -1,7 +1,6 @@
 #include "tools/linux/x11_clipboard_watcher.hpp"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <filesystem>
@@ -61,12 +60,8 @@ class TestOwner {
   private:
     void serve() {
         while (!stop_) {
-            xcb_generic_event_t* e = xcb_poll_for_event(c_);
-            if (!e) {
-                pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-                ::poll(&p, 1, 20);
-                continue;
-            }
+            xcb_generic_event_t* e = testing_x::next_event(c_);
+            if (!e) continue;
             if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && !silent_)
                 answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
             std::free(e);

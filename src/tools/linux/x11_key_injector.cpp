@@ -9,14 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include "sys/linux/xcb_support.hpp"
+
 namespace nimbara {
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XPtr = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::uint32_t kNoSymbol = 0;
 

@@ -1,7 +1,6 @@
 #include "tools/linux/x11_key_injector.hpp"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <mutex>
@@ -61,12 +60,8 @@ class KeyLog {
   private:
     void read() {
         while (!stop_) {
-            xcb_generic_event_t* e = xcb_poll_for_event(c_);
-            if (!e) {
-                pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-                ::poll(&p, 1, 20);
-                continue;
-            }
+            xcb_generic_event_t* e = testing_x::next_event(c_);
+            if (!e) continue;
             std::string line;
             std::uint8_t type = e->response_type & 0x7F;
             if (type == XCB_FOCUS_IN) {
