@@ -172,11 +172,24 @@ class X11KeyInjectorTest : public ::testing::Test {
                        [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
     }
 
-    // The lines once `count` of them arrived.
-    std::vector<std::string> lines(std::size_t count) {
-        eventually([&] { return log->lines().size() >= count; }, 3s);
-        return log->lines();
+    // The lines once `count` of them arrived. A focus change from before the test may still be
+    // on its way when the log is cleared, so repeated "focus" lines count as one.
+    std::vector<std::string> lines(std::size_t count, bool with_focus = true) {
+        auto read = [&] {
+            std::vector<std::string> out;
+            for (const std::string& l : log->lines()) {
+                bool repeat = !out.empty() && out.back() == "focus";
+                if (l == "focus" && (!with_focus || repeat)) continue;
+                out.push_back(l);
+            }
+            return out;
+        };
+        eventually([&] { return read().size() >= count; }, 3s);
+        return read();
     }
+
+    // Only the key lines.
+    std::vector<std::string> keys(std::size_t count) { return lines(count, false); }
 
     static inline testing_x::XServer* server = nullptr;
     static inline std::string failure;
@@ -219,7 +232,7 @@ TEST_F(X11KeyInjectorTest, AClosedPreviousWindowIsHarmless) {
         3s));
     log->clear();
     send("ctrl+a", gone);
-    EXPECT_EQ(lines(4), (std::vector<std::string>{"Control_L+", "a+", "a-", "Control_L-"}));
+    EXPECT_EQ(keys(4), (std::vector<std::string>{"Control_L+", "a+", "a-", "Control_L-"}));
 }
 
 TEST_F(X11KeyInjectorTest, TwoPastesAtOnceStayTwoWholeCombinations) {
@@ -227,11 +240,8 @@ TEST_F(X11KeyInjectorTest, TwoPastesAtOnceStayTwoWholeCombinations) {
     std::thread first(paste), second(paste);
     first.join();
     second.join();
-    std::vector<std::string> keys;
-    for (const std::string& l : lines(9))
-        if (l != "focus") keys.push_back(l);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Control_L+", "v+", "v-", "Control_L-", "Control_L+",
-                                              "v+", "v-", "Control_L-"}));
+    EXPECT_EQ(keys(8), (std::vector<std::string>{"Control_L+", "v+", "v-", "Control_L-",
+                                                 "Control_L+", "v+", "v-", "Control_L-"}));
 }
 
 }  // namespace
