@@ -1,0 +1,215 @@
+// Prayer times computed on the machine from a place, a method and the local
+// calendar day, and the Umm al-Qura date. No network and no state.
+import { localeTag, localize } from '../i18n/language';
+import type { PrayerMethod as MethodId } from '../state/records';
+
+export interface PrayerMethod {
+  id: MethodId;
+  /** Shown unchanged in both languages. */
+  name: string;
+  fajr: number;
+  /** A depression angle, or a fixed interval after maghrib. */
+  isha: number | { minAfterMaghrib: number };
+  /** Minutes of precaution added to every time and taken off sunrise. */
+  ihtiyat: number;
+}
+
+export const prayerMethods: readonly PrayerMethod[] = [
+  { id: 'kemenag', name: 'Kemenag RI', fajr: 20, isha: 18, ihtiyat: 2 },
+  { id: 'mwl', name: 'Muslim World League', fajr: 18, isha: 17, ihtiyat: 0 },
+  { id: 'isna', name: 'ISNA', fajr: 15, isha: 15, ihtiyat: 0 },
+  { id: 'makkah', name: 'Umm al-Qura (Makkah)', fajr: 18.5, isha: { minAfterMaghrib: 90 }, ihtiyat: 0 },
+];
+
+/** A stored id outside the table (only a hand-edited record has one) computes as the first method. */
+export function methodById(id: string | undefined): PrayerMethod {
+  return prayerMethods.find((m) => m.id === id) ?? (prayerMethods[0] as PrayerMethod);
+}
+
+export const prayerKeys = ['fajr', 'sunrise', 'dhuhr', 'asr', 'maghrib', 'isha'] as const;
+export type PrayerKey = (typeof prayerKeys)[number];
+export const dailyPrayers = ['fajr', 'dhuhr', 'asr', 'maghrib', 'isha'] as const;
+export type DailyPrayer = (typeof dailyPrayers)[number];
+
+let names: Readonly<Record<PrayerKey, string>> | undefined;
+
+/** The six names in the page language, translated on first use (the language is fixed per page). */
+export function prayerNames(): Readonly<Record<PrayerKey, string>> {
+  names ??= {
+    fajr: localize('Subuh'),
+    sunrise: localize('Terbit'),
+    dhuhr: localize('Dzuhur'),
+    asr: localize('Ashar'),
+    maghrib: 'Maghrib',
+    isha: localize('Isya'),
+  };
+  return names;
+}
+
+/** Epoch milliseconds of each time of one local calendar day. */
+export type PrayerTimes = Record<PrayerKey, number>;
+
+export interface NextPrayer {
+  key: DailyPrayer;
+  at: number;
+  msLeft: number;
+  prev?: { key: DailyPrayer; at: number };
+}
+
+const rad = Math.PI / 180;
+const sin = (d: number) => Math.sin(d * rad);
+const cos = (d: number) => Math.cos(d * rad);
+const tan = (d: number) => Math.tan(d * rad);
+const asin = (x: number) => Math.asin(x) / rad;
+const acos = (x: number) => Math.acos(x) / rad;
+const atan = (x: number) => Math.atan(x) / rad;
+const atan2 = (y: number, x: number) => Math.atan2(y, x) / rad;
+
+/** Always in [0, m), also for negative x. */
+export function mod(x: number, m: number): number {
+  return x - m * Math.floor(x / m);
+}
+
+/** Meeus, Astronomical Algorithms, ch. 7 (Gregorian calendar). */
+export function julianDay(year: number, month: number, day: number): number {
+  let y = year;
+  let m = month;
+  if (m <= 2) {
+    y -= 1;
+    m += 12;
+  }
+  const a = Math.floor(y / 100);
+  const b = 2 - a + Math.floor(a / 4);
+  return Math.floor(365.25 * (y + 4716)) + Math.floor(30.6001 * (m + 1)) + day + b - 1524.5;
+}
+
+/**
+ * Declination (degrees) and equation of time (hours) of the sun after the U.S.
+ * Naval Observatory's low-precision formulas ("Approximate Solar Coordinates"),
+ * good to about a minute of time within two centuries of 2000.
+ */
+export function sunPosition(jd: number): { declination: number; equationOfTime: number } {
+  const n = jd - 2451545;
+  const g = mod(357.529 + 0.98560028 * n, 360);
+  const q = mod(280.459 + 0.98564736 * n, 360);
+  const l = mod(q + 1.915 * sin(g) + 0.02 * sin(2 * g), 360);
+  const e = 23.439 - 0.00000036 * n;
+  const ra = mod(atan2(cos(e) * sin(l), cos(l)) / 15, 24);
+  return { declination: asin(sin(e) * sin(l)), equationOfTime: q / 15 - ra };
+}
+
+const hourMs = 3_600_000;
+
+/**
+ * The six times for the local calendar day of `date`. Each time is solved in
+ * UTC hours and placed on the UTC midnight of that calendar date, so a day on
+ * which the clocks change keeps every time on its true instant.
+ */
+export function prayerTimes(
+  date: Date | number,
+  lat: number,
+  lon: number,
+  method: string = 'kemenag',
+  hanafi = false,
+): PrayerTimes {
+  const local = new Date(date);
+  const year = local.getFullYear();
+  const month = local.getMonth() + 1;
+  const day = local.getDate();
+  const m = methodById(method);
+  const s = julianDay(year, month, day) - lon / 360;
+
+  // Five moments of the day are looked at, most of them more than once.
+  const positions = new Map<number, ReturnType<typeof sunPosition>>();
+  const sun = (f: number) => {
+    let p = positions.get(f);
+    if (!p) positions.set(f, (p = sunPosition(s + f)));
+    return p;
+  };
+  const noon = (f: number) => mod(12 - sun(f).equationOfTime, 24);
+  const hourAngle = (altitude: number, f: number) => {
+    const { declination: d } = sun(f);
+    const x = (sin(altitude) - sin(d) * sin(lat)) / (cos(d) * cos(lat));
+    return acos(Math.min(1, Math.max(-1, x))) / 15;
+  };
+  const before = (depression: number, f: number) => noon(f) - hourAngle(-depression, f);
+  const after = (depression: number, f: number) => noon(f) + hourAngle(-depression, f);
+
+  const asrDeclination = sun(13 / 24).declination;
+  const shadow = hanafi ? 2 : 1;
+  const asrAltitude = atan(1 / (shadow + tan(Math.abs(lat - asrDeclination))));
+
+  const toUtc = -lon / 15;
+  const ih = m.ihtiyat / 60;
+  const maghrib = after(0.833, 18 / 24) + toUtc + ih;
+  const hours: Record<PrayerKey, number> = {
+    fajr: before(m.fajr, 5 / 24) + toUtc + ih,
+    sunrise: before(0.833, 6 / 24) + toUtc - ih,
+    dhuhr: noon(12 / 24) + toUtc + ih,
+    asr: noon(13 / 24) + hourAngle(asrAltitude, 13 / 24) + toUtc + ih,
+    maghrib,
+    isha: typeof m.isha === 'number' ? after(m.isha, 18 / 24) + toUtc + ih : maghrib + m.isha.minAfterMaghrib / 60,
+  };
+
+  const midnightUtc = Date.UTC(year, month - 1, day);
+  const out = {} as PrayerTimes;
+  for (const key of prayerKeys) out[key] = Math.round(midnightUtc + hours[key] * hourMs);
+  return out;
+}
+
+function nextLocalMidnight(now: number): Date {
+  const d = new Date(now);
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1);
+}
+
+/** The first daily prayer strictly after `now`; after isha, tomorrow's fajr. */
+export function nextPrayer(now: number, lat: number, lon: number, method?: string, hanafi?: boolean): NextPrayer {
+  const today = prayerTimes(now, lat, lon, method, hanafi);
+  let prev: NextPrayer['prev'];
+  for (const key of dailyPrayers) {
+    const at = today[key];
+    if (at > now) return { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
+    prev = { key, at };
+  }
+  const at = prayerTimes(nextLocalMidnight(now), lat, lon, method, hanafi).fajr;
+  return { key: 'fajr', at, msLeft: at - now, prev: { key: 'isha', at: today.isha } };
+}
+
+/** How far the wait for the next prayer has run: from `prev`, or four hours before when there is none. */
+export function prayerProgress(next: NextPrayer, now: number): number {
+  const start = next.prev?.at ?? next.at - 4 * hourMs;
+  const span = next.at - start;
+  if (span <= 0) return 1;
+  return Math.min(1, Math.max(0, (now - start) / span));
+}
+
+const calendarFormats = new Map<string, Intl.DateTimeFormat | null>();
+
+/** The formatted date, or null when the platform lacks the calendar or the date is invalid. */
+function formatIslamic(date: Date | number, locale: string, options: Intl.DateTimeFormatOptions): string | null {
+  const tag = `${locale}-u-ca-islamic-umalqura`;
+  const id = `${tag}|${JSON.stringify(options)}`;
+  let f = calendarFormats.get(id);
+  if (f === undefined) {
+    try {
+      f = new Intl.DateTimeFormat(tag, options);
+    } catch {
+      f = null;
+    }
+    calendarFormats.set(id, f);
+  }
+  try {
+    return f ? f.format(date) : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The Umm al-Qura date in the page language; empty when the platform cannot format it. */
+export function hijriDate(date: Date | number): string {
+  return formatIslamic(date, localeTag(), { day: 'numeric', month: 'long', year: 'numeric' }) ?? '';
+}
+
+export function isRamadan(date: Date | number): boolean {
+  return formatIslamic(date, 'en', { month: 'numeric' }) === '9';
+}

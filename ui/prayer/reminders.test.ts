@@ -1,0 +1,111 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { NewAlert } from '../state/alerts';
+import { setPageLanguage } from '../i18n/language';
+import type { PrayerSettings } from '../state/records';
+import { prayerTimes } from './prayerTimes';
+import { createPrayerReminders } from './reminders';
+
+const city = { name: 'Jakarta', lat: -6.2088, lon: 106.8456 };
+const defaults: PrayerSettings = { method: 'kemenag', hanafi: false, notify: true, autoPause: true, preMinutes: 10 };
+
+function bench(prayer: Partial<PrayerSettings> = {}, place = city) {
+  const log = { alerts: [] as NewAlert[], sounds: [] as string[], pauses: 0 };
+  let now = 0;
+  let playing = true;
+  const check = createPrayerReminders({
+    now: () => now,
+    settings: () => ({ city: place, prayer: { ...defaults, ...prayer } }),
+    playing: () => playing,
+    alert: (a) => log.alerts.push(a),
+    sound: (s) => log.sounds.push(s),
+    pauseMedia: () => (log.pauses += 1),
+  });
+  /** Runs the check at each instant in turn. */
+  const runAt = (...instants: number[]) => {
+    for (const t of instants) {
+      now = t;
+      check();
+    }
+  };
+  return { log, runAt, setPlaying: (p: boolean) => (playing = p) };
+}
+
+/** Every 15 s from `from` up to and including `to`. */
+const ticks = (from: number, to: number) => Array.from({ length: Math.floor((to - from) / 15_000) + 1 }, (_, i) => from + i * 15_000);
+
+const dhuhr = prayerTimes(new Date(2025, 2, 1, 12), city.lat, city.lon).dhuhr;
+
+beforeEach(() => setPageLanguage('en'));
+
+describe('prayer reminders', () => {
+  it('fires the at-time alert once, with the adhan, for a check 60 s after the prayer', () => {
+    const { log, runAt } = bench({ preMinutes: 0 });
+    runAt(dhuhr + 60_000, dhuhr + 75_000, dhuhr + 89_000);
+    expect(log.alerts).toEqual([
+      {
+        key: 'prayer',
+        icon: 'moon',
+        title: 'Dhuhr time',
+        text: `${new Date(dhuhr).getHours().toString().padStart(2, '0')}:${new Date(dhuhr).getMinutes().toString().padStart(2, '0')} · Jakarta`,
+        tone: 'gold',
+        ttl: 12_000,
+        action: { label: 'Open', kind: 'view', value: 'prayer' },
+      },
+    ]);
+    expect(log.sounds).toEqual(['adhan']);
+    expect(log.pauses).toBe(1);
+  });
+
+  it('stays quiet when the first check comes 100 s after the prayer', () => {
+    const { log, runAt } = bench();
+    runAt(dhuhr + 100_000);
+    expect(log.alerts).toEqual([]);
+    expect(log.pauses).toBe(0);
+  });
+
+  it('gives the pre-reminder while the prayer is 8.5 to 10 minutes away', () => {
+    const { log, runAt } = bench({ preMinutes: 10 });
+    runAt(...ticks(dhuhr - 12 * 60_000, dhuhr - 60_000));
+    expect(log.alerts.map((a) => [a.key, a.title, a.ttl])).toEqual([['prayer-pre', '10 min until Dhuhr', 7000]]);
+    expect(log.sounds).toEqual(['soft']);
+  });
+
+  it('gives no pre-reminder to a page started 5 minutes before the prayer', () => {
+    const { log, runAt } = bench({ preMinutes: 10 });
+    runAt(...ticks(dhuhr - 5 * 60_000, dhuhr - 1000));
+    expect(log.alerts).toEqual([]);
+  });
+
+  it('with notifications off still pauses playing music at prayer time, and only then', () => {
+    const { log, runAt, setPlaying } = bench({ notify: false, autoPause: true });
+    runAt(...ticks(dhuhr - 11 * 60_000, dhuhr + 80_000));
+    expect(log.alerts).toEqual([]);
+    expect(log.sounds).toEqual([]);
+    expect(log.pauses).toBe(1);
+
+    const quiet = bench({ notify: false, autoPause: true });
+    quiet.setPlaying(false);
+    quiet.runAt(dhuhr + 30_000);
+    expect(quiet.log.pauses).toBe(0);
+    setPlaying(true);
+  });
+
+  it('fires once for a prayer whose window crosses UTC midnight', () => {
+    // Solve for the longitude whose dhuhr falls 30 s before a UTC midnight.
+    const midnight = Date.UTC(2025, 5, 16);
+    let lon = 179;
+    for (let i = 0; i < 4; i++) {
+      const t = prayerTimes(midnight, 0, lon, 'mwl').dhuhr;
+      lon += (t - (midnight - 30_000)) / 240_000;
+    }
+    const place = { name: 'Pacific', lat: 0, lon };
+    const t = prayerTimes(midnight, place.lat, place.lon, 'mwl').dhuhr;
+    expect(Math.abs(t - (midnight - 30_000))).toBeLessThan(1000);
+
+    const { log, runAt } = bench({ method: 'mwl', preMinutes: 0 }, place);
+    runAt(t + 5000, t + 20_000, t + 35_000, t + 50_000, t + 65_000, t + 80_000);
+    expect(log.alerts.map((a) => a.key)).toEqual(['prayer']);
+    expect(log.sounds).toEqual(['adhan']);
+    expect(log.pauses).toBe(1);
+  });
+});

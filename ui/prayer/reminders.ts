@@ -1,0 +1,75 @@
+// Reminders before and at each prayer, checked every few seconds by the
+// background wiring. Each fires once per prayer for the page's life.
+import type { NewAlert } from '../state/alerts';
+import { fmtClock } from '../i18n/format';
+import { localize } from '../i18n/language';
+import type { City, PrayerSettings } from '../state/records';
+import type { SoundName } from '../kit/sound';
+import { dailyPrayers, prayerNames, prayerTimes } from './prayerTimes';
+
+/** How long after its moment a reminder may still fire: a few checks' worth. */
+export const reminderWindowMs = 90_000;
+
+export interface ReminderDeps {
+  now(): number;
+  settings(): { city: City; prayer: PrayerSettings };
+  /** Whether the media session says something plays. */
+  playing(): boolean;
+  alert(alert: NewAlert): void;
+  sound(name: SoundName): void;
+  pauseMedia(): void;
+}
+
+/** Answers the check; the set of reminders already given lives in it. */
+export function createPrayerReminders(deps: ReminderDeps): () => void {
+  const reminded = new Set<string>();
+  const once = (key: string) => {
+    if (reminded.has(key)) return false;
+    reminded.add(key);
+    return true;
+  };
+
+  return () => {
+    const now = deps.now();
+    const { city, prayer } = deps.settings();
+    const times = prayerTimes(now, city.lat, city.lon, prayer.method, prayer.hanafi);
+    const open = { label: localize('Buka'), kind: 'view', value: 'prayer' } as const;
+    const pre = prayer.preMinutes * 60_000;
+
+    for (const key of dailyPrayers) {
+      const t = times[key];
+      const name = prayerNames()[key];
+      // Keyed by the prayer's own instant: a window that straddles midnight (local or UTC) is still one prayer.
+      if (now - t >= 0 && now - t < reminderWindowMs && once(`${t}-${key}-at`)) {
+        if (prayer.notify) {
+          deps.alert({
+            key: 'prayer',
+            icon: 'moon',
+            title: localize('Waktu {x}', { x: name }),
+            text: `${fmtClock(t)} · ${city.name}`,
+            tone: 'gold',
+            ttl: 12_000,
+            action: open,
+          });
+          deps.sound('adhan');
+        }
+        if (prayer.autoPause && deps.playing()) deps.pauseMedia();
+      }
+      const left = t - now;
+      if (pre > 0 && left > pre - reminderWindowMs && left <= pre && once(`${t}-${key}-pre`)) {
+        if (prayer.notify) {
+          deps.alert({
+            key: 'prayer-pre',
+            icon: 'moon',
+            title: localize('{n} menit lagi {x}', { n: prayer.preMinutes, x: name }),
+            text: fmtClock(t),
+            tone: 'gold',
+            ttl: 7000,
+            action: open,
+          });
+          deps.sound('soft');
+        }
+      }
+    }
+  };
+}

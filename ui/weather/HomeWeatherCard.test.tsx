@@ -1,0 +1,27 @@
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, expect, it } from 'vitest';
+import { freshPage } from '../app/testSupport';
+import { uiStore } from '../state/stores';
+import { HomeWeatherCard } from './HomeWeatherCard';
+
+let root: HTMLElement;
+
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+});
+
+it('waits on "Loading weather…" and then shows the record, rounded', () => {
+  freshPage('en');
+  root = document.createElement('div');
+  document.body.append(root);
+  act(() => render(<HomeWeatherCard />, root));
+  expect(root.textContent).toBe('Loading weather…');
+  act(() =>
+    uiStore.set({ weather: { temp: -0.4, feels: -3, code: 63, isDay: false, wind: 9, hi: 2.5, lo: -4.6, rain: 80 } }),
+  );
+  expect(root.querySelector('.wx-t')?.textContent).toBe('0°');
+  expect(root.querySelector('.wx-l')?.textContent).toBe('Rain');
+  expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta-5° / 3° · rain 80%');
+});

@@ -1,0 +1,40 @@
+// Home: the current weather of the chosen city.
+import { localize } from '../i18n/language';
+import { Icon } from '../kit/icons';
+import { Card, Empty } from '../kit/primitives';
+import { useSettings, useUi } from '../state/stores';
+import { temperatureText } from '../island/views';
+import { weatherInfo } from './weather';
+import './weather.css';
+
+export function HomeWeatherCard() {
+  const weather = useUi((s) => s.weather);
+  const cityName = useSettings((s) => s.city.name);
+  if (!weather) {
+    return (
+      <Card class="b-weather">
+        <Empty icon="cloud" size={22}>
+          {localize('Memuat cuaca…')}
+        </Empty>
+      </Card>
+    );
+  }
+  const info = weatherInfo(weather.code, weather.isDay);
+  return (
+    <Card class="b-weather">
+      <div class="wx-now">
+        <Icon name={info.icon} size={30} stroke={1.5} />
+        <div>
+          <div class="wx-t num">{temperatureText(weather.temp)}</div>
+          <div class="wx-l">{info.label}</div>
+        </div>
+      </div>
+      <div class="wx-more">
+        <span>{cityName}</span>
+        <span class="num">
+          {temperatureText(weather.lo)} / {temperatureText(weather.hi)} · {localize('hujan')} {Math.round(weather.rain)}%
+        </span>
+      </div>
+    </Card>
+  );
+}

@@ -1,0 +1,163 @@
+// Current weather and place search from Open-Meteo, fetched by the page
+// itself. Both calls swallow every failure: the caller keeps what it had.
+import { localize } from '../i18n/language';
+import type { Lang, Weather } from '../state/records';
+
+export const forecastUrl = 'https://api.open-meteo.com/v1/forecast';
+export const geocodingUrl = 'https://geocoding-api.open-meteo.com/v1/search';
+
+export type FetchLike = (url: string) => Promise<Response>;
+
+export interface WeatherInfo {
+  label: string;
+  icon: string;
+}
+
+type Row = [matches: (code: number) => boolean, label: () => string, icon: (isDay: boolean) => string];
+
+const sky = (isDay: boolean) => (isDay ? 'sun' : 'moon');
+const between = (lo: number, hi: number) => (code: number) => code >= lo && code <= hi;
+
+// WMO weather codes; the first matching row wins, so 0 is read before "2 or less".
+const rows: readonly Row[] = [
+  [(c) => c === 0, () => localize('Cerah'), sky],
+  [(c) => c <= 2, () => localize('Cerah berawan'), sky],
+  [(c) => c === 3, () => localize('Berawan'), () => 'cloud'],
+  [(c) => c === 45 || c === 48, () => localize('Berkabut'), () => 'fog'],
+  [between(51, 57), () => localize('Gerimis'), () => 'rain'],
+  [between(61, 67), () => localize('Hujan'), () => 'rain'],
+  [between(71, 77), () => localize('Salju'), () => 'snow'],
+  [between(80, 82), () => localize('Hujan lebat'), () => 'rain'],
+  [(c) => c >= 95, () => localize('Badai petir'), () => 'storm'],
+];
+
+export function weatherInfo(code: number, isDay: boolean): WeatherInfo {
+  const row = rows.find(([matches]) => matches(code));
+  return row ? { label: row[1](), icon: row[2](isDay) } : { label: localize('Berawan'), icon: 'cloud' };
+}
+
+const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+/** The query in the service's key order; the form encoder writes the commas as %2C. */
+export function forecastQuery(lat: number, lon: number): string {
+  return new URLSearchParams([
+    ['latitude', String(lat)],
+    ['longitude', String(lon)],
+    ['current', 'temperature_2m,apparent_temperature,weather_code,is_day,wind_speed_10m'],
+    ['daily', 'temperature_2m_max,temperature_2m_min,precipitation_probability_max'],
+    ['timezone', 'auto'],
+    ['forecast_days', '1'],
+  ]).toString();
+}
+
+/** The current weather, or null on any failure. */
+export async function fetchWeather(lat: number, lon: number, get: FetchLike = (u) => fetch(u)): Promise<Weather | null> {
+  try {
+    const res = await get(`${forecastUrl}?${forecastQuery(lat, lon)}`);
+    if (!res.ok) return null;
+    const data = (await res.json()) as {
+      current: Record<string, unknown>;
+      daily: Record<string, unknown[] | undefined>;
+    };
+    const { current, daily } = data;
+    const temp = current.temperature_2m;
+    const code = current.weather_code;
+    const hi = daily.temperature_2m_max?.[0];
+    const lo = daily.temperature_2m_min?.[0];
+    // These four are on screen; without them the card would read "NaN°".
+    if (!isNumber(temp) || !isNumber(code) || !isNumber(hi) || !isNumber(lo)) return null;
+    const rain = daily.precipitation_probability_max?.[0];
+    const feels = current.apparent_temperature;
+    const wind = current.wind_speed_10m;
+    // Kept but shown nowhere, so a missing one is no reason to drop the forecast.
+    return {
+      temp,
+      feels: isNumber(feels) ? feels : Number.NaN,
+      code,
+      isDay: current.is_day === 1,
+      wind: isNumber(wind) ? wind : Number.NaN,
+      hi,
+      lo,
+      rain: isNumber(rain) ? rain : 0,
+    };
+  } catch {
+    return null;
+  }
+}
+
+export interface GeoHit {
+  name: string;
+  admin1?: string;
+  country?: string;
+  lat: number;
+  lon: number;
+}
+
+export const minSearchLength = 2;
+
+/** Up to six places matching the text; empty on any failure. */
+export async function searchCity(text: string, lang: Lang, get: FetchLike = (u) => fetch(u)): Promise<GeoHit[]> {
+  if (text.trim().length < minSearchLength) return [];
+  try {
+    const res = await get(`${geocodingUrl}?name=${encodeURIComponent(text)}&count=6&language=${lang}`);
+    const data = (await res.json()) as { results?: unknown } | null;
+    const results = Array.isArray(data?.results) ? (data.results as Record<string, unknown>[]) : [];
+    const hits: GeoHit[] = [];
+    for (const r of results) {
+      // A hit without a name or coordinates would be stored as a city that cannot be shown or computed.
+      if (!r || typeof r.name !== 'string' || !isNumber(r.latitude) || !isNumber(r.longitude)) continue;
+      hits.push({
+        name: r.name,
+        ...(typeof r.admin1 === 'string' ? { admin1: r.admin1 } : {}),
+        ...(typeof r.country === 'string' ? { country: r.country } : {}),
+        lat: r.latitude,
+        lon: r.longitude,
+      });
+    }
+    return hits;
+  } catch {
+    return [];
+  }
+}
+
+/** Region and country joined by ", ", a missing part left out. */
+export function hitPlace(hit: GeoHit): string {
+  return [hit.admin1, hit.country].filter((p) => p).join(', ');
+}
+
+export const searchDelayMs = 350;
+
+/**
+ * Search as the user types: a short text empties the list at once, a longer
+ * one is looked up after a pause, and only the newest text's answer is shown.
+ * Answers `input` for each keystroke and `cancel` for when the field goes away.
+ */
+export function createCitySearch(
+  search: (text: string) => Promise<GeoHit[]>,
+  show: (hits: GeoHit[]) => void,
+  delayMs = searchDelayMs,
+): { input(text: string): void; cancel(): void } {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let latest = 0;
+  const cancel = () => {
+    clearTimeout(timer);
+    latest += 1;
+  };
+  return {
+    input(text) {
+      cancel();
+      if (text.trim().length < minSearchLength) {
+        show([]);
+        return;
+      }
+      const ticket = latest;
+      timer = setTimeout(() => {
+        void search(text).then((hits) => {
+          if (ticket === latest) show(hits);
+        });
+      }, delayMs);
+    },
+    cancel,
+  };
+}
+
