@@ -13,6 +13,7 @@ import { sports } from '../sports/feature';
 import type { Feature } from '../state/registry';
 import { system } from '../system/feature';
 import { tools } from '../tools/feature';
+import { translate } from '../translate/feature';
 import { weather } from '../weather/feature';
 
 export const appFeatures: readonly Feature[] = [
@@ -25,6 +26,7 @@ export const appFeatures: readonly Feature[] = [
   focus,
   assistant,
   tools,
+  translate,
   system,
   weather,
   notifications,

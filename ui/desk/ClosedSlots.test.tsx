@@ -48,6 +48,8 @@ afterEach(() => {
 describe('ClosedSlots', () => {
   it('draws the mascot and falls back to the clock, the date in Indonesian', () => {
     mount(<ClosedSlots />);
+    // Neither a ticker nor a song: nothing else in the list can be shown.
+    act(() => settingsStore.set({ slots: ['market', 'music', 'clock'] }));
     expect(root.querySelector('.mascot > svg.nb')).not.toBeNull();
     expect(slot().dataset.slot).toBe('clock');
     expect(slot().querySelector('.num.big')?.textContent).toBe('09:05');

@@ -39,6 +39,17 @@ export const dictionary: Readonly<Record<string, string>> = {
   // Island: top bar, peek card.
   Pengaturan: 'Settings',
   'Cuaca saat ini': 'Current weather',
+
+  // Weather conditions.
+  Cerah: 'Clear',
+  'Cerah berawan': 'Partly cloudy',
+  Berawan: 'Cloudy',
+  Berkabut: 'Foggy',
+  Gerimis: 'Drizzle',
+  Hujan: 'Rain',
+  Salju: 'Snow',
+  'Hujan lebat': 'Heavy rain',
+  'Badai petir': 'Thunderstorm',
   'Lepas sematan': 'Unpin',
   'Sematkan terbuka': 'Keep open',
   'Tutup (Esc)': 'Close (Esc)',

@@ -8,7 +8,8 @@ import type { ViewId } from '../state/records';
 import { findFeature } from '../state/registry';
 import { uiStore, useUi } from '../state/stores';
 import { useNow } from '../i18n/time';
-import { railViews, temperatureText, viewTitle, weatherIcon } from './views';
+import { temperatureText, weatherInfo } from '../kit/weatherInfo';
+import { railViews, viewTitle } from './views';
 
 const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
@@ -91,7 +92,7 @@ function TopBar({ view }: { view: ViewId }) {
       <div class="top-r">
         {weather && (
           <span class="chip" title={localize('Cuaca saat ini')}>
-            <Icon name={weatherIcon(weather.code, weather.isDay)} size={13} />
+            <Icon name={weatherInfo(weather.code, weather.isDay).icon} size={13} />
             {temperatureText(weather.temp)}
           </span>
         )}

@@ -24,20 +24,3 @@ export function viewTitle(view: string): string {
 export function lazyLoaders(list: readonly Feature[]): Loader[] {
   return list.flatMap((f) => [f.view, f.homeCard?.card, f.settingsTab?.body].filter((l): l is Loader => !!l));
 }
-
-/** The condition icon for an Open-Meteo weather code. */
-export function weatherIcon(code: number, isDay: boolean): string {
-  if (code <= 2) return isDay ? 'sun' : 'moon';
-  if (code === 3) return 'cloud';
-  if (code === 45 || code === 48) return 'fog';
-  if ((code >= 51 && code <= 57) || (code >= 61 && code <= 67) || (code >= 80 && code <= 82)) return 'rain';
-  if (code >= 71 && code <= 77) return 'snow';
-  if (code >= 95) return 'storm';
-  return 'cloud';
-}
-
-/** Whole degrees, never "-0". */
-export function temperatureText(temp: number): string {
-  const whole = Math.round(temp);
-  return `${whole === 0 ? 0 : whole}°`;
-}

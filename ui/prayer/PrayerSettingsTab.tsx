@@ -3,11 +3,11 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { localize, uiLanguage } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Segmented, Toggle } from '../kit/primitives';
-import type { PrayerSettings } from '../state/records';
 import { setSettings, useSettings } from '../state/stores';
 import { SettingRow } from '../settings/SettingRow';
 import { createCitySearch, hitPlace, searchCity, type GeoHit } from '../weather/weather';
 import { prayerMethods } from './prayerTimes';
+import type { PrayerSettings } from './records';
 import './prayer.css';
 
 const reminderChoices = ['0', '5', '10', '15'] as const;

@@ -1,7 +1,7 @@
 // Prayer times computed on the machine from a place, a method and the local
 // calendar day, and the Umm al-Qura date. No network and no state.
 import { localeTag, localize } from '../i18n/language';
-import type { PrayerMethod as MethodId } from '../state/records';
+import type { PrayerMethod as MethodId } from './records';
 
 export interface PrayerMethod {
   id: MethodId;

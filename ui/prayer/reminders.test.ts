@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import type { NewAlert } from '../state/alerts';
-import { setPageLanguage } from '../i18n/language';
-import type { PrayerSettings } from '../state/records';
+import { freshPage } from '../app/testSupport';
 import { prayerTimes } from './prayerTimes';
+import type { PrayerSettings } from './records';
 import { createPrayerReminders } from './reminders';
 
 const city = { name: 'Jakarta', lat: -6.2088, lon: 106.8456 };
@@ -35,7 +35,7 @@ const ticks = (from: number, to: number) => Array.from({ length: Math.floor((to 
 
 const dhuhr = prayerTimes(new Date(2025, 2, 1, 12), city.lat, city.lon).dhuhr;
 
-beforeEach(() => setPageLanguage('en'));
+beforeEach(() => freshPage('en'));
 
 describe('prayer reminders', () => {
   it('fires the at-time alert once, with the adhan, for a check 60 s after the prayer', () => {

@@ -3,9 +3,10 @@
 import type { NewAlert } from '../state/alerts';
 import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
-import type { City, PrayerSettings } from '../state/records';
+import type { City } from '../state/records';
 import type { SoundName } from '../kit/sound';
 import { dailyPrayers, prayerNames, prayerTimes } from './prayerTimes';
+import type { PrayerSettings } from './records';
 
 /** How long after its moment a reminder may still fire: a few checks' worth. */
 export const reminderWindowMs = 90_000;

@@ -10,6 +10,7 @@ import { createWaterReminder, waterCheckMs } from './water';
 export const tools: Feature = {
   id: 'tools',
   rail: { icon: 'tools', label: () => localize('Alat') },
+  view: () => import('./ToolsView').then((m) => m.ToolsView),
   settings: () => ({
     water: { enabled: false, everyMin: 60, goal: 8 },
     deck: platformDefaults().deck.map((b) => ({ ...b, label: localize(b.label) })),
@@ -32,6 +33,8 @@ export const tools: Feature = {
   ],
   dictionary: {
     Alat: 'Tools',
+    'Rak file': 'File shelf',
+    Catatan: 'Notes',
     // Default deck buttons.
     'Putar / jeda': 'Play / pause',
     Senyap: 'Muted',

@@ -2,7 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, expect, it } from 'vitest';
 import { freshPage } from '../app/testSupport';
-import { uiStore } from '../state/stores';
+import { weatherStore } from '../state/live';
 import { HomeWeatherCard } from './HomeWeatherCard';
 
 let root: HTMLElement;
@@ -19,7 +19,7 @@ it('waits on "Loading weather…" and then shows the record, rounded', () => {
   act(() => render(<HomeWeatherCard />, root));
   expect(root.textContent).toBe('Loading weather…');
   act(() =>
-    uiStore.set({ weather: { temp: -0.4, feels: -3, code: 63, isDay: false, wind: 9, hi: 2.5, lo: -4.6, rain: 80 } }),
+    weatherStore.set({ weather: { temp: -0.4, feels: -3, code: 63, isDay: false, wind: 9, hi: 2.5, lo: -4.6, rain: 80 } }),
   );
   expect(root.querySelector('.wx-t')?.textContent).toBe('0°');
   expect(root.querySelector('.wx-l')?.textContent).toBe('Rain');

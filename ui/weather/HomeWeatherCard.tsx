@@ -2,13 +2,14 @@
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Card, Empty } from '../kit/primitives';
-import { useSettings, useUi } from '../state/stores';
-import { temperatureText } from '../island/views';
+import { useWeather } from '../state/live';
+import { useSettings } from '../state/stores';
+import { temperatureText } from '../kit/weatherInfo';
 import { weatherInfo } from './weather';
 import './weather.css';
 
 export function HomeWeatherCard() {
-  const weather = useUi((s) => s.weather);
+  const weather = useWeather((s) => s.weather);
   const cityName = useSettings((s) => s.city.name);
   if (!weather) {
     return (

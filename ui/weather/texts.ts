@@ -1,14 +1,5 @@
-// English for the weather's texts.
+// English for the weather card's texts; the condition labels are the page's own (kit/weatherInfo.ts).
 export const weatherTexts: Readonly<Record<string, string>> = {
-  Cerah: 'Clear',
-  'Cerah berawan': 'Partly cloudy',
-  Berawan: 'Cloudy',
-  Berkabut: 'Foggy',
-  Gerimis: 'Drizzle',
-  Hujan: 'Rain',
-  Salju: 'Snow',
-  'Hujan lebat': 'Heavy rain',
-  'Badai petir': 'Thunderstorm',
   'Memuat cuaca…': 'Loading weather…',
   hujan: 'rain',
 };

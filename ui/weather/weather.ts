@@ -1,40 +1,13 @@
 // Current weather and place search from Open-Meteo, fetched by the page
 // itself. Both calls swallow every failure: the caller keeps what it had.
-import { localize } from '../i18n/language';
 import type { Lang, Weather } from '../state/records';
 
 export const forecastUrl = 'https://api.open-meteo.com/v1/forecast';
 export const geocodingUrl = 'https://geocoding-api.open-meteo.com/v1/search';
 
+export { weatherInfo, type WeatherInfo } from '../kit/weatherInfo';
+
 export type FetchLike = (url: string) => Promise<Response>;
-
-export interface WeatherInfo {
-  label: string;
-  icon: string;
-}
-
-type Row = [matches: (code: number) => boolean, label: () => string, icon: (isDay: boolean) => string];
-
-const sky = (isDay: boolean) => (isDay ? 'sun' : 'moon');
-const between = (lo: number, hi: number) => (code: number) => code >= lo && code <= hi;
-
-// WMO weather codes; the first matching row wins, so 0 is read before "2 or less".
-const rows: readonly Row[] = [
-  [(c) => c === 0, () => localize('Cerah'), sky],
-  [(c) => c <= 2, () => localize('Cerah berawan'), sky],
-  [(c) => c === 3, () => localize('Berawan'), () => 'cloud'],
-  [(c) => c === 45 || c === 48, () => localize('Berkabut'), () => 'fog'],
-  [between(51, 57), () => localize('Gerimis'), () => 'rain'],
-  [between(61, 67), () => localize('Hujan'), () => 'rain'],
-  [between(71, 77), () => localize('Salju'), () => 'snow'],
-  [between(80, 82), () => localize('Hujan lebat'), () => 'rain'],
-  [(c) => c >= 95, () => localize('Badai petir'), () => 'storm'],
-];
-
-export function weatherInfo(code: number, isDay: boolean): WeatherInfo {
-  const row = rows.find(([matches]) => matches(code));
-  return row ? { label: row[1](), icon: row[2](isDay) } : { label: localize('Berawan'), icon: 'cloud' };
-}
 
 const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
