@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
+import { routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 
@@ -39,6 +40,8 @@ describe('island in Chromium', () => {
     server = await serveDir(dist);
     browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
     ({ context } = browser);
+    // The weather the page asks for itself comes from the fixtures.
+    await routeServices(context);
   });
 
   after(async () => {

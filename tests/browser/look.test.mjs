@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
+import { isServiceRequest, routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
 const ids = ['parang', 'kawung', 'megamendung', 'signal', 'obsidian', 'glass', 'terminal', 'paper', 'aurora'];
@@ -58,6 +59,8 @@ describe('look', () => {
     servers.gallery = await serveDir(join(dist, 'gallery'));
     browser = await launchChromium({ viewport: { width: 900, height: 900 } });
     ({ context } = browser);
+    // The weather the page asks for itself comes from the fixtures.
+    await routeServices(context);
   });
 
   after(async () => {
@@ -73,7 +76,8 @@ describe('look', () => {
     const page = await context.newPage();
     const problems = [];
     page.on('request', (req) => {
-      if (!req.url().startsWith(server.url) && !req.url().startsWith('data:')) problems.push(`foreign: ${req.url()}`);
+      const own = req.url().startsWith(server.url) || req.url().startsWith('data:') || isServiceRequest(req.url());
+      if (!own) problems.push(`foreign: ${req.url()}`);
     });
     page.on('requestfailed', (req) => problems.push(`failed: ${req.url()}`));
     page.on('pageerror', (err) => problems.push(`pageerror: ${err.message}`));

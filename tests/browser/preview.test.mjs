@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
+import { isServiceRequest, routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 
@@ -22,6 +23,8 @@ describe('browser preview', () => {
     server = await serveDir(dist);
     browser = await launchChromium();
     ({ context } = browser);
+    // The weather the page asks for itself comes from the fixtures.
+    await routeServices(context);
   });
 
   after(async () => {
@@ -47,14 +50,15 @@ describe('browser preview', () => {
     page.on('pageerror', (err) => problems.push(`pageerror: ${err.message}`));
     page.on('requestfailed', (req) => problems.push(`requestfailed: ${req.url()}`));
     page.on('request', (req) => {
-      if (!req.url().startsWith(server.url)) foreign.push(req.url());
+      // The web services the page calls itself are answered from the fixtures.
+      if (!req.url().startsWith(server.url) && !isServiceRequest(req.url())) foreign.push(req.url());
     });
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForSelector('#root .stage', { state: 'attached' });
     return { page, problems, foreign };
   }
 
-  it('renders with defaults, no console error and no outside request', async () => {
+  it('renders with defaults, no console error and no outside request but its web services', async () => {
     const { page, problems, foreign } = await open();
     assert.deepEqual(problems, []);
     assert.deepEqual(foreign, []);

@@ -12,6 +12,11 @@ export const serviceHosts = [
   'api.mymemory.translated.net',
 ];
 
+/** Whether an address goes to one of the routed services. */
+export function isServiceRequest(url) {
+  return url.startsWith('https://') && serviceHosts.includes(new URL(url).host);
+}
+
 const json = (file) => readFileSync(fixtures + file, 'utf8');
 
 /** Answers of the real services' shapes, by host; a test may replace any with its own. */
