@@ -55,6 +55,16 @@ class Feeds(ProgramTestCase):
         return self.app.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;",
                            selector)
 
+    def shot(self, name, mode="open"):
+        # The web view reaches the screen a moment after the page has changed.
+        wait_for(lambda: self.app.js("return document.querySelector('.pill').dataset.mode") == mode,
+                 what=f"mode {mode}")
+        wait_for(lambda: self.app.js(
+            "return document.getAnimations().every(a => a.playState !== 'running'"
+            " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
+        time.sleep(1.5)
+        return self.app.screenshot(os.path.join(SHOTS, name))
+
     def reload(self):
         self.app.js("location.reload(); return null;")
         wait_for(lambda: self.app.js("return document.readyState === 'complete' && !!window.__nimbaraTest"),
@@ -74,7 +84,7 @@ class Feeds(ProgramTestCase):
         self.assertEqual(self.text(".topbar .chip"), "31°")
         targets = [r["target"] for r in self.web.requests() if r["host"] == FORECAST]
         self.assertIn(f"/v1/forecast?{FORECAST_QUERY}", targets)
-        self.app.screenshot(os.path.join(SHOTS, "home-weather.png"))
+        self.shot("home-weather.png")
 
     def test_weather_without_the_cors_header_stays_loading(self):
         self.jakarta()
@@ -95,7 +105,7 @@ class Feeds(ProgramTestCase):
                     " i.dispatchEvent(new Event('input', {bubbles: true})); return null;")
         wait_for(lambda: self.app.js("return document.querySelectorAll('.drop > button').length") == 2,
                  what="the search results")
-        self.app.screenshot(os.path.join(SHOTS, "prayer-settings-search.png"))
+        self.shot("prayer-settings-search.png")
         self.app.js("document.querySelector('.drop > button').click(); return null;")
         stored = wait_for(lambda: self.app.js(
             "const s = JSON.parse(localStorage.getItem('nimbara.settings.v1') || '{}');"
@@ -116,14 +126,19 @@ class Feeds(ProgramTestCase):
         google = [r["target"] for r in self.web.requests() if r["host"] == GOOGLE]
         self.assertEqual(len(google), 2, google)
         self.assertTrue(google[0].startswith("/translate_a/single?client=gtx&sl=auto&tl=en&dt=t&dt=rm&q=Good%20morning"))
-        self.app.screenshot(os.path.join(SHOTS, "translate-backup.png"))
+        self.shot("translate-backup.png")
 
     def test_prayer_time_brings_the_peek(self):
         # A place on the equator whose dhuhr falls about 40 s from now (no precaution minutes with mwl).
         # The page counts the day's hours from the UTC midnight of its own local date.
-        y, m, d, since_midnight_ms = self.app.js(
-            "const n = new Date(); return [n.getFullYear(), n.getMonth() + 1, n.getDate(),"
-            " n.getTime() - Date.UTC(n.getFullYear(), n.getMonth(), n.getDate())];")
+        day_clock = ("const n = new Date(); return [n.getFullYear(), n.getMonth() + 1, n.getDate(),"
+                     " n.getTime() - Date.UTC(n.getFullYear(), n.getMonth(), n.getDate()),"
+                     " n.getTime() - new Date(n.getFullYear(), n.getMonth(), n.getDate()).getTime()];")
+        y, m, d, since_midnight_ms, since_local_midnight_ms = self.app.js(day_clock)
+        if since_local_midnight_ms > 86_400_000 - 180_000:
+            # Too close to the page's next day, whose times the page would compute instead.
+            time.sleep((86_400_000 - since_local_midnight_ms) / 1000 + 1)
+            y, m, d, since_midnight_ms, since_local_midnight_ms = self.app.js(day_clock)
         target = since_midnight_ms / 3_600_000 + 40 / 3600
         day = datetime(y, m, d, tzinfo=timezone.utc)
         lon = 0.0
@@ -136,7 +151,7 @@ class Feeds(ProgramTestCase):
         self.assertEqual(title, "Dhuhr time")
         self.assertTrue(self.text(".peek-text").endswith(" · Equator"), self.text(".peek-text"))
         self.assertEqual(self.text(".peek-go"), "Open")
-        self.app.screenshot(os.path.join(SHOTS, "prayer-peek.png"))
+        self.shot("prayer-peek.png", mode="peek")
 
 
 if __name__ == "__main__":

@@ -120,6 +120,17 @@ describe('nextPrayer', () => {
     expect(prayerProgress(next, (today.isha + tomorrow.fajr) / 2)).toBeCloseTo(0.5, 6);
   });
 
+  it('never points into the past for a city far east of the machine’s zone', () => {
+    // Six hours east of the zone: late in the evening, tomorrow's fajr there has already come.
+    const evening = new Date(2025, 2, 1, 23, 50).getTime();
+    const offsetHours = -new Date(evening).getTimezoneOffset() / 60;
+    const east = { lat: 0, lon: offsetHours * 15 + 90 };
+    const tomorrow = prayerTimes(new Date(2025, 2, 2, 12), east.lat, east.lon);
+    expect(tomorrow.fajr).toBeLessThan(evening);
+    const next = nextPrayer(evening, east.lat, east.lon);
+    expect(next).toEqual({ key: 'dhuhr', at: tomorrow.dhuhr, msLeft: tomorrow.dhuhr - evening, prev: { key: 'fajr', at: tomorrow.fajr } });
+  });
+
   it('before fajr has no previous prayer and the ring starts four hours ahead', () => {
     const now = today.fajr - 3_600_000;
     const next = nextPrayer(now, home.lat, home.lon);

@@ -162,17 +162,23 @@ function nextLocalMidnight(now: number): Date {
   return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1);
 }
 
-/** The first daily prayer strictly after `now`; after isha, tomorrow's fajr. */
+/**
+ * The first daily prayer strictly after `now`; after isha, tomorrow's fajr. For a
+ * city far east of the machine's zone tomorrow's first prayers can already be
+ * past: the walk then goes on through tomorrow's list.
+ */
 export function nextPrayer(now: number, lat: number, lon: number, method?: string, hanafi?: boolean): NextPrayer {
-  const today = prayerTimes(now, lat, lon, method, hanafi);
   let prev: NextPrayer['prev'];
-  for (const key of dailyPrayers) {
-    const at = today[key];
-    if (at > now) return { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
-    prev = { key, at };
+  const today = prayerTimes(now, lat, lon, method, hanafi);
+  const tomorrow = prayerTimes(nextLocalMidnight(now), lat, lon, method, hanafi);
+  for (const times of [today, tomorrow]) {
+    for (const key of dailyPrayers) {
+      const at = times[key];
+      if (at > now) return { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
+      prev = { key, at };
+    }
   }
-  const at = prayerTimes(nextLocalMidnight(now), lat, lon, method, hanafi).fajr;
-  return { key: 'fajr', at, msLeft: at - now, prev: { key: 'isha', at: today.isha } };
+  return { key: 'fajr', at: tomorrow.fajr, msLeft: tomorrow.fajr - now, prev: { key: 'isha', at: today.isha } };
 }
 
 /** How far the wait for the next prayer has run: from `prev`, or four hours before when there is none. */
