@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest';
+import { findLyricLine, parseLrc } from './lrc';
+
+describe('parseLrc', () => {
+  it.each([
+    ['[00:12.5]a', 12.5],
+    ['[00:12.50]a', 12.5],
+    ['[00:12:50]a', 12.5],
+    ['[00:12.05]a', 12.05],
+    ['[00:12.345]a', 12.345],
+    ['[1:02]a', 62],
+    ['[00:75]a', 75],
+  ])('reads %s as %s s', (text, t) => {
+    const [line] = parseLrc(text);
+    expect(line.t).toBeCloseTo(t, 9);
+    expect(line.text).toBe('a');
+  });
+
+  it.each([['[123:00]a'], ['[00:1]a'], ['[00:12.1234]a'], ['[ar:Someone]'], ['no tag at all'], ['']])(
+    'finds no time tag in %j',
+    (text) => expect(parseLrc(text)).toEqual([]),
+  );
+
+  it('gives one line per tag, drops every bracket group from the words and sorts stably', () => {
+    const text = [
+      '[ar:Plen]',
+      '[00:40.00][00:10.00]Chorus line',
+      '[00:05.00]  first <x> [tag] words  ',
+      '[00:20.00]',
+      '[00:10.00]same time, later in the text',
+    ].join('\r\n');
+    expect(parseLrc(text)).toEqual([
+      { t: 5, text: 'first <x>  words' },
+      { t: 10, text: 'Chorus line' },
+      { t: 10, text: 'same time, later in the text' },
+      { t: 20, text: '' },
+      { t: 40, text: 'Chorus line' },
+    ]);
+  });
+});
+
+describe('findLyricLine', () => {
+  const lines = [
+    { t: 6, text: 'a' },
+    { t: 12, text: 'b' },
+    { t: 12, text: 'c' },
+    { t: 20, text: 'd' },
+  ];
+
+  it.each([
+    [0, 0, -1],
+    [5.9, 0, -1],
+    [5.85, 0.15, 0],
+    [6, 0, 0],
+    [11.99, 0, 0],
+    [12, 0, 2],
+    [100, 0, 3],
+    // Offset +1.0 with the view's 0.15 s lead: 20 s is current from 18.85 s.
+    [18.85, 1.15, 3],
+    [18.84, 1.15, 2],
+    // Offset -0.5: from 20.35 s.
+    [20.35, -0.35, 3],
+    [20.34, -0.35, 2],
+  ])('at %s s with lead %s picks %s', (seconds, lead, index) => {
+    expect(findLyricLine(lines, seconds, lead)).toBe(index);
+  });
+
+  it('answers -1 for no lines and defaults the lead to 0', () => {
+    expect(findLyricLine([], 10)).toBe(-1);
+    expect(findLyricLine(lines, 6)).toBe(0);
+  });
+});

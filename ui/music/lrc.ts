@@ -1,0 +1,38 @@
+// Time-stamped lyrics: the LRC text a lyrics service sends, read into lines,
+// and the choice of the line being sung at a playback position.
+import type { LyricLine } from '../state/records';
+
+// Minutes of one or two digits, seconds of exactly two, an optional fraction
+// after "." or ":"; three minute digits are no tag at all.
+const timeTag = /\[(\d{1,2}):(\d{2})(?:[.:](\d{1,3}))?\]/g;
+const anyTag = /\[[^\]]*\]/g;
+
+/** The lines of an LRC text sorted by time; a line with two tags is sung twice. */
+export function parseLrc(text: string): LyricLine[] {
+  const out: LyricLine[] = [];
+  for (const line of text.split(/\r?\n/)) {
+    const times: number[] = [];
+    for (const m of line.matchAll(timeTag)) {
+      const fraction = m[3] ? Number(m[3]) / 10 ** m[3].length : 0;
+      times.push(Number(m[1]) * 60 + Number(m[2]) + fraction);
+    }
+    if (times.length === 0) continue;
+    const words = line.replace(anyTag, '').trim();
+    for (const t of times) out.push({ t, text: words });
+  }
+  // Array sort is stable, so lines with equal times keep the order they came in.
+  return out.sort((a, b) => a.t - b.t);
+}
+
+/** The last line whose time is at most `seconds + lead`, or -1 before the first. */
+export function findLyricLine(lines: readonly LyricLine[], seconds: number, lead = 0): number {
+  const at = seconds + lead;
+  let lo = 0;
+  let hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (lines[mid].t <= at) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo - 1;
+}
