@@ -2,8 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { pickColor } from './coverColor';
 
 /** RGBA data from a list of RGB pixels (alpha as given, 255 by default). */
-const pixels = (...list: number[][]) => list.flatMap(([r, g, b, a = 255]) => [r, g, b, a]);
-const uniform = (rgb: number[], n = 256) => pixels(...Array.from({ length: n }, () => rgb));
+type Rgba = [number, number, number, number?];
+const pixels = (...list: Rgba[]): number[] => list.flatMap(([r, g, b, a = 255]) => [r, g, b, a]);
+const uniform = (rgb: Rgba, n = 256) => pixels(...Array.from({ length: n }, () => rgb));
 
 describe('pickColor', () => {
   it.each([
@@ -20,8 +21,8 @@ describe('pickColor', () => {
 
   it('scores a pixel as saturation × 0.8 + brightness × 0.2', () => {
     // 200,100,50: 0.75 × 0.8 + 200/255 × 0.2 ≈ 0.7569; a pixel scoring just under it loses.
-    const a = [200, 100, 50];
-    const b = [255, 77, 0]; // 0.8 + 0.2 = 1.0 beats it
+    const a: Rgba = [200, 100, 50];
+    const b: Rgba = [255, 77, 0]; // 0.8 + 0.2 = 1.0 beats it
     expect(pickColor(pixels(a, b))).toBe('#ff4d00');
     expect(pickColor(pixels(a, [200, 110, 50]))).toBe('#c86432');
   });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MediaInfo } from '../host/contract';
-import { estimatePositionMs, mediaStep, playedShare, showsTrack, type MediaFields } from './mediaState';
+import { estimatePositionMs, mediaStep, playedShare, seekText, showsTrack, type MediaFields } from './mediaState';
 
 const track = (over: Partial<MediaInfo> = {}): MediaInfo => ({
   hasSession: true,
