@@ -13,9 +13,9 @@ export function pickColor(rgba: ArrayLike<number>): string {
   let best = -1;
   let pick: [number, number, number] | null = null;
   for (let i = 0; i < count * 4; i += 4) {
-    const r = rgba[i];
-    const g = rgba[i + 1];
-    const b = rgba[i + 2];
+    const r = rgba[i] ?? 0;
+    const g = rgba[i + 1] ?? 0;
+    const b = rgba[i + 2] ?? 0;
     sumR += r;
     sumG += g;
     sumB += b;

@@ -12,8 +12,8 @@ describe('parseLrc', () => {
     ['[00:75]a', 75],
   ])('reads %s as %s s', (text, t) => {
     const [line] = parseLrc(text);
-    expect(line.t).toBeCloseTo(t, 9);
-    expect(line.text).toBe('a');
+    expect(line?.t).toBeCloseTo(t, 9);
+    expect(line?.text).toBe('a');
   });
 
   it.each([['[123:00]a'], ['[00:1]a'], ['[00:12.1234]a'], ['[ar:Someone]'], ['no tag at all'], ['']])(

@@ -31,7 +31,7 @@ export function findLyricLine(lines: readonly LyricLine[], seconds: number, lead
   let hi = lines.length;
   while (lo < hi) {
     const mid = (lo + hi) >>> 1;
-    if (lines[mid].t <= at) lo = mid + 1;
+    if ((lines[mid]?.t ?? Infinity) <= at) lo = mid + 1;
     else hi = mid;
   }
   return lo - 1;

@@ -87,7 +87,7 @@ describe('findLyrics', () => {
   ])('picks $what', async ({ seconds, records, t }) => {
     const s = service({ search: records });
     const found = await findLyrics('T', 'A', '', seconds, s.fetchJson);
-    expect(found.lines?.[0].t).toBe(t);
+    expect(found.lines?.[0]?.t).toBe(t);
   });
 
   it.each([
@@ -114,7 +114,7 @@ describe('fetchLyricsJson', () => {
   it('asks for JSON and answers it parsed', async () => {
     const f = answering(200, '{"plainLyrics":"x"}');
     expect(await fetchLyricsJson('https://lrclib.net/api/get?x=1', f.fetcher)).toEqual({ plainLyrics: 'x' });
-    expect(f.calls[0][1]?.headers).toEqual({ Accept: 'application/json' });
+    expect(f.calls[0]?.[1]?.headers).toEqual({ Accept: 'application/json' });
   });
 
   it.each([

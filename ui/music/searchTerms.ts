@@ -13,5 +13,5 @@ export function cleanTrackTitle(title: string): string {
 
 /** The first of several credited artists. */
 export function searchArtist(artist: string): string {
-  return artist.split(/[,&]/, 1)[0].trim();
+  return (artist.split(/[,&]/, 1)[0] ?? '').trim();
 }
