@@ -4,3 +4,8 @@ import { invokeSafe } from '../host/bridge';
 export function mediaControl(action: string): Promise<null> {
   return invokeSafe('media_control', { action });
 }
+
+/** Moves the playing track to a position in ms; the host takes whole numbers only. */
+export function mediaSeek(positionMs: number): Promise<null> {
+  return invokeSafe('media_seek', { positionMs: Number.isFinite(positionMs) ? Math.round(positionMs) : 0 });
+}
