@@ -37,8 +37,9 @@ let root: HTMLElement;
 let host: MockBridge;
 const $ = (sel: string) => root.querySelector(sel) as HTMLElement;
 const $$ = (sel: string) => [...root.querySelectorAll(sel)] as HTMLElement[];
-const click = (el: Element, init: MouseEventInit = {}) =>
+function click(el: Element, init: MouseEventInit = {}): void {
   act(() => void el.dispatchEvent(new MouseEvent('click', { bubbles: true, ...init })));
+}
 
 function show(node: ComponentChild, media: MediaInfo | null, lyrics: LyricsState | null = null) {
   act(() => mediaStore.set({ media, mediaAt: Date.now(), lyrics }));
@@ -146,7 +147,7 @@ describe('MusicView', () => {
   });
 
   it('moves lines earlier or later in half seconds, back to 0 for a new track', () => {
-    show(<MusicView />, song({ positionMs: 10_800, playing: false }), timed([[12, 'a']]));
+    show(<MusicView />, song({ positionMs: 10_900, playing: false }), timed([[12, 'a']]));
     const offset = () => $('.ly-offset .num').textContent;
     expect(offset()).toBe('+0.0s');
     expect($('.ly.on')).toBeNull();
