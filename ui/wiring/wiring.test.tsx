@@ -443,6 +443,19 @@ describe('answers of an earlier run', () => {
     mediaStore.set({ art: null });
     expect(mediaStore.get().artColor).toBeNull();
   });
+
+  it('never copies the cover text to tell whether it changed', () => {
+    const cover = `data:image/jpeg;base64,${'A'.repeat(100_000)}`;
+    const seen = vi.fn(async () => null);
+    installWiringHandlers({ dominantColor: seen });
+    inHost();
+    start();
+    const stringify = vi.spyOn(JSON, 'stringify');
+    mediaStore.set({ art: cover });
+    for (let i = 0; i < 20; i++) mediaStore.set({ mediaAt: i });
+    expect(stringify.mock.calls.filter(([value]) => value === cover)).toEqual([]);
+    expect(seen).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe('water reminder', () => {

@@ -94,7 +94,8 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
     { name: 'host', start: (run) => hostConnection(run, handlers, list) },
     {
       name: 'cover colour',
-      key: () => JSON.stringify(mediaStore.get().art),
+      // The address itself: a cover is megabytes of text, and keys are read on every store change.
+      key: () => mediaStore.get().art ?? '',
       watch: [mediaStore],
       start(run) {
         const art = mediaStore.get().art;
