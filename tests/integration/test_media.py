@@ -1,7 +1,11 @@
 """The media session of the real program: an MPRIS player on the program's bus reaches the page,
 and the page's buttons and seeking reach that player."""
 import base64
+import os
+import struct
+import tempfile
 import unittest
+import zlib
 
 from fakeweb import FakeWeb
 from harness import Desktop, wait_for
@@ -9,6 +13,16 @@ from mpris import FakePlayer
 
 PNG = bytes.fromhex("89504e470d0a1a0a") + b"cover"
 TRACK = "/org/example/track/1"
+SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-media-")
+
+
+def solid_png(rgb, side=8):
+    """A real picture of one colour, so the page can decode it and pick its colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + bytes(rgb) * side for _ in range(side))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def metadata(title, art="https://example.test/cover.png", track=TRACK):
@@ -22,6 +36,7 @@ class Media(unittest.TestCase):
     def setUpClass(cls):
         cls.web = FakeWeb().__enter__()
         cls.web.route({"host": "example.test", "path": "/cover.png", "body_hex": PNG.hex()})
+        cls.web.route({"host": "example.test", "path": "/red.png", "body_hex": solid_png((224, 48, 30)).hex()})
         cls.desk = Desktop(compositor=False).__enter__()
         cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
         # Key order is looked at in the page: the driver's own serialisation does not keep it.
@@ -69,6 +84,34 @@ class Media(unittest.TestCase):
                         timeout=10, what="the empty record after the player left")
         self.assertEqual(gone["key"], "")
         self.assertIsNone(self.app.call("get_media")["ok"]["art"])
+
+    def test_b_the_closed_island_shows_the_playing_song_and_its_buttons_drive_the_player(self):
+        with FakePlayer(self.desk.env, "island") as player:
+            player.set({"status": "Playing", "identity": "Island Player", "position": ["x", 5000000],
+                        "metadata": metadata("Hujan", art="https://example.test/red.png")})
+            text = wait_for(lambda: self.app.js(
+                "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt'); return t && t.textContent;"),
+                timeout=10, what="the song in the closed island")
+            self.assertEqual(text, "Hujan · Ana, Budi")
+            self.assertIn("data:image/png;base64,", self.app.js(
+                "return document.querySelector('.slot .art-s').style.backgroundImage;"))
+            edge = wait_for(lambda: (lambda e: e if e.startswith("#") else None)(self.app.js(
+                "return document.querySelector('.stage').style.getPropertyValue('--edge');")),
+                timeout=5, what="the cover colour on the edge")
+            self.assertEqual(edge, "#e0301e")
+            self.app.screenshot(os.path.join(SHOTS, "media-closed-island.png"))
+
+            self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', view: 'music', pinned: true}); return null;")
+            wait_for(lambda: self.app.js("return !!document.querySelector('.music .seek');"), what="the music view")
+            self.app.js("document.querySelector('.music button.play').click();"
+                        "const seek = document.querySelector('.music .seek'), box = seek.getBoundingClientRect();"
+                        "seek.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: box.left + box.width / 2}));"
+                        "return null;")
+            calls = player.wait_calls(2)
+            self.assertEqual(calls, [{"call": "PlayPause", "args": []},
+                                     {"call": "SetPosition", "args": [TRACK, 100000000]}])
+            self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
+            self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,10 @@
 // may not have yet, so end-to-end tests push their own; the handle exists
 // only when the browser says a WebDriver session controls it.
 import { dismissAlert, pushAlert } from '../state/alerts';
+import { mediaStore } from '../state/live';
 import { settingsStore, uiStore } from '../state/stores';
 
 export function exposeForAutomation(scope: Window & { __nimbaraTest?: unknown } = window): void {
   if (typeof navigator === 'undefined' || navigator.webdriver !== true) return;
-  scope.__nimbaraTest = { pushAlert, dismissAlert, uiStore, settingsStore };
+  scope.__nimbaraTest = { pushAlert, dismissAlert, uiStore, settingsStore, mediaStore };
 }
