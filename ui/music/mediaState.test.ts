@@ -1,20 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { MediaInfo } from '../host/contract';
 import { estimatePositionMs, mediaStep, playedShare, seekText, showsTrack, type MediaFields } from './mediaState';
+import { songRecord } from './testTracks';
 
-const track = (over: Partial<MediaInfo> = {}): MediaInfo => ({
-  hasSession: true,
-  key: 'Song|Artist|Album',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  app: 'Player',
-  playing: true,
-  positionMs: 1000,
-  durationMs: 200_000,
-  art: null,
-  ...over,
-});
+const track = songRecord;
 
 const empty: MediaFields = { media: null, mediaAt: 0, art: null, artColor: null, lyrics: null };
 const loading = (key: string) => ({ key, loading: true, lines: null, plain: null });

@@ -7,20 +7,10 @@ import { mediaStore } from '../state/live';
 import type { FoundLyrics } from './lyrics';
 import { mediaControl, mediaSeek } from './mediaControl';
 import { applyMediaUpdate, setLyricsFinder } from './store';
+import { songRecord } from './testTracks';
 
-const track = (title: string, over: Partial<MediaInfo> = {}): MediaInfo => ({
-  hasSession: true,
-  key: `${title}|Artist|Album`,
-  title,
-  artist: 'Artist',
-  album: 'Album',
-  app: 'Player',
-  playing: true,
-  positionMs: 0,
-  durationMs: 180_000,
-  art: null,
-  ...over,
-});
+const track = (title: string, over: Partial<MediaInfo> = {}) =>
+  songRecord({ title, positionMs: 0, durationMs: 180_000, ...over });
 
 /** A lyrics service whose answers the test releases one by one. */
 function pendingFinder() {

@@ -11,20 +11,9 @@ import { settingsStore, uiStore } from '../state/stores';
 import { MusicCard } from './MusicCard';
 import { MusicSlot } from './MusicSlot';
 import { MusicView } from './MusicView';
+import { songRecord } from './testTracks';
 
-const song = (over: Partial<MediaInfo> = {}): MediaInfo => ({
-  hasSession: true,
-  key: 'Song|Artist|Album',
-  title: 'Song',
-  artist: 'Artist',
-  album: 'Album',
-  app: 'Player',
-  playing: true,
-  positionMs: 38_000,
-  durationMs: 243_000,
-  art: null,
-  ...over,
-});
+const song = (over: Partial<MediaInfo> = {}) => songRecord({ positionMs: 38_000, durationMs: 243_000, ...over });
 
 const timed = (lines: [number, string][], key = 'Song|Artist|Album'): LyricsState => ({
   key,
