@@ -4,6 +4,7 @@ import base64
 import os
 import struct
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -99,6 +100,8 @@ class Media(unittest.TestCase):
                 "return document.querySelector('.stage').style.getPropertyValue('--edge');")),
                 timeout=5, what="the cover colour on the edge")
             self.assertEqual(edge, "#e0301e")
+            # The X server shows what the web view has painted by now, a frame or two behind the page.
+            time.sleep(1.5)
             self.app.screenshot(os.path.join(SHOTS, "media-closed-island.png"))
 
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', view: 'music', pinned: true}); return null;")
@@ -110,6 +113,8 @@ class Media(unittest.TestCase):
             calls = player.wait_calls(2)
             self.assertEqual(calls, [{"call": "PlayPause", "args": []},
                                      {"call": "SetPosition", "args": [TRACK, 100000000]}])
+            wait_for(lambda: self.app.geometry()["HEIGHT"] > 200, what="the open panel's window size")
+            time.sleep(1.5)
             self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
 
