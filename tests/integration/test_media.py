@@ -110,7 +110,8 @@ class Media(unittest.TestCase):
                         "const seek = document.querySelector('.music .seek'), box = seek.getBoundingClientRect();"
                         "seek.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: box.left + box.width / 2}));"
                         "return null;")
-            calls = player.wait_calls(2)
+            # Each command runs on a thread of its own, so the two calls may arrive in either order.
+            calls = sorted(player.wait_calls(2), key=lambda c: c["call"])
             self.assertEqual(calls, [{"call": "PlayPause", "args": []},
                                      {"call": "SetPosition", "args": [TRACK, 100000000]}])
             wait_for(lambda: self.app.geometry()["HEIGHT"] > 200, what="the open panel's window size")
