@@ -105,16 +105,29 @@ class Media(unittest.TestCase):
             self.app.screenshot(os.path.join(SHOTS, "media-closed-island.png"))
 
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', view: 'music', pinned: true}); return null;")
-            wait_for(lambda: self.app.js("return !!document.querySelector('.music .seek');"), what="the music view")
-            self.app.js("document.querySelector('.music button.play').click();"
-                        "const seek = document.querySelector('.music .seek'), box = seek.getBoundingClientRect();"
-                        "seek.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: box.left + box.width / 2}));"
-                        "return null;")
+            wait_for(lambda: self.app.geometry()["HEIGHT"] > 200, what="the open panel's window size")
+            # The panel grows and the view slides in: click once the seek area has stopped moving.
+            where = "const b = document.querySelector('.music .seek')?.getBoundingClientRect(); " \
+                    "return b ? [b.left, b.top, b.width] : null;"
+            last = [None]
+
+            def settled():
+                now, before = self.app.js(where), last[0]
+                last[0] = now
+                return now is not None and now == before
+
+            wait_for(settled, interval=0.3, what="the music view at rest")
+            share = self.app.js(
+                "document.querySelector('.music button.play').click();"
+                "const seek = document.querySelector('.music .seek'), box = seek.getBoundingClientRect();"
+                "const x = Math.round(box.left + box.width / 2);"
+                "seek.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: x}));"
+                "return (x - box.left) / box.width;")
             # Each command runs on a thread of its own, so the two calls may arrive in either order.
             calls = sorted(player.wait_calls(2), key=lambda c: c["call"])
             self.assertEqual(calls, [{"call": "PlayPause", "args": []},
-                                     {"call": "SetPosition", "args": [TRACK, 100000000]}])
-            wait_for(lambda: self.app.geometry()["HEIGHT"] > 200, what="the open panel's window size")
+                                     {"call": "SetPosition", "args": [TRACK, round(share * 200000) * 1000]}])
+            self.assertAlmostEqual(share, 0.5, delta=0.01)
             time.sleep(1.5)
             self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
