@@ -18,8 +18,8 @@ export const music: Feature = {
   previewDemo: startPreviewMedia,
   dictionary: {
     Musik: 'Music',
+    // "Berikutnya" and "Putar / jeda" are given by the prayer and tools features.
     Sebelumnya: 'Previous',
-    Berikutnya: 'Next',
     'Belum ada musik diputar': 'No music playing',
     'Putar musik di Spotify, YouTube Music, Apple Music, atau browser —':
       'Play music in Spotify, YouTube Music, Apple Music, or a browser —',
