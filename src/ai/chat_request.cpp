@@ -2,7 +2,7 @@
 
 #include "ai/unicode_text.hpp"
 #include "core/json.hpp"
-#include "net/utf8.hpp"
+#include "core/text.hpp"
 
 namespace nimbara::ai {
 namespace {

@@ -1,6 +1,6 @@
 #include "media/media_info.hpp"
 
-#include "sys/text_case.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "net/utf8.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 

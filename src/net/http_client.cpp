@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fail_fast.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 namespace {
@@ -29,16 +30,6 @@ bool iequals_prefix(std::string_view text, std::string_view prefix) {
 
 bool is_followed_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
 }
 
 struct SlistDeleter {

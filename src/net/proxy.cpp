@@ -9,27 +9,19 @@
 #include <cstring>
 #include <memory>
 
+#include "core/text.hpp"
+
 namespace nimbara {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return out;
+std::string_view trim_blanks(std::string_view s) {
+    return trim(s, " \t");
 }
 
 std::string first_set(const ProxySettings::Env& env, const char* upper, const char* lower_name) {
     for (const char* name : {upper, lower_name}) {
         auto v = env(name);
-        if (v && !trim(*v).empty()) return std::string(trim(*v));
+        if (v && !trim_blanks(*v).empty()) return std::string(trim_blanks(*v));
     }
     return {};
 }
@@ -134,7 +126,7 @@ std::string ProxySettings::for_url(std::string_view url) const {
     std::string result;
     if (curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        std::string s = lower(scheme);
+        std::string s = lower_ascii(scheme);
         const std::string& proxy = s == "https" ? https : s == "http" ? http : std::string();
         if (!proxy.empty() && !no_proxy_matches(no_proxy, host)) result = proxy;
     }
@@ -144,14 +136,14 @@ std::string ProxySettings::for_url(std::string_view url) const {
 }
 
 bool no_proxy_matches(std::string_view list, std::string_view host_in) {
-    std::string host = lower(trim(host_in));
+    std::string host = lower_ascii(trim_blanks(host_in));
     while (!host.empty() && host.back() == '.') host.pop_back();
     if (host.empty()) return false;
     Address host_addr = parse_address(host);
     std::string_view rest = list;
     while (!rest.empty()) {
         auto comma = rest.find(',');
-        std::string entry = lower(trim(rest.substr(0, comma)));
+        std::string entry = lower_ascii(trim_blanks(rest.substr(0, comma)));
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         if (!entry.empty() && entry_matches(entry, host, host_addr)) return true;
     }

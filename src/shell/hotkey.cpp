@@ -1,5 +1,7 @@
 #include "shell/hotkey.hpp"
 
+#include "core/text.hpp"
+
 namespace nimbara {
 
 void CurrentHotkey::store(KeyCombo combo) {

@@ -32,7 +32,4 @@ Outcome<KeyCombo> parse_key_combo(std::string_view text);
 // The canonical text: modifiers in the order ctrl, alt, shift, super, then the key.
 std::string to_string(const KeyCombo& combo);
 
-// Strips Unicode white space (UTF-8) at both ends. Invalid UTF-8 is left in place.
-std::string_view trim_unicode_space(std::string_view text);
-
 }  // namespace nimbara

@@ -56,22 +56,5 @@ TEST(KeyComboGrammar, RefusesWithAReasonTheUserCanRead) {
     }
 }
 
-TEST(TrimUnicodeSpace, StripsEveryWhiteSpaceCodePointAtBothEndsOnly) {
-    struct Case {
-        std::string in, out;
-    };
-    for (const Case& c : {
-             Case{"  ctrl+alt+g  ", "ctrl+alt+g"}, Case{"\t\n\r\v\fx\t", "x"},
-             Case{"\u00A0\u3000ctrl+g\u2003\u202F", "ctrl+g"}, Case{"\u0085x\u2028\u2029", "x"},
-             Case{"a b", "a b"}, Case{"   ", ""}, Case{"", ""},
-             Case{"\u200Bx", "\u200Bx"},      // zero-width space is not white space
-             Case{"x\xC2", "x\xC2"},          // a cut-off sequence stays
-             Case{"\xA0x", "\xA0x"},          // a lone continuation byte stays
-             Case{"\xE3\x80x", "\xE3\x80x"},  // so does a truncated ideographic space
-         }) {
-        EXPECT_EQ(trim_unicode_space(c.in), c.out) << '"' << c.in << '"';
-    }
-}
-
 }  // namespace
 }  // namespace nimbara

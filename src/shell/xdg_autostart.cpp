@@ -7,17 +7,15 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/text.hpp"
+
 namespace nimbara {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string trim_ascii(std::string_view s) {
-    const char* ws = " \t\r";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return std::string(s.substr(b, e - b + 1));
+std::string trim_line(std::string_view s) {
+    return std::string(trim(s, " \t\r"));
 }
 
 std::string describe(const std::error_code& ec) {
@@ -102,7 +100,7 @@ bool autostart_entry_enabled(const std::string& text) {
     bool in_main_group = false;
     bool enabled = true;
     while (std::getline(in, line)) {
-        std::string t = trim_ascii(line);
+        std::string t = trim_line(line);
         if (t.empty() || t[0] == '#') continue;
         if (t.front() == '[') {
             in_main_group = t == "[Desktop Entry]";
@@ -111,8 +109,8 @@ bool autostart_entry_enabled(const std::string& text) {
         if (!in_main_group) continue;
         auto eq = t.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = trim_ascii(std::string_view(t).substr(0, eq));
-        std::string value = trim_ascii(std::string_view(t).substr(eq + 1));
+        std::string key = trim_line(std::string_view(t).substr(0, eq));
+        std::string value = trim_line(std::string_view(t).substr(eq + 1));
         if (key == "Hidden" && value == "true") enabled = false;
         if (key == "X-GNOME-Autostart-enabled" && value == "false") enabled = false;
     }

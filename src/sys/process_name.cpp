@@ -3,7 +3,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "sys/text_case.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 

@@ -1,7 +1,7 @@
 #include "sys/tab_strip.hpp"
 
 #include "core/dispatcher.hpp"
-#include "sys/text_case.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 

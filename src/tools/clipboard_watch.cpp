@@ -1,7 +1,6 @@
 #include "tools/clipboard_watch.hpp"
 
-#include "net/utf8.hpp"
-#include "shell/key_combo.hpp"
+#include "core/text.hpp"
 
 namespace nimbara {
 namespace {

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/key_combo.hpp"
-#include "sys/text_case.hpp"
+#include "core/text.hpp"
 
 namespace nimbara::key_input {
 namespace {

@@ -38,6 +38,21 @@ class HostCore(ProgramTestCase):
             self.assertFalse(answer["ok"])
             self.assertIn("bridge key", answer["e"])
 
+    def test_half_an_emoji_arrives_as_a_replacement_character(self):
+        # The page's JSON writer sends a lone UTF-16 surrogate as an escape; the call must still
+        # count as keyed and the broken character arrive as U+FFFD.
+        answers = self.app.js_async("""
+            const b = window.__NIMBARA__;
+            const grab = p => p.then(v => ({ok: v === undefined ? null : v}), e => ({error: String(e)}));
+            Promise.all([grab(b.invoke("set_hotkey", {combo: "ctrl+\\ud83d"})),
+                         grab(b.invoke("set_hotkey", {combo: "ctrl+\\ude00\\ud83d\\ude00"})),
+                         grab(b.invoke("set_probe_apps", {apps: ["\\ud83d"]}))]).then(done);""")
+        self.assertEqual(answers, [
+            {"error": 'kombinasi tidak valid: unknown key "\ufffd"'},
+            {"error": 'kombinasi tidak valid: unknown key "\ufffd\U0001f600"'},
+            {"ok": None},
+        ])
+
     def test_argument_rules_reach_the_page_as_errors(self):
         cases = [
             ("set_window_size", {"w": "372", "h": 70, "align": "center"}, "`w`"),

@@ -1,72 +1,37 @@
-#include "sys/text_case.hpp"
+#include "core/text.hpp"
 
 #include <locale.h>
 #include <wctype.h>
 
-#include <vector>
-
 namespace nimbara {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+// Length of the well-formed sequence a lead byte starts, the allowed range of the byte after it
+// (the later ones are always 80..BF) and the lead's payload bits; length 0 for a byte that can
+// never start one.
+struct Lead {
+    std::size_t length;
+    unsigned char low;
+    unsigned char high;
+    char32_t bits;
+};
 
-// Decodes UTF-8, one U+FFFD per maximal ill-formed subpart.
-std::vector<char32_t> decode(std::string_view s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    while (i < s.size()) {
-        unsigned char b = byte(i);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int need = 0;
-        char32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            need = 1, cp = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF)
-            need = 2, cp = b & 0x0F, lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-        else if (b >= 0xF0 && b <= 0xF4)
-            need = 3, cp = b & 0x07, lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-        else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        int got = 0;
-        for (; got < need && j < s.size(); ++got, ++j) {
-            unsigned char c = byte(j);
-            if (c < lo || c > hi) break;
-            lo = 0x80, hi = 0xBF;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        out.push_back(got == need ? cp : kReplacement);
-        i = j;
-    }
-    return out;
+Lead lead_of(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF, b & 0x1Fu};
+    if (b == 0xE0) return {3, 0xA0, 0xBF, b & 0x0Fu};
+    if (b == 0xED) return {3, 0x80, 0x9F, b & 0x0Fu};  // no surrogates
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF, b & 0x0Fu};
+    if (b == 0xF0) return {4, 0x90, 0xBF, b & 0x07u};
+    if (b == 0xF4) return {4, 0x80, 0x8F, b & 0x07u};  // nothing past U+10FFFF
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF, b & 0x07u};
+    return {0, 0, 0, 0};
 }
 
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+// The White_Space property of Unicode.
+bool is_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 // The built-in C.UTF-8 locale carries the Unicode case tables whatever locale the user runs.
@@ -202,10 +167,10 @@ void encode_upper(char32_t cp, std::string& out) {
     for (const MultiUpper& m : kMultiUpper) {
         if (m.from != cp) continue;
         for (char32_t c : m.to)
-            if (c) encode(c, out);
+            if (c) append_utf8(c, out);
         return;
     }
-    encode(simple_upper(cp), out);
+    append_utf8(simple_upper(cp), out);
 }
 
 bool is_cased(char32_t cp) {
@@ -221,7 +186,7 @@ bool is_case_ignorable(char32_t cp) {
 }
 
 // Σ at the end of a word: a cased letter before it and none after it.
-bool is_final_sigma(const std::vector<char32_t>& cps, std::size_t at) {
+bool is_final_sigma(const std::u32string& cps, std::size_t at) {
     std::size_t k = at;
     bool before = false;
     while (k > 0) {
@@ -240,19 +205,117 @@ bool is_final_sigma(const std::vector<char32_t>& cps, std::size_t at) {
 
 }  // namespace
 
+Utf8Step decode_utf8_at(std::string_view bytes, std::size_t at) {
+    auto b = static_cast<unsigned char>(bytes[at]);
+    if (b < 0x80) return {b, 1, true};
+    Lead lead = lead_of(b);
+    if (lead.length == 0) return {kReplacementCodePoint, 1, false};
+    char32_t cp = lead.bits;
+    std::size_t good = 1;  // bytes of the sequence that are valid so far
+    while (good < lead.length && at + good < bytes.size()) {
+        auto c = static_cast<unsigned char>(bytes[at + good]);
+        unsigned char low = good == 1 ? lead.low : 0x80;
+        unsigned char high = good == 1 ? lead.high : 0xBF;
+        if (c < low || c > high) break;
+        cp = (cp << 6) | (c & 0x3Fu);
+        ++good;
+    }
+    if (good == lead.length) return {cp, good, true};
+    return {kReplacementCodePoint, good, false};
+}
+
+std::u32string decode_utf8(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        Utf8Step step = decode_utf8_at(bytes, i);
+        out.push_back(step.code_point);
+        i += step.length;
+    }
+    return out;
+}
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        Utf8Step step = decode_utf8_at(bytes, i);
+        if (step.well_formed)
+            out.append(bytes.substr(i, step.length));
+        else
+            out.append(kReplacementUtf8);
+        i += step.length;
+    }
+    return out;
+}
+
+void append_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string_view trim(std::string_view text, std::string_view bytes) {
+    auto begin = text.find_first_not_of(bytes);
+    if (begin == std::string_view::npos) return {};
+    auto end = text.find_last_not_of(bytes);
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        Utf8Step step = decode_utf8_at(text, begin);
+        if (!step.well_formed || !is_unicode_space(step.code_point)) break;
+        begin += step.length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        // Step back to the start of the last sequence (at most four bytes).
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 &&
+               (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        Utf8Step step = decode_utf8_at(text, start);
+        if (!step.well_formed || start + step.length != end || !is_unicode_space(step.code_point))
+            break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string lower_case(std::string_view text) {
-    std::vector<char32_t> cps = decode(text);
+    std::u32string cps = decode_utf8(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < cps.size(); ++i) {
         char32_t cp = cps[i];
         if (cp == 0x130) {  // capital I with dot above keeps its dot
-            encode('i', out);
-            encode(0x307, out);
+            append_utf8('i', out);
+            append_utf8(0x307, out);
         } else if (cp == 0x3A3) {
-            encode(is_final_sigma(cps, i) ? 0x3C2 : 0x3C3, out);
+            append_utf8(is_final_sigma(cps, i) ? 0x3C2 : 0x3C3, out);
         } else {
-            encode(simple_lower(cp), out);
+            append_utf8(simple_lower(cp), out);
         }
     }
     return out;
@@ -260,21 +323,12 @@ std::string lower_case(std::string_view text) {
 
 std::string upper_case_first(std::string_view text) {
     if (text.empty()) return {};
-    // Only the first character is decoded; the length of its sequence decides where the rest
-    // begins, and an ill-formed first byte counts as one character.
-    auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xF0 ? 4
-                         : lead >= 0xE0 ? 3
-                         : lead >= 0xC0 ? 2
-                                        : 1;
-    if (length > text.size()) length = text.size();
-    std::vector<char32_t> first = decode(text.substr(0, length));
-    if (first.size() != 1) length = 1, first = decode(text.substr(0, 1));
+    // Only the first character is decoded; an ill-formed start is one U+FFFD.
+    Utf8Step first = decode_utf8_at(text, 0);
     std::string out;
     out.reserve(text.size() + 4);
-    encode_upper(first[0], out);
-    out.append(text.substr(length));
+    encode_upper(first.code_point, out);
+    out.append(text.substr(first.length));
     return out;
 }
 
