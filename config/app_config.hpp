@@ -5,11 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "version.hpp"
+
 namespace nimbara {
 
 struct Identity {
     std::string product_name = "Nimbara";
-    std::string version = "0.1.0";
+    std::string version = kVersion;
     std::string identifier = "com.nimbara.app";
     std::string package_name = "nimbara";
     std::string description =

@@ -4,6 +4,7 @@
 
 #include "ai/chat_stream.hpp"
 #include "ai/secrets.hpp"
+#include "core/event_table.hpp"
 
 namespace nimbara::ai {
 
@@ -41,7 +42,7 @@ void ChatService::start(ChatRequest request) {
 void ChatService::finish(const std::string& id, std::optional<std::string> error) {
     json payload = {{"id", id}, {"error", nullptr}};
     if (error) payload["error"] = std::move(*error);
-    events_.emit(kAiDoneEvent, std::move(payload));
+    events_.emit(event::kAiDone, std::move(payload));
     cancelled_.remove_all(id);
 }
 
@@ -76,7 +77,7 @@ void ChatService::run(const ChatRequest& request) {
         if (self->cancelled_.contains(stream->id)) return false;
         auto read = stream->reader.feed(bytes);
         for (auto& text : read.deltas)
-            self->events_.emit(kAiDeltaEvent, {{"id", stream->id}, {"text", std::move(text)}});
+            self->events_.emit(event::kAiDelta, {{"id", stream->id}, {"text", std::move(text)}});
         if (!read.ended) return true;
         stream->ended = true;
         stream->error = std::move(read.error);
@@ -84,7 +85,7 @@ void ChatService::run(const ChatRequest& request) {
     };
     // A server that goes silent would otherwise hold a stopped chat's connection for good.
     handlers.poll = [self, stream] { return !self->cancelled_.contains(stream->id); };
-    handlers.end = [self, stream](StreamEnd end) {
+    handlers.end = [self, stream](const StreamEnd& end) {
         using Kind = StreamEnd::Kind;
         if (stream->ended) return self->finish(stream->id, std::move(stream->error));
         std::optional<std::string> error;
@@ -109,7 +110,7 @@ void ChatService::run(const ChatRequest& request) {
     options_.client().post_stream(std::move(http), std::move(handlers));
 }
 
-void register_ai_commands(Dispatcher& dispatcher, std::shared_ptr<ChatService> chats,
+void register_ai_commands(Dispatcher& dispatcher, const std::shared_ptr<ChatService>& chats,
                           CredentialStore& store) {
     dispatcher.on_start("ai_chat",
                         [chats](const Args& args) { chats->start(ChatRequest::from_args(args)); });

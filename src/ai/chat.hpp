@@ -17,9 +17,6 @@
 
 namespace nimbara::ai {
 
-inline constexpr std::string_view kAiDeltaEvent = "ai://delta";  // {id, text}
-inline constexpr std::string_view kAiDoneEvent = "ai://done";    // {id, error: text or null}
-
 // The ids the page asked to stop. An id stays until its chat ends; ids of chats that already
 // ended, or never ran, stay for good (they are a few bytes each, and ids are random).
 class CancelList {
@@ -65,7 +62,7 @@ class ChatService : public std::enable_shared_from_this<ChatService> {
 };
 
 // ai_chat and ai_cancel on the service; secret_has, secret_set and secret_delete on its store.
-void register_ai_commands(Dispatcher& dispatcher, std::shared_ptr<ChatService> chats,
+void register_ai_commands(Dispatcher& dispatcher, const std::shared_ptr<ChatService>& chats,
                           CredentialStore& store);
 
 }  // namespace nimbara::ai

@@ -1,6 +1,5 @@
 #include "ai/chat_request.hpp"
 
-#include "ai/unicode_text.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -40,7 +39,7 @@ bool key_optional(std::string_view provider) {
 }
 
 Outcome<std::string> normalize_base_url(std::string_view base_url) {
-    std::string_view base = trim_white_space(base_url);
+    std::string_view base = trim_unicode_space(base_url);
     while (base.ends_with('/')) base.remove_suffix(1);
     if (!base.starts_with("https://") && !base.starts_with("http://"))
         return Outcome<std::string>::failure(std::string(kBadBaseUrl));

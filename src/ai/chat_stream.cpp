@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <variant>
 
-#include "ai/unicode_text.hpp"
 #include "core/json.hpp"
 #include "core/text.hpp"
 
@@ -66,7 +65,7 @@ void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
     // Event names, comments, ids and blank lines carry nothing for us.
     if (line.size() < 5 || !line.starts_with("data:")) return;
-    std::string_view payload = trim_white_space(line.substr(5));
+    std::string_view payload = trim_unicode_space(line.substr(5));
     if (payload.empty()) return;
     if (payload == "[DONE]") return end(out, std::nullopt);
     json value = json::parse(payload, nullptr, false);

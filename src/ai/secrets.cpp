@@ -1,6 +1,6 @@
 #include "ai/secrets.hpp"
 
-#include "ai/unicode_text.hpp"
+#include "core/text.hpp"
 
 namespace nimbara::ai {
 namespace {
@@ -37,7 +37,7 @@ std::optional<std::string> read_secret(CredentialStore& store, std::string_view 
 
 Status store_secret(CredentialStore& store, std::string_view name, std::string_view value) {
     if (!valid_secret_name(name)) return Status::failure(std::string(kInvalidSecretName));
-    return write_value(store, name, trim_white_space(value));
+    return write_value(store, name, trim_unicode_space(value));
 }
 
 Status delete_secret(CredentialStore& store, std::string_view name) {

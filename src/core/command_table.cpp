@@ -1,5 +1,6 @@
 #include "core/command_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace nimbara {
@@ -8,7 +9,6 @@ namespace {
 using A = ArgType;
 using K = AnswerKind;
 
-constexpr ArgSpec kNone[] = {{"", A::String}};  // never read: commands without arguments use size 0
 constexpr ArgSpec kAiChat[] = {{"id", A::String},      {"provider", A::String},
                                {"baseUrl", A::String}, {"model", A::String},
                                {"system", A::String},  {"messages", A::MsgList}};
@@ -31,53 +31,55 @@ constexpr ArgSpec kQuery[] = {{"query", A::String}};
 constexpr ArgSpec kApps[] = {{"apps", A::StringList}};
 constexpr ArgSpec kWindowSize[] = {{"w", A::Number}, {"h", A::Number}, {"align", A::String}};
 
-constexpr std::span<const ArgSpec> none{kNone, 0};
+constexpr std::span<const ArgSpec> kNoArgs{};
 
-// Sorted by name length, then as listed; the lookup below jumps on the length.
-constexpr std::array<CommandSpec, 27> kCommands{{
-    {"ai_chat", kAiChat, K::ChatTask, "ai"},
-    {"quit_app", none, K::Body, "core"},
-    {"open_url", kUrl, K::Body, "shell"},
-    {"set_mute", kMuted, K::Body, "sys"},
-    {"deck_run", kDeckRun, K::Body, "tools"},
-    {"open_path", kPath, K::Body, "shell"},
-    {"get_media", none, K::Body, "media"},
-    {"ai_cancel", kId, K::Body, "ai"},
-    {"media_seek", kPositionMs, K::Thread, "media"},
-    {"set_volume", kValueNumber, K::Body, "sys"},
-    {"fetch_text", kUrl, K::Task, "net"},
-    {"secret_set", kSecretSet, K::Body, "ai"},
-    {"secret_has", kName, K::Body, "ai"},
-    {"set_hotkey", kCombo, K::Body, "shell"},
-    {"set_visible", kVisible, K::Body, "core"},
-    {"reveal_path", kPath, K::Body, "shell"},
-    {"focus_window", none, K::Body, "core"},
-    {"fetch_quotes", kSymbols, K::Task, "market"},
-    {"set_language", kLang, K::Body, "shell"},
-    {"media_control", kAction, K::Thread, "media"},
-    {"autostart_get", none, K::Body, "shell"},
-    {"autostart_set", kEnabled, K::Body, "shell"},
-    {"secret_delete", kName, K::Body, "ai"},
-    {"search_symbols", kQuery, K::Task, "market"},
-    {"set_probe_apps", kApps, K::Body, "tabs"},
-    {"set_window_size", kWindowSize, K::Body, "core"},
-    {"notif_set_enabled", kEnabled, K::Body, "media"},
-}};
+// Grouped by the folder that registers each command.
+constexpr std::array kCommands{
+    CommandSpec{"set_window_size", kWindowSize, K::Result, "core"},
+    CommandSpec{"set_visible", kVisible, K::Result, "core"},
+    CommandSpec{"focus_window", kNoArgs, K::Result, "core"},
+    CommandSpec{"quit_app", kNoArgs, K::Result, "core"},
 
-constexpr std::size_t kMinLength = 7;
-constexpr std::size_t kMaxLength = 17;
+    CommandSpec{"open_url", kUrl, K::Result, "shell"},
+    CommandSpec{"open_path", kPath, K::Result, "shell"},
+    CommandSpec{"reveal_path", kPath, K::Result, "shell"},
+    CommandSpec{"autostart_get", kNoArgs, K::Result, "shell"},
+    CommandSpec{"autostart_set", kEnabled, K::Result, "shell"},
+    CommandSpec{"set_hotkey", kCombo, K::Result, "shell"},
+    CommandSpec{"set_language", kLang, K::Result, "shell"},
 
-// first index in kCommands for each name length 7..17, plus one end marker
-constexpr std::array<std::size_t, kMaxLength - kMinLength + 2> make_starts() {
-    std::array<std::size_t, kMaxLength - kMinLength + 2> starts{};
-    std::size_t i = 0;
-    for (std::size_t len = kMinLength; len <= kMaxLength + 1; ++len) {
-        while (i < kCommands.size() && kCommands[i].name.size() < len) ++i;
-        starts[len - kMinLength] = i;
-    }
-    return starts;
+    CommandSpec{"fetch_text", kUrl, K::Deferred, "net"},
+
+    CommandSpec{"fetch_quotes", kSymbols, K::Deferred, "market"},
+    CommandSpec{"search_symbols", kQuery, K::Deferred, "market"},
+
+    CommandSpec{"set_volume", kValueNumber, K::Result, "sys"},
+    CommandSpec{"set_mute", kMuted, K::Result, "sys"},
+    CommandSpec{"set_probe_apps", kApps, K::Result, "sys"},
+
+    CommandSpec{"deck_run", kDeckRun, K::Result, "tools"},
+
+    CommandSpec{"get_media", kNoArgs, K::Result, "media"},
+    CommandSpec{"media_control", kAction, K::Acknowledged, "media"},
+    CommandSpec{"media_seek", kPositionMs, K::Acknowledged, "media"},
+
+    CommandSpec{"ai_chat", kAiChat, K::Stream, "ai"},
+    CommandSpec{"ai_cancel", kId, K::Result, "ai"},
+    CommandSpec{"secret_set", kSecretSet, K::Result, "ai"},
+    CommandSpec{"secret_has", kName, K::Result, "ai"},
+    CommandSpec{"secret_delete", kName, K::Result, "ai"},
+
+    // Not registered by any folder yet: the folder named is where it will live.
+    CommandSpec{"notif_set_enabled", kEnabled, K::Result, "media"},
+};
+
+constexpr bool names_are_unique() {
+    for (std::size_t i = 0; i < kCommands.size(); ++i)
+        for (std::size_t j = i + 1; j < kCommands.size(); ++j)
+            if (kCommands[i].name == kCommands[j].name) return false;
+    return true;
 }
-constexpr auto kStarts = make_starts();
+static_assert(names_are_unique(), "a command name stands twice in the table");
 
 }  // namespace
 
@@ -86,13 +88,9 @@ std::span<const CommandSpec> command_table() {
 }
 
 const CommandSpec* find_command(std::string_view name) {
-    if (name.size() < kMinLength || name.size() > kMaxLength) return nullptr;
-    std::size_t begin = kStarts[name.size() - kMinLength];
-    std::size_t end = kStarts[name.size() - kMinLength + 1];
-    for (std::size_t i = begin; i < end; ++i) {
-        if (kCommands[i].name == name) return &kCommands[i];
-    }
-    return nullptr;
+    auto it = std::find_if(kCommands.begin(), kCommands.end(),
+                           [name](const CommandSpec& c) { return c.name == name; });
+    return it == kCommands.end() ? nullptr : &*it;
 }
 
 std::string_view arg_type_name(ArgType type) {
@@ -113,14 +111,36 @@ std::string_view arg_type_name(ArgType type) {
     return "a value";
 }
 
-}  // namespace nimbara
+std::string_view arg_type_key(ArgType type) {
+    switch (type) {
+        case ArgType::String:
+            return "string";
+        case ArgType::Bool:
+            return "boolean";
+        case ArgType::Number:
+            return "number";
+        case ArgType::SignedInt:
+            return "int";
+        case ArgType::StringList:
+            return "string[]";
+        case ArgType::MsgList:
+            return "msg[]";
+    }
+    return "unknown";
+}
 
-namespace nimbara {
-static_assert(
-    [] {
-        for (std::size_t i = 1; i < kCommands.size(); ++i)
-            if (kCommands[i].name.size() < kCommands[i - 1].name.size()) return false;
-        return true;
-    }(),
-    "the command table must stay sorted by name length");
+std::string_view answer_kind_key(AnswerKind kind) {
+    switch (kind) {
+        case AnswerKind::Result:
+            return "result";
+        case AnswerKind::Deferred:
+            return "deferred";
+        case AnswerKind::Acknowledged:
+            return "acknowledged";
+        case AnswerKind::Stream:
+            return "stream";
+    }
+    return "unknown";
+}
+
 }  // namespace nimbara

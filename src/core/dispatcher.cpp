@@ -16,41 +16,56 @@ std::string Dispatcher::not_built(std::string_view name) {
     return text;
 }
 
-Dispatcher::Entry& Dispatcher::slot(std::string_view name, AnswerKind kind) {
+Dispatcher::Entry& Dispatcher::slot(std::string_view name, Handler handler) {
     const CommandSpec* command = find_command(name);
     if (!command) throw std::logic_error("no such command: " + std::string(name));
-    bool start_kind =
-        command->answer == AnswerKind::Thread || command->answer == AnswerKind::ChatTask;
-    bool wanted_start = kind == AnswerKind::Thread;
-    if ((command->answer == AnswerKind::Body) != (kind == AnswerKind::Body) ||
-        (command->answer == AnswerKind::Task) != (kind == AnswerKind::Task) ||
-        start_kind != wanted_start)
+    if (handler_for(command->answer) != handler)
         throw std::logic_error("wrong handler kind for command " + std::string(name));
     auto [it, inserted] = entries_.try_emplace(std::string(name));
     if (!inserted) throw std::logic_error("command registered twice: " + std::string(name));
     return it->second;
 }
 
+Dispatcher::Handler Dispatcher::handler_for(AnswerKind kind) {
+    switch (kind) {
+        case AnswerKind::Result:
+            return Handler::Body;
+        case AnswerKind::Deferred:
+            return Handler::Task;
+        case AnswerKind::Acknowledged:
+        case AnswerKind::Stream:
+            return Handler::Start;
+    }
+    return Handler::Body;
+}
+
+std::vector<std::string> Dispatcher::registered() const {
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const auto& [name, entry] : entries_) names.push_back(name);
+    return names;
+}
+
 void Dispatcher::on_body(std::string_view name, Body body) {
-    slot(name, AnswerKind::Body).body = std::move(body);
+    slot(name, Handler::Body).body = std::move(body);
 }
 
 void Dispatcher::on_task(std::string_view name, Task task) {
-    slot(name, AnswerKind::Task).task = std::move(task);
+    slot(name, Handler::Task).task = std::move(task);
 }
 
 void Dispatcher::on_start(std::string_view name, Start start) {
-    slot(name, AnswerKind::Thread).start = std::move(start);
+    slot(name, Handler::Start).start = std::move(start);
 }
 
-bool Dispatcher::dispatch(std::string_view name, json args, Reply reply) {
+bool Dispatcher::dispatch(std::string_view name, json args, const Reply& reply) {
     const CommandSpec* command = find_command(name);
     if (!command) return false;
 
     auto found = entries_.find(name);
     const Entry* entry = found == entries_.end() ? nullptr : &found->second;
 
-    if (command->answer == AnswerKind::Task) {
+    if (command->answer == AnswerKind::Deferred) {
         Task task = entry ? entry->task : Task{};
         tasks_.post([command, task = std::move(task), args = std::move(args), reply]() {
             auto read = read_args(*command, args);
@@ -76,7 +91,7 @@ bool Dispatcher::dispatch(std::string_view name, json args, Reply reply) {
     }
     // No exception may cross the bridge: a body that throws still answers its call.
     try {
-        if (command->answer == AnswerKind::Body) {
+        if (command->answer == AnswerKind::Result) {
             reply(entry->body(read.value()));
         } else {
             entry->start(read.value());

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/args.hpp"
 #include "core/command_table.hpp"
@@ -18,7 +19,7 @@ class Dispatcher {
     using Body = std::function<CommandResult(const Args&)>;
     // Task commands: runs on the executor and answers through the reply, now or later.
     using Task = std::function<void(const Args&, Reply)>;
-    // Thread and chat commands: starts the work elsewhere; the call is answered null at once.
+    // Acknowledged and stream commands: hands the work on; the call is answered null at once.
     using Start = std::function<void(const Args&)>;
 
     explicit Dispatcher(Executor& tasks) : tasks_(tasks) {}
@@ -31,20 +32,26 @@ class Dispatcher {
 
     // False when the name matches no command (the caller answers command-not-found); otherwise
     // the call has been taken over and will be answered.
-    bool dispatch(std::string_view name, json args, Reply reply);
+    bool dispatch(std::string_view name, json args, const Reply& reply);
 
     // The shell's answer for a name that matches no command.
     static std::string not_found(std::string_view name);
     // The answer of a command whose feature is not in this build.
     static std::string not_built(std::string_view name);
 
+    // The names registered so far, in name order.
+    std::vector<std::string> registered() const;
+
   private:
+    enum class Handler { Body, Task, Start };
+    static Handler handler_for(AnswerKind kind);
+
     struct Entry {
         Body body;
         Task task;
         Start start;
     };
-    Entry& slot(std::string_view name, AnswerKind kind);
+    Entry& slot(std::string_view name, Handler handler);
 
     Executor& tasks_;
     std::map<std::string, Entry, std::less<>> entries_;

@@ -79,7 +79,7 @@ TEST(Dispatcher, TaskCommandsReadTheirArgumentsInsideTheTask) {
     EXPECT_EQ(seen, std::vector<std::string>{"https://x"});
 }
 
-TEST(Dispatcher, ThreadCommandsAnswerNullAtOnce) {
+TEST(Dispatcher, AcknowledgedCommandsAnswerNullAtOnce) {
     ManualExecutor tasks;
     Dispatcher d(tasks);
     std::int64_t position = 0;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/event_table.hpp"
+
 namespace nimbara {
 namespace {
 
 bool coalesces(std::string_view name) {
-    return name == "cursor://pos" || name == "sys://stats";
+    const EventSpec* spec = find_event(name);
+    return spec && spec->newest_wins;
 }
 
 }  // namespace

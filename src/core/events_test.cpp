@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
+
+#include "core/event_table.hpp"
 
 namespace nimbara {
 namespace {
@@ -66,6 +69,24 @@ TEST(EventQueue, ManyThreadsLoseNothingThatDoesNotCoalesce) {
                 last = v;
             }
     }
+}
+
+}  // namespace
+}  // namespace nimbara
+
+namespace nimbara {
+namespace {
+
+TEST(EventTable, NamesAreValidAndUniqueAndOnlySamplesCoalesce) {
+    std::set<std::string_view> names, newest_wins;
+    for (const EventSpec& e : event_table()) {
+        EXPECT_TRUE(valid_event_name(e.name)) << e.name;
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " stands twice";
+        if (e.newest_wins) newest_wins.insert(e.name);
+        EXPECT_EQ(find_event(e.name), &e);
+    }
+    EXPECT_EQ(newest_wins, (std::set<std::string_view>{"sys://stats", "cursor://pos"}));
+    EXPECT_EQ(find_event("sys://Stats"), nullptr);
 }
 
 }  // namespace

@@ -26,20 +26,22 @@ std::int32_t round_to_i32(double value) {
     return static_cast<std::int32_t>(r);
 }
 
-Placement place_window(double w, double h, std::string_view align, const MonitorInfo& monitor) {
+Placement place_window(double w, double h, std::string_view align, const Monitor& monitor) {
     std::int32_t pw = round_to_i32(w * monitor.scale);
     std::int32_t ph = round_to_i32(h * monitor.scale);
-    std::int32_t mw = static_cast<std::int32_t>(monitor.width);
+    std::int32_t left = monitor.area.left;
+    std::int32_t mw = wrap_sub(monitor.area.right, left);
 
     std::int32_t x;
     if (align == "right") {
-        x = wrap_sub(wrap_add(monitor.x, mw), pw);
+        x = wrap_sub(wrap_add(left, mw), pw);
     } else if (align == "left") {
-        x = monitor.x;
+        x = left;
     } else {
-        x = wrap_add(monitor.x, wrap_sub(mw, pw) / 2);  // '/' truncates toward zero
+        x = wrap_add(left, wrap_sub(mw, pw) / 2);  // '/' truncates toward zero
     }
-    return Placement{static_cast<std::uint32_t>(pw), static_cast<std::uint32_t>(ph), x, monitor.y};
+    return Placement{static_cast<std::uint32_t>(pw), static_cast<std::uint32_t>(ph), x,
+                     monitor.area.top};
 }
 
 }  // namespace nimbara

@@ -249,6 +249,34 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        Utf8Step step = decode_utf8_at(bytes, i);
+        if (!step.well_formed) return false;
+        i += step.length;
+    }
+    return true;
+}
+
+std::size_t utf16_length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char b : utf8) {
+        if ((b & 0xC0) != 0x80) ++units;  // one per scalar ...
+        if (b >= 0xF0) ++units;           // ... and a second for those past the BMP
+    }
+    return units;
+}
+
+std::string_view first_scalars(std::string_view utf8, std::size_t count) {
+    std::size_t at = 0;
+    for (; at < utf8.size(); ++at) {
+        if ((static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) continue;
+        if (count == 0) break;
+        --count;
+    }
+    return utf8.substr(0, at);
+}
+
 void append_utf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

@@ -26,6 +26,15 @@ std::u32string decode_utf8(std::string_view bytes);
 // Bytes to valid UTF-8, ill-formed parts replaced as above.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool is_valid_utf8(std::string_view bytes);
+
+// How many UTF-16 code units valid UTF-8 text takes.
+std::size_t utf16_length(std::string_view utf8);
+
+// The first `count` scalar values of valid UTF-8.
+std::string_view first_scalars(std::string_view utf8, std::size_t count);
+
 // Appends a code point (a scalar value) as UTF-8.
 void append_utf8(char32_t code_point, std::string& out);
 

@@ -1,5 +1,7 @@
 #include "core/window_commands.hpp"
 
+#include "core/placement.hpp"
+
 namespace nimbara {
 namespace {
 
@@ -8,12 +10,9 @@ constexpr const char* kNotAWindow = "the calling webview is not attached to a wi
 }  // namespace
 
 CommandResult set_window_size(MainWindow& window, double w, double h, std::string_view align) {
-    auto primary = window.primary_monitor();
-    if (!primary) return CommandResult::failure(primary.error());
-    auto current = window.current_monitor();
-    if (!current) return CommandResult::failure(current.error());
-
-    const std::optional<MonitorInfo>& chosen = primary.value() ? primary.value() : current.value();
+    auto monitors = window.monitors();
+    if (!monitors) return CommandResult::failure(monitors.error());
+    std::optional<Monitor> chosen = primary_monitor(monitors.value(), window.frame());
     if (!chosen) return CommandResult::failure("monitor tidak ditemukan");
 
     Placement p = place_window(w, h, align, *chosen);

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/dispatcher.hpp"
-#include "shell/window.hpp"
+#include "platform/window.hpp"
 
 namespace nimbara {
 

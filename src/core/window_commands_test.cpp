@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/fake_window.hpp"
+#include "platform/fake_window.hpp"
 
 namespace nimbara {
 namespace {
@@ -28,13 +28,17 @@ struct Harness {
     }
 };
 
-const MonitorInfo kPrimary{0, 0, 1920, 1080, 1.25};
-const MonitorInfo kOther{1920, 0, 1280, 1024, 1.0};
+const Rect kLeftArea = rect_at(0, 0, 1920, 1080);
+const Rect kRightArea = rect_at(1920, 0, 1280, 1024);
+const Monitor kLeft{kLeftArea, false, 1.25};
+const Monitor kRight{kRightArea, false, 1.0};
 
 TEST(SetWindowSize, PrefersThePrimaryMonitor) {
     Harness h;
-    h.window.primary = std::optional<MonitorInfo>(kPrimary);
-    h.window.current = std::optional<MonitorInfo>(kOther);
+    Monitor primary = kLeft;
+    primary.primary = true;
+    h.window.screens = std::vector<Monitor>{kRight, primary};
+    h.window.outer = rect_at(2000, 0, 372, 70);  // the island sits on the other monitor
     auto r = h.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", "right"}});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(h.window.width, 465u);
@@ -43,11 +47,18 @@ TEST(SetWindowSize, PrefersThePrimaryMonitor) {
     EXPECT_EQ(h.window.y, 0);
 }
 
-TEST(SetWindowSize, FallsBackToTheCurrentMonitorThenFails) {
+TEST(SetWindowSize, FallsBackToTheIslandsMonitorThenTheOriginsThenFails) {
     Harness h;
-    h.window.current = std::optional<MonitorInfo>(kOther);
+    h.window.screens = std::vector<Monitor>{kLeft, kRight};
+    h.window.outer = rect_at(2000, 0, 372, 70);
     ASSERT_TRUE(h.call("set_window_size", {{"w", 100}, {"h", 50}, {"align", "left"}}).ok);
     EXPECT_EQ(h.window.x, 1920);
+
+    Harness unplaced;  // no frame yet: the monitor at the origin
+    unplaced.window.screens = std::vector<Monitor>{kRight, kLeft};
+    ASSERT_TRUE(unplaced.call("set_window_size", {{"w", 100}, {"h", 50}, {"align", "left"}}).ok);
+    EXPECT_EQ(unplaced.window.x, 0);
+    EXPECT_EQ(unplaced.window.width, 125u);
 
     Harness none;
     auto r = none.call("set_window_size", {{"w", 100}, {"h", 50}, {"align", "left"}});
@@ -57,21 +68,20 @@ TEST(SetWindowSize, FallsBackToTheCurrentMonitorThenFails) {
 
 TEST(SetWindowSize, FailuresLeaveTheWindowAsTheyFindIt) {
     Harness h;
-    h.window.primary = std::optional<MonitorInfo>(kPrimary);
-    h.window.current = Outcome<std::optional<MonitorInfo>>::failure("no current monitor");
+    h.window.screens = Outcome<std::vector<Monitor>>::failure("no display");
     auto r = h.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", "center"}});
-    EXPECT_EQ(r.error, "no current monitor");
+    EXPECT_EQ(r.error, "no display");
     EXPECT_TRUE(h.window.calls.empty()) << "the window must not move";
 
     Harness resize;
-    resize.window.primary = std::optional<MonitorInfo>(kPrimary);
+    resize.window.screens = std::vector<Monitor>{kLeft};
     resize.window.resize_error = "resize refused";
     EXPECT_EQ(resize.call("set_window_size", {{"w", 1}, {"h", 1}, {"align", ""}}).error,
               "resize refused");
     EXPECT_EQ(resize.window.calls, std::vector<std::string>{"resize"});
 
     Harness move;
-    move.window.primary = std::optional<MonitorInfo>(kPrimary);
+    move.window.screens = std::vector<Monitor>{kLeft};
     move.window.move_error = "move refused";
     EXPECT_EQ(move.call("set_window_size", {{"w", 372}, {"h", 70}, {"align", ""}}).error,
               "move refused");

@@ -42,7 +42,7 @@ void MarketService::search_symbols(const std::string& query,
     HttpRequest request;
     request.url = search_url(options_.quote_base, query);
     // The status is not looked at: an error answer that still holds hits is used.
-    options_.client().get(std::move(request), [done = std::move(done)](HttpResult r) {
+    options_.client().get(std::move(request), [done = std::move(done)](const HttpResult& r) {
         done(array_of(r.complete() ? parse_search_answer(r.body) : std::vector<SearchHit>{}));
     });
 }
@@ -51,9 +51,10 @@ void MarketService::fetch_chart_quote(const std::string& symbol,
                                       std::function<void(std::optional<Quote>)> done) {
     HttpRequest request;
     request.url = chart_url(options_.quote_base, symbol);
-    options_.client().get(std::move(request), [symbol, done = std::move(done)](HttpResult r) {
-        done(r.complete() ? parse_chart_quote(symbol, r.body) : std::nullopt);
-    });
+    options_.client().get(std::move(request),
+                          [symbol, done = std::move(done)](const HttpResult& r) {
+                              done(r.complete() ? parse_chart_quote(symbol, r.body) : std::nullopt);
+                          });
 }
 
 void MarketService::fetch_quotes(std::vector<std::string> symbols,
@@ -99,7 +100,7 @@ void MarketService::load_idr_rates(std::function<void(std::optional<RateMap>)> d
     HttpRequest request;
     request.url = rates_url(options_.rates_base);
     options_.client().get(std::move(request),
-                          [self = shared_from_this(), done = std::move(done)](HttpResult r) {
+                          [self = shared_from_this(), done = std::move(done)](const HttpResult& r) {
                               if (!r.complete() || (r.status >= 400 && r.status <= 599))
                                   return done(std::nullopt);
                               auto rates = parse_idr_rates(r.body);
@@ -109,12 +110,13 @@ void MarketService::load_idr_rates(std::function<void(std::optional<RateMap>)> d
                           });
 }
 
-void register_market_commands(Dispatcher& dispatcher, std::shared_ptr<MarketService> service) {
-    dispatcher.on_task("search_symbols", [service](const Args& args, Reply reply) {
+void register_market_commands(Dispatcher& dispatcher,
+                              const std::shared_ptr<MarketService>& service) {
+    dispatcher.on_task("search_symbols", [service](const Args& args, const Reply& reply) {
         service->search_symbols(args.str("query"),
                                 [reply](nimbara::json hits) { reply.ok(std::move(hits)); });
     });
-    dispatcher.on_task("fetch_quotes", [service](const Args& args, Reply reply) {
+    dispatcher.on_task("fetch_quotes", [service](const Args& args, const Reply& reply) {
         service->fetch_quotes(args.strings("symbols"),
                               [reply](nimbara::json quotes) { reply.ok(std::move(quotes)); });
     });

@@ -55,8 +55,9 @@ class MarketService : public std::enable_shared_from_this<MarketService> {
 };
 
 // Registers search_symbols and fetch_quotes on the service (the production one by default).
-void register_market_commands(Dispatcher& dispatcher,
-                              std::shared_ptr<MarketService> service = MarketService::create());
+void register_market_commands(
+    Dispatcher& dispatcher,
+    const std::shared_ptr<MarketService>& service = MarketService::create());
 
 }  // namespace nimbara::market
 

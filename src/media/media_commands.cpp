@@ -14,7 +14,7 @@ std::optional<MediaAction> parse_media_action(std::string_view text) {
 }
 
 void register_media_commands(Dispatcher& dispatcher, const MediaState& state, MediaControl& control,
-                             Spawn spawn) {
+                             const Spawn& spawn) {
     dispatcher.on_body("get_media", [&state](const Args&) {
         std::optional<MediaInfo> info = state.read();
         return CommandResult::success(info ? to_json(*info) : json(nullptr));

@@ -14,7 +14,7 @@ using Spawn = std::function<void(std::function<void()>)>;
 // get_media answers the stored record (null before the first cycle); media_control and
 // media_seek hand their request to a thread of their own and answer null at once.
 void register_media_commands(Dispatcher& dispatcher, const MediaState& state, MediaControl& control,
-                             Spawn spawn);
+                             const Spawn& spawn);
 void register_media_commands(Dispatcher& dispatcher, const MediaState& state,
                              MediaControl& control);
 

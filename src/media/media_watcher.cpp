@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/event_table.hpp"
 #include "core/fail_fast.hpp"
 #include "media/cover.hpp"
 
@@ -64,7 +65,7 @@ MediaInfo MediaWatcher::cycle() {
     info.art = cover_;
     state_.store(info);
     if (!send_cover) info.art = nullptr;
-    (void)events_.emit(kMediaUpdateEvent, to_json(info));
+    (void)events_.emit(event::kMediaUpdate, to_json(info));
     return info;
 }
 

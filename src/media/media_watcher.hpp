@@ -14,8 +14,6 @@
 
 namespace nimbara {
 
-inline constexpr std::string_view kMediaUpdateEvent = "media://update";
-
 // The latest cycle's record, with the current track's cover; none before the first cycle.
 class MediaState {
   public:

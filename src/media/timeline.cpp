@@ -7,7 +7,7 @@ namespace nimbara {
 namespace {
 
 using Limits = std::numeric_limits<std::int64_t>;
-constexpr std::int64_t kMaxExtrapolationMs = 6 * 60 * 60 * 1000;
+constexpr std::int64_t kMaxExtrapolationMs = std::int64_t{6} * 60 * 60 * 1000;
 
 }  // namespace
 

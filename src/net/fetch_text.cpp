@@ -17,7 +17,7 @@ void fetch_text(const FetchTextOptions& options, const std::string& url,
     request.timeout = options.timeout;
     request.require_success = true;
     request.max_body = kFetchTextLimit;
-    options.client().get(std::move(request), [done = std::move(done)](HttpResult r) {
+    options.client().get(std::move(request), [done = std::move(done)](const HttpResult& r) {
         using Kind = HttpResult::Kind;
         switch (r.kind) {
             case Kind::Complete:
@@ -36,9 +36,10 @@ void fetch_text(const FetchTextOptions& options, const std::string& url,
 }
 
 void register_net_commands(Dispatcher& dispatcher, FetchTextOptions options) {
-    dispatcher.on_task("fetch_text", [options = std::move(options)](const Args& args, Reply reply) {
-        fetch_text(options, args.str("url"), [reply](CommandResult r) { reply(std::move(r)); });
-    });
+    dispatcher.on_task(
+        "fetch_text", [options = std::move(options)](const Args& args, const Reply& reply) {
+            fetch_text(options, args.str("url"), [reply](CommandResult r) { reply(std::move(r)); });
+        });
 }
 
 }  // namespace nimbara

@@ -10,7 +10,7 @@
 
 namespace nimbara {
 
-inline constexpr std::size_t kFetchTextLimit = 5 * 1024 * 1024;
+inline constexpr std::size_t kFetchTextLimit = std::size_t{5} * 1024 * 1024;
 
 struct FetchTextOptions {
     // The client is looked up on the first request, so it is built only when first needed.

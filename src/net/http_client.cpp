@@ -264,6 +264,8 @@ struct HttpClient::Impl {
                 curl_multi_wakeup(multi);  // under the lock: the thread may swap the handle
             }
         }
+        // A moved-from unique_ptr is null: only a transfer refused above is still held here.
+        // NOLINTNEXTLINE(bugprone-use-after-move)
         if (t) return fail(*t, HttpResult::Kind::SendFailed, "the HTTP client has shut down");
     }
 

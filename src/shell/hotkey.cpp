@@ -1,5 +1,6 @@
 #include "shell/hotkey.hpp"
 
+#include "core/event_table.hpp"
 #include "core/text.hpp"
 
 namespace nimbara {
@@ -32,7 +33,7 @@ CommandResult set_hotkey(GlobalShortcuts& shortcuts, CurrentHotkey& current,
 void on_global_shortcut(KeyState state, WindowLocator& windows, EventSink& events) {
     if (state == KeyState::Released) return;
     show_main_window(windows);
-    (void)emit_unit_event(events, "ui://quick-capture");
+    (void)emit_unit_event(events, event::kQuickCapture);
 }
 
 void register_hotkey_commands(Dispatcher& dispatcher, GlobalShortcuts& shortcuts,

@@ -7,8 +7,8 @@
 
 #include "core/dispatcher.hpp"
 #include "core/events.hpp"
+#include "platform/window.hpp"
 #include "shell/global_shortcut.hpp"
-#include "shell/window.hpp"
 
 namespace nimbara {
 

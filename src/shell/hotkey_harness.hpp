@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/fake_window.hpp"
+#include "platform/fake_window.hpp"
 #include "shell/hotkey.hpp"
 #include "shell/test_support.hpp"
 

@@ -8,7 +8,7 @@
 #include "core/dispatcher.hpp"
 #include "core/events.hpp"
 #include "core/main_loop.hpp"
-#include "shell/window.hpp"
+#include "platform/window.hpp"
 
 namespace nimbara {
 

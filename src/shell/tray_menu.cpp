@@ -1,5 +1,6 @@
 #include "shell/tray_menu.hpp"
 
+#include "core/event_table.hpp"
 #include "core/fail_fast.hpp"
 
 namespace nimbara {
@@ -66,7 +67,7 @@ void on_tray_menu_event(std::string_view id, WindowLocator& windows, EventSink& 
         request_exit(0);
     } else if (id == "settings") {
         show_main_window(windows);
-        (void)emit_unit_event(events, "ui://open-settings");
+        (void)emit_unit_event(events, event::kOpenSettings);
     } else if (id == "toggle") {
         MainWindow* w = windows.main_window();
         if (!w) return;

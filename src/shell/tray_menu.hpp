@@ -12,8 +12,8 @@
 
 #include "core/dispatcher.hpp"
 #include "core/events.hpp"
+#include "platform/window.hpp"
 #include "shell/tray.hpp"
-#include "shell/window.hpp"
 
 namespace nimbara {
 

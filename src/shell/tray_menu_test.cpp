@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake_window.hpp"
 #include "shell/fake_tray.hpp"
-#include "shell/fake_window.hpp"
 #include "shell/test_support.hpp"
 
 namespace nimbara {
@@ -122,8 +122,8 @@ class UnsureWindow final : public MainWindow, public WindowLocator {
   public:
     FakeMainWindow inner;
     MainWindow* main_window() override { return this; }
-    Outcome<std::optional<MonitorInfo>> primary_monitor() override { return inner.primary; }
-    Outcome<std::optional<MonitorInfo>> current_monitor() override { return inner.current; }
+    Outcome<std::vector<Monitor>> monitors() override { return inner.screens; }
+    std::optional<Rect> frame() override { return inner.outer; }
     Status resize(std::uint32_t w, std::uint32_t h) override { return inner.resize(w, h); }
     Status move(std::int32_t x, std::int32_t y) override { return inner.move(x, y); }
     Outcome<bool> is_visible() override { return Outcome<bool>::failure("window destroyed"); }

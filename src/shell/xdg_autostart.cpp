@@ -24,7 +24,7 @@ std::string describe(const std::error_code& ec) {
 
 }  // namespace
 
-XdgAutostart::XdgAutostart(fs::path config_home, std::string name, fs::path executable)
+XdgAutostart::XdgAutostart(const fs::path& config_home, std::string name, fs::path executable)
     : entry_(config_home / "autostart" / (name + ".desktop")),
       executable_(std::move(executable)),
       name_(std::move(name)) {}

@@ -11,7 +11,7 @@ namespace nimbara {
 // with no arguments. Enabled means the entry exists and is neither hidden nor switched off.
 class XdgAutostart final : public StartAtLogin {
   public:
-    XdgAutostart(std::filesystem::path config_home, std::string name,
+    XdgAutostart(const std::filesystem::path& config_home, std::string name,
                  std::filesystem::path executable);
 
     // $XDG_CONFIG_HOME (when absolute) or ~/.config, and the running executable. Either may be

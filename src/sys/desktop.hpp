@@ -5,33 +5,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/geometry.hpp"
+
 namespace nimbara {
 
 // A top-level window of the window system; 0 means none. One machine word, so it can be shared
 // through a plain atomic.
 using WindowHandle = std::uint64_t;
 
-// Edges in physical pixels of the virtual screen; right and bottom are exclusive.
-struct Rect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-struct Monitor {
-    Rect area;
-    bool primary = false;  // the window system's own choice, when it has one
-};
-
-struct Point {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-
-    friend bool operator==(const Point&, const Point&) = default;
-};
+// The most recent foreground window of another process, for the key sender to bring back before it
+// types. Written by the statistics thread only.
+using ForegroundCell = std::atomic<WindowHandle>;
 
 // What the sensing threads ask of the window system. Every query answers "nothing" rather than
 // failing: a window may close between two questions.
@@ -48,14 +32,6 @@ class Desktop {
     virtual std::vector<Monitor> monitors() = 0;
 };
 
-// The monitor a window belongs to: the one it overlaps most, else the closest one.
-std::optional<Monitor> nearest_monitor(const Rect& window, const std::vector<Monitor>& monitors);
-
-// The monitor the island is placed on: the window system's primary; without one, the monitor
-// holding the island window; then the one at the origin; then the first.
-std::optional<Monitor> primary_monitor(const std::vector<Monitor>& monitors,
-                                       std::optional<Rect> island = std::nullopt);
-
 // The window's rectangle holds the whole monitor.
 bool fills_monitor(const Rect& window, const Rect& monitor);
 
@@ -67,9 +43,5 @@ bool covers_top(const Rect& window, const Rect& monitor);
 bool is_full_screen_window(Desktop& desktop, WindowHandle window);
 bool is_covering_window(Desktop& desktop, WindowHandle window,
                         std::optional<Rect> island = std::nullopt);
-
-// The most recent foreground window of another process, for the key sender to bring back before it
-// types. Written by the statistics thread only.
-inline std::atomic<WindowHandle> last_foreground_window{0};
 
 }  // namespace nimbara

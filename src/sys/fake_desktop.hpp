@@ -40,9 +40,4 @@ class FakeDesktop final : public Desktop, public PointerSource {
     std::optional<Point> pointer_position() override { return pointer; }
 };
 
-// Left, top, width and height, the way window sizes are usually written.
-inline Rect rect_at(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
-    return {x, y, x + w, y + h};
-}
-
 }  // namespace nimbara

@@ -17,7 +17,7 @@ PointerTracker::Step PointerTracker::sample(std::optional<Point> pointer, Clock:
         // Hidden: poll the visibility about three times a second and keep the refresh time old, so
         // the first sample after the window shows refreshes and emits at once.
         if (!w.visible) return {std::nullopt, kHiddenPause};
-        origin_ = {w.x, w.y};
+        origin_ = {w.place.left, w.place.top};
         scale_ = std::isfinite(w.scale) && w.scale > 0 ? w.scale : 1.0;
         refreshed_ = now;
     }

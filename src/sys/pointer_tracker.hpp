@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "shell/window.hpp"
+#include "platform/window.hpp"
 #include "sys/desktop.hpp"
 
 namespace nimbara {

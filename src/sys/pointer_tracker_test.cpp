@@ -18,9 +18,9 @@ struct Ride {
     Ride() { show(100, 50, 1.0); }
 
     void show(std::int32_t x, std::int32_t y, double scale) {
-        watch.publish({x, y, 372, 70, scale, true});
+        watch.publish({rect_at(x, y, 372, 70), scale, true});
     }
-    void hide() { watch.publish({0, 0, 372, 70, 1.0, false}); }
+    void hide() { watch.publish({rect_at(0, 0, 372, 70), 1.0, false}); }
 
     void samples(int count, std::optional<Point> pointer) {
         for (int i = 0; i < count; ++i) {

@@ -48,7 +48,7 @@ class StatsSampler {
         const TabStripCell& tabs;
         std::function<std::string(std::uint32_t pid)> exe_name;
         std::uint32_t own_pid;
-        std::atomic<WindowHandle>& last_window;
+        ForegroundCell& last_window;
         // The island window's place, for choosing the primary monitor when the window system
         // names none.
         std::function<std::optional<Rect>()> island;

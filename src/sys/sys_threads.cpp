@@ -5,11 +5,11 @@
 #include <system_error>
 #include <thread>
 
+#include "core/event_table.hpp"
 #include "core/fail_fast.hpp"
 #include "sys/machine.hpp"
 #include "sys/process_name.hpp"
 #include "sys/stats_sampler.hpp"
-#include "sys/tab_strip.hpp"
 
 namespace nimbara {
 
@@ -22,30 +22,28 @@ void spawn_detached(std::function<void()> body) {
 }
 
 void start_stats_thread(EventSink& events, Volume& volume, DesktopFactory make_desktop,
-                        const WindowWatch* island) {
-    spawn_detached([&events, &volume, make_desktop = std::move(make_desktop), island] {
+                        const WindowWatch* island, SensingCells& cells) {
+    spawn_detached([&events, &volume, make_desktop = std::move(make_desktop), island, &cells] {
         std::unique_ptr<Desktop> desktop = make_desktop();
         MachineReader machine;  // takes the first processor sample and interface listing now
         StatsSampler sampler({
             .desktop = *desktop,
             .machine = machine,
             .volume = volume,
-            .tabs = tab_strip,
+            .tabs = cells.tab_strip,
             .exe_name = [](std::uint32_t pid) { return process_exe_name(pid); },
             .own_pid = static_cast<std::uint32_t>(::getpid()),
-            .last_window = last_foreground_window,
+            .last_window = cells.last_foreground,
             .island = [island]() -> std::optional<Rect> {
                 if (!island) return std::nullopt;
-                WindowSnapshot w = island->read();
-                if (w.width == 0 || w.height == 0) return std::nullopt;
-                return Rect{w.x, w.y,
-                            static_cast<std::int32_t>(w.x + static_cast<std::int64_t>(w.width)),
-                            static_cast<std::int32_t>(w.y + static_cast<std::int64_t>(w.height))};
+                Rect place = island->read().place;
+                if (place.right <= place.left || place.bottom <= place.top) return std::nullopt;
+                return place;
             },
         });
         for (;;) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            (void)events.emit("sys://stats", to_json(sampler.cycle()));
+            (void)events.emit(event::kSysStats, to_json(sampler.cycle()));
         }
     });
 }
@@ -60,7 +58,7 @@ void start_pointer_thread(EventSink& events, const WindowWatch& window,
             auto step =
                 tracker.sample(pointer->pointer_position(), PointerTracker::Clock::now(), window);
             if (step.emit)
-                (void)events.emit("cursor://pos", {{"x", step.emit->x}, {"y", step.emit->y}});
+                (void)events.emit(event::kCursorPos, {{"x", step.emit->x}, {"y", step.emit->y}});
             if (step.extra_sleep.count() > 0) std::this_thread::sleep_for(step.extra_sleep);
         }
     });

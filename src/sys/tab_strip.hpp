@@ -50,13 +50,10 @@ class ProbeApps {
     std::vector<std::string> apps_;
 };
 
-inline TabStripCell tab_strip;
-inline ProbeApps probe_apps;
-
 // Lower-cases every entry; duplicates and empty entries stay.
 void set_probe_apps(ProbeApps& apps, const std::vector<std::string>& names);
 
 // set_probe_apps.
-void register_probe_apps_command(Dispatcher& dispatcher, ProbeApps& apps = probe_apps);
+void register_probe_apps_command(Dispatcher& dispatcher, ProbeApps& apps);
 
 }  // namespace nimbara

@@ -7,7 +7,6 @@
 
 namespace nimbara {
 
-inline constexpr std::string_view kClipNewEvent = "clip://new";
 // Texts of this size or more never cross the bridge.
 inline constexpr std::size_t kMaxClipBytes = 19'999;
 

@@ -101,6 +101,7 @@ void GtkShell::command_line(GApplicationCommandLine* cl) {
     std::vector<std::string> args;
     int argc = 0;
     gchar** argv = g_application_command_line_get_arguments(cl, &argc);
+    args.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
     g_strfreev(argv);
     const gchar* cwd = g_application_command_line_get_cwd(cl);

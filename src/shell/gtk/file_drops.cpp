@@ -1,4 +1,5 @@
 // Files dragged from other applications onto the island: reported to the page, never navigated to.
+#include "core/event_table.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
 namespace nimbara {
@@ -73,7 +74,7 @@ void FileDrops::cancel_pending_leave() {
 gboolean FileDrops::motion(GtkWidget*, GdkDragContext* ctx, int x, int y, guint time) {
     if (!is_file_drag(ctx)) return FALSE;
     cancel_pending_leave();
-    (void)events_.emit(dragging_ ? "drag://over" : "drag://enter",
+    (void)events_.emit(dragging_ ? event::kDragOver : event::kDragEnter,
                        drag_payload(json::array(), x, y));
     dragging_ = true;
     gdk_drag_status(ctx, GDK_ACTION_COPY, time);
@@ -91,7 +92,7 @@ void FileDrops::leave() {
             d->pending_leave_ = 0;
             if (d->dragging_) {
                 d->dragging_ = false;
-                (void)d->events_.emit("drag://leave", drag_payload(json::array(), 0, 0));
+                (void)d->events_.emit(event::kDragLeave, drag_payload(json::array(), 0, 0));
             }
             return G_SOURCE_REMOVE;
         },
@@ -109,7 +110,7 @@ void FileDrops::data(GdkDragContext* ctx, int x, int y, GtkSelectionData* select
     json paths = dropped_paths(selection);
     bool any = !paths.empty();
     dragging_ = false;
-    (void)events_.emit("drag://drop", drag_payload(std::move(paths), x, y));
+    (void)events_.emit(event::kDragDrop, drag_payload(std::move(paths), x, y));
     gtk_drag_finish(ctx, any, FALSE, time);
 }
 

@@ -23,8 +23,8 @@ class GtkMainWindow final : public MainWindow {
   public:
     explicit GtkMainWindow(GtkShell& shell) : shell_(shell) {}
 
-    Outcome<std::optional<MonitorInfo>> primary_monitor() override;
-    Outcome<std::optional<MonitorInfo>> current_monitor() override;
+    Outcome<std::vector<Monitor>> monitors() override;
+    std::optional<Rect> frame() override;
     Status resize(std::uint32_t width, std::uint32_t height) override;
     Status move(std::int32_t x, std::int32_t y) override;
     Outcome<bool> is_visible() override;

@@ -8,15 +8,14 @@
 namespace nimbara {
 namespace {
 
-std::optional<MonitorInfo> monitor_info(GdkMonitor* monitor) {
-    if (!monitor) return std::nullopt;
+Monitor monitor_of(GdkMonitor* monitor, bool primary) {
     GdkRectangle g;
     gdk_monitor_get_geometry(monitor, &g);
     int scale = gdk_monitor_get_scale_factor(monitor);
     if (scale < 1) scale = 1;
     // GDK reports logical pixels; the placement arithmetic works in physical ones.
-    return MonitorInfo{g.x * scale, g.y * scale, static_cast<std::uint32_t>(g.width * scale),
-                       static_cast<std::uint32_t>(g.height * scale), static_cast<double>(scale)};
+    return Monitor{rect_at(g.x * scale, g.y * scale, g.width * scale, g.height * scale), primary,
+                   static_cast<double>(scale)};
 }
 
 // The island's size is the page's to choose, never the user's: equal minimum and maximum hints
@@ -126,10 +125,8 @@ void GtkShell::publish_geometry() {
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(gtk_window_))) {
         int x = 0, y = 0;
         gdk_window_get_origin(gdk, &x, &y);
-        s.x = x * scale;
-        s.y = y * scale;
-        s.width = static_cast<std::uint32_t>(gdk_window_get_width(gdk) * scale);
-        s.height = static_cast<std::uint32_t>(gdk_window_get_height(gdk) * scale);
+        s.place = rect_at(x * scale, y * scale, gdk_window_get_width(gdk) * scale,
+                          gdk_window_get_height(gdk) * scale);
     }
     watch_.publish(s);
 }
@@ -150,23 +147,29 @@ void GtkShell::apply_transparency() {
 
 // ---- the window as the commands see it -----------------------------------------------------
 
-Outcome<std::optional<MonitorInfo>> GtkMainWindow::primary_monitor() {
+Outcome<std::vector<Monitor>> GtkMainWindow::monitors() {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display) return Outcome<std::optional<MonitorInfo>>::failure("no display");
+    if (!display) return Outcome<std::vector<Monitor>>::failure("no display");
     // GDK falls back to the first monitor when the screen names no primary output; the island
     // wants "no primary" then, so that it stays on the monitor that holds it.
-    if (!names_primary_output(display)) return std::optional<MonitorInfo>{};
-    return monitor_info(gdk_display_get_primary_monitor(display));
+    GdkMonitor* primary =
+        names_primary_output(display) ? gdk_display_get_primary_monitor(display) : nullptr;
+    std::vector<Monitor> out;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        if (m) out.push_back(monitor_of(m, m == primary));
+    }
+    return out;
 }
 
-Outcome<std::optional<MonitorInfo>> GtkMainWindow::current_monitor() {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return Outcome<std::optional<MonitorInfo>>::failure("no display");
+std::optional<Rect> GtkMainWindow::frame() {
     GtkWindow* w = shell_.gtk_window();
     GdkWindow* gdk = w ? gtk_widget_get_window(GTK_WIDGET(w)) : nullptr;
-    if (gdk) return monitor_info(gdk_display_get_monitor_at_window(display, gdk));
-    // Not yet realised: the monitor under its configured position (the origin) holds it.
-    return monitor_info(gdk_display_get_monitor_at_point(display, 0, 0));
+    if (!gdk) return std::nullopt;  // not realised: the monitor at the origin will hold it
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gdk, &r);
+    int scale = window_scale(w);
+    return rect_at(r.x * scale, r.y * scale, r.width * scale, r.height * scale);
 }
 
 Status GtkMainWindow::resize(std::uint32_t width, std::uint32_t height) {

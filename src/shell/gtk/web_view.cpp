@@ -5,6 +5,7 @@
 #include "core/bridge_protocol.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "version.hpp"
 
 namespace nimbara {
 namespace {
@@ -68,7 +69,7 @@ void allow_automation(WebKitWebContext* context, GtkShell* shell) {
         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, GtkShell* self) {
             WebKitApplicationInfo* info = webkit_application_info_new();
             webkit_application_info_set_name(info, "nimbara");
-            webkit_application_info_set_version(info, 0, 1, 0);
+            webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
             webkit_automation_session_set_application_info(session, info);
             webkit_application_info_unref(info);
             g_signal_connect(session, "create-web-view",

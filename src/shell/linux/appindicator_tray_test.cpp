@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/fake_window.hpp"
+#include "platform/fake_window.hpp"
 #include "shell/linux/display_test_support.hpp"
 #include "shell/test_support.hpp"
 #include "shell/tray_menu.hpp"

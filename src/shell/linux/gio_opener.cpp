@@ -95,6 +95,7 @@ void new_session(gpointer) {
 
 Status spawn_unattached(const std::vector<std::string>& argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     GError* error = nullptr;

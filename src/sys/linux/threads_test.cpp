@@ -46,7 +46,7 @@ TEST(X11PointerThread, FollowsThePointerOnlyWhileTheWindowShows) {
     if (!on_path("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     auto* sink = new RecordingSink;
     auto* watch = new WindowWatch;
-    watch->publish({100, 200, 372, 70, 1.0, false});
+    watch->publish({rect_at(100, 200, 372, 70), 1.0, false});
 
     std::string display = server->display();
     start_pointer_thread(*sink, *watch,
@@ -60,7 +60,7 @@ TEST(X11PointerThread, FollowsThePointerOnlyWhileTheWindowShows) {
     EXPECT_EQ(sink->count(), 0u);
 
     // Shown: the first sample tells where the resting pointer is, relative to the window.
-    watch->publish({100, 200, 372, 70, 1.0, true});
+    watch->publish({rect_at(100, 200, 372, 70), 1.0, true});
     ASSERT_TRUE(eventually([&] { return sink->count() >= 1; }));
     auto first = sink->events().front();
     EXPECT_EQ(first.name, "cursor://pos");
@@ -81,7 +81,7 @@ TEST(X11PointerThread, FollowsThePointerOnlyWhileTheWindowShows) {
 
     // Hidden again: silence once the thread has looked at the window (it does so at most 400 ms
     // after its last look).
-    watch->publish({100, 200, 372, 70, 1.0, false});
+    watch->publish({rect_at(100, 200, 372, 70), 1.0, false});
     std::this_thread::sleep_for(500ms);
     std::size_t before = sink->count();
     ASSERT_EQ(server->run("xdotool mousemove 10 10"), 0);
@@ -108,8 +108,10 @@ TEST(X11StatsThread, OneRecordASecondAndTheIslandNeverCounts) {
     }));
 
     std::string display = x.display();
+    auto* cells = new SensingCells;
     start_stats_thread(
-        *sink, *volume, [display] { return std::make_unique<X11Desktop>(display); }, island);
+        *sink, *volume, [display] { return std::make_unique<X11Desktop>(display); }, island,
+        *cells);
     // The first record leaves about a second after the start.
     ASSERT_TRUE(eventually([&] { return sink->count() >= 1; }, 3000ms));
     std::this_thread::sleep_for(1200ms);
@@ -124,7 +126,7 @@ TEST(X11StatsThread, OneRecordASecondAndTheIslandNeverCounts) {
     EXPECT_FALSE(first["fullscreen"].get<bool>());
     EXPECT_FALSE(first["covering"].get<bool>());
     EXPECT_EQ(first["fgApp"], "");
-    EXPECT_EQ(last_foreground_window.load(), 0u);
+    EXPECT_EQ(cells->last_foreground.load(), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/event_table.hpp"
 #include "sys/linux/xcb_support.hpp"
 #include "sys/sys_threads.hpp"
 
@@ -233,7 +234,7 @@ void run_clipboard_watcher(EventSink& events, const std::string& display,
             if (due && *due <= Clock::now()) {
                 pacer.read_at(Clock::now());
                 if (auto text = filter->next(x.read()))
-                    (void)events.emit(kClipNewEvent, *text);  // a failed emit is not retried
+                    (void)events.emit(event::kClipNew, *text);  // a failed emit is not retried
                 continue;
             }
             int timeout = due ? ms_until(*due) : -1;

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "core/placement.hpp"
 #include "core/status.hpp"
+#include "platform/geometry.hpp"
 
 namespace nimbara {
 
@@ -13,8 +14,10 @@ class MainWindow {
   public:
     virtual ~MainWindow() = default;
 
-    virtual Outcome<std::optional<MonitorInfo>> primary_monitor() = 0;
-    virtual Outcome<std::optional<MonitorInfo>> current_monitor() = 0;
+    // Every monitor; the primary flagged only when the window system names one.
+    virtual Outcome<std::vector<Monitor>> monitors() = 0;
+    // The window's outer rectangle; none before the window system has one.
+    virtual std::optional<Rect> frame() = 0;
     virtual Status resize(std::uint32_t width, std::uint32_t height) = 0;
     virtual Status move(std::int32_t x, std::int32_t y) = 0;
 
@@ -47,12 +50,10 @@ inline void show_main_window(WindowLocator& locator) {
 namespace nimbara {
 
 // The main window's place as last seen by the loop thread, for threads that must not call the
-// window toolkit (the pointer tracker). Position in physical pixels of the virtual screen.
+// window toolkit (the pointer tracker). Physical pixels of the virtual screen; an empty rectangle
+// before the window system has placed the window.
 struct WindowSnapshot {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    Rect place;
     double scale = 1.0;
     bool visible = false;
 };

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/window.hpp"
+#include "platform/window.hpp"
 
 namespace nimbara {
 
 // An in-memory main window that records what was asked of it.
 class FakeMainWindow final : public MainWindow, public WindowLocator {
   public:
-    Outcome<std::optional<MonitorInfo>> primary = std::optional<MonitorInfo>{};
-    Outcome<std::optional<MonitorInfo>> current = std::optional<MonitorInfo>{};
+    Outcome<std::vector<Monitor>> screens = std::vector<Monitor>{};
+    std::optional<Rect> outer;
     std::string resize_error, move_error;
     bool visible = false, on_top = false, focused = false, gone = false;
     std::uint32_t width = 372, height = 70;
@@ -20,8 +20,8 @@ class FakeMainWindow final : public MainWindow, public WindowLocator {
 
     MainWindow* main_window() override { return gone ? nullptr : this; }
 
-    Outcome<std::optional<MonitorInfo>> primary_monitor() override { return primary; }
-    Outcome<std::optional<MonitorInfo>> current_monitor() override { return current; }
+    Outcome<std::vector<Monitor>> monitors() override { return screens; }
+    std::optional<Rect> frame() override { return outer; }
     Status resize(std::uint32_t w, std::uint32_t h) override {
         calls.push_back("resize");
         if (!resize_error.empty()) return Status::failure(resize_error);
