@@ -16,6 +16,10 @@ export interface PlatformDefaults {
   /** Interface texts that name a facility of the platform (Indonesian). */
   texts: {
     assistantPrompt: string;
+    /** The status after an AI key was saved: where it now lives. */
+    keySaved: string;
+    /** The AI tab's note on where keys are kept and where messages go; the tab ends it. */
+    keyNote: string;
   };
 }
 
@@ -43,6 +47,9 @@ const linux: PlatformDefaults = {
   texts: {
     assistantPrompt:
       'Kamu adalah asisten singkat di notch desktop Linux. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
+    keySaved: 'Tersimpan di keyring sistem.',
+    keyNote:
+      'Key disimpan di keyring sistem (Secret Service) dan hanya dibaca oleh sisi native aplikasi; tidak masuk ke berkas pengaturan. Pesan yang kamu kirim dikirim ke penyedia yang dipilih',
   },
 };
 
@@ -64,6 +71,9 @@ const windows: PlatformDefaults = {
   texts: {
     assistantPrompt:
       'Kamu adalah asisten singkat di notch Windows. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
+    keySaved: 'Tersimpan di Windows Credential Manager.',
+    keyNote:
+      'Key disimpan di Windows Credential Manager dan hanya dibaca oleh sisi native aplikasi; tidak masuk ke berkas pengaturan. Pesan yang kamu kirim dikirim ke penyedia yang dipilih',
   },
 };
 

@@ -1,0 +1,121 @@
+// The conversation: composing a request, following its streamed answer and
+// stopping it. Only the request named by `aiBusy` may change the chat; the
+// host's late events for any other id are dropped here.
+import type { Msg } from '../host/contract';
+import { invokeSafe, invokeStrict, isDesktop } from '../host/bridge';
+import { randomId } from '../i18n/time';
+import { dataStore, settingsStore } from '../state/stores';
+import type { AiSettings, ChatEntry } from './records';
+import { chatStore } from './store';
+
+/** Entries kept in the stored chat. */
+export const maxStoredEntries = 40;
+/** Earlier good entries sent along with a new message. */
+export const maxHistory = 20;
+
+/**
+ * What goes out with a new message: the last good entries (failed or empty
+ * answers never), then the message itself.
+ */
+export function chatHistory(chat: readonly ChatEntry[], text: string): Msg[] {
+  const good = chat.filter((e) => e.content !== '' && e.error === undefined).slice(-maxHistory);
+  return [...good.map((e) => ({ role: e.role, content: e.content })), { role: 'user', content: text }];
+}
+
+let nowFormat: Intl.DateTimeFormat | undefined;
+
+/** The instruction with the current local date and time, in Indonesian whatever the page speaks. */
+export function systemText(system: string, now: number): string {
+  nowFormat ??= new Intl.DateTimeFormat('id-ID', { dateStyle: 'full', timeStyle: 'short' });
+  return `${system}\nSekarang: ${nowFormat.format(now)}.`;
+}
+
+/** The provider's part of the settings a request is made from. */
+export function chatTarget(ai: AiSettings): { provider: string; model: string; baseUrl: string } {
+  const cfg = ai.cfg[ai.provider];
+  return { provider: ai.provider, model: cfg?.model ?? '', baseUrl: cfg?.baseUrl ?? '' };
+}
+
+export function updateLastChatEntry(change: (entry: ChatEntry) => Partial<ChatEntry>): void {
+  dataStore.set((d) => {
+    const last = d.chat[d.chat.length - 1];
+    if (!last) return {};
+    return { chat: [...d.chat.slice(0, -1), { ...last, ...change(last) }] };
+  });
+}
+
+export function appendChatDelta(id: string, text: string): void {
+  if (id !== chatStore.get().aiBusy) return;
+  const last = dataStore.get().chat.at(-1);
+  if (last?.role !== 'assistant') return;
+  updateLastChatEntry((e) => ({ content: e.content + text }));
+}
+
+export function finishChat(id: string, error: string | null): void {
+  if (id !== chatStore.get().aiBusy) return;
+  chatStore.set({ aiBusy: null });
+  if (!error) return;
+  if (dataStore.get().chat.at(-1)?.role !== 'assistant') return;
+  updateLastChatEntry(() => ({ error }));
+}
+
+export function stopChat(): void {
+  const id = chatStore.get().aiBusy;
+  if (id === null) return;
+  void invokeSafe('ai_cancel', { id });
+  chatStore.set({ aiBusy: null });
+}
+
+export function clearChat(): void {
+  stopChat();
+  dataStore.set({ chat: [] });
+}
+
+export function sendChat(text: string): void {
+  const message = text.trim();
+  if (message === '' || chatStore.get().aiBusy !== null) return;
+  const { provider, model, baseUrl } = chatTarget(settingsStore.get().ai);
+  const id = randomId();
+  const messages = chatHistory(dataStore.get().chat, message);
+  const at = Date.now();
+  dataStore.set((d) => ({
+    chat: [
+      ...d.chat.slice(-(maxStoredEntries - 2)),
+      { role: 'user', content: message, at },
+      { role: 'assistant', content: '', at },
+    ],
+  }));
+  chatStore.set({ aiBusy: id });
+  if (!isDesktop) {
+    demoChatStream(id);
+    return;
+  }
+  const system = systemText(settingsStore.get().ai.system, at);
+  // A refused call gets no events at all, so its answer is finished here with the bridge's text.
+  invokeStrict('ai_chat', { id, provider, baseUrl, model, system, messages }).catch((err: Error) =>
+    finishChat(id, err.message),
+  );
+}
+
+/** The preview's answer: 175 characters with bold, a fenced block and a closing sentence. */
+export const demoAnswer =
+  'Ini jawaban **demo** karena aplikasi berjalan di browser.\n\n```js\nconst a = 1;\nconst b = 2;\nconsole.log(a + b);\n```\nBuka aplikasi desktop untuk jawaban sungguhan dari model AI.';
+
+export const demoStep = { chars: 6, ms: 40 };
+
+/** Streams the demo answer into the chat the way the host would; ends early once the request is no longer followed. */
+export function demoChatStream(id: string): void {
+  let at = 0;
+  const timer = setInterval(() => {
+    if (chatStore.get().aiBusy !== id) {
+      clearInterval(timer);
+      return;
+    }
+    appendChatDelta(id, demoAnswer.slice(at, at + demoStep.chars));
+    at += demoStep.chars;
+    if (at >= demoAnswer.length) {
+      clearInterval(timer);
+      finishChat(id, null);
+    }
+  }, demoStep.ms);
+}

@@ -1,0 +1,71 @@
+import { describe, expect, it } from 'vitest';
+import { inlinePieces, parseMarkdown, type Piece } from './markdown';
+
+const t = (text: string): Piece => ({ kind: 'text', text });
+const c = (text: string): Piece => ({ kind: 'code', text });
+const b = (text: string): Piece => ({ kind: 'bold', text });
+
+describe('inline pieces', () => {
+  it.each<[string, Piece[]]>([
+    ['plain words', [t('plain words')]],
+    ['run `npm ci` now', [t('run '), c('npm ci'), t(' now')]],
+    ['a **bold** word', [t('a '), b('bold'), t(' word')]],
+    ['**x**`y`', [b('x'), c('y')]],
+    // Too short to hold anything: literal.
+    ['two `` ticks', [t('two `` ticks')]],
+    ['****', [t('****')]],
+    ['a ` b', [t('a ` b')]],
+    ['** a', [t('** a')]],
+    // The pattern skips asterisks inside bold, but the piece's shape still makes it bold.
+    ['**a*b**', [b('a*b')]],
+    ['*****', [b('*')]],
+    // Code is taken first where it starts first; bold marks inside it stay literal.
+    ['`**x**`', [c('**x**')]],
+    ['``a``', [t('`'), c('a'), t('`')]],
+  ])('%j', (line, pieces) => {
+    expect(inlinePieces(line)).toEqual(pieces);
+  });
+
+  it('leaves an empty line without pieces', () => {
+    expect(inlinePieces('')).toEqual([]);
+  });
+});
+
+describe('blocks', () => {
+  it('splits paragraphs at blank lines, drops blank ones and keeps single line feeds as lines', () => {
+    expect(parseMarkdown('one\ntwo\n\n\n  \n\nthree')).toEqual([
+      { kind: 'para', lines: [[t('one')], [t('two')]] },
+      { kind: 'para', lines: [[t('three')]] },
+    ]);
+    expect(parseMarkdown('')).toEqual([]);
+    expect(parseMarkdown('\n\n \n')).toEqual([]);
+  });
+
+  it('takes fenced code out with its tag dropped and trailing white space removed', () => {
+    expect(parseMarkdown('Look:\n```ts\nconst a = 1;\n  return a;  \n\n```\nDone **now**.')).toEqual([
+      { kind: 'para', lines: [[t('Look:')], []] },
+      { kind: 'code', code: 'const a = 1;\n  return a;' },
+      // The line feeds around a fence stay with the text beside it.
+      { kind: 'para', lines: [[], [t('Done '), b('now'), t('.')]] },
+    ]);
+  });
+
+  it.each<[string, string, string]>([
+    ['an unclosed fence runs to the end', 'a\n```c++\nint x;\n\nmore', 'int x;\n\nmore'],
+    ['a fence on one line', '``` x = 1```', ' x = 1'],
+    ['a tag of its allowed characters only', '```my_lang-2+\nbody```', 'body'],
+    // A tag char set that stops early leaves the rest in the code.
+    ['a tag followed by other text', '```js code()```', ' code()'],
+    ['an empty fence', '``````', ''],
+  ])('%s', (_, text, code) => {
+    expect(parseMarkdown(text).filter((x) => x.kind === 'code')).toEqual([{ kind: 'code', code }]);
+  });
+
+  it('keeps markdown inside code blocks literal and reads paragraphs between two blocks', () => {
+    expect(parseMarkdown('```\n**not bold** `x`\n```\nmid\n```\n<b>\n```')).toEqual([
+      { kind: 'code', code: '**not bold** `x`' },
+      { kind: 'para', lines: [[], [t('mid')], []] },
+      { kind: 'code', code: '<b>' },
+    ]);
+  });
+});
