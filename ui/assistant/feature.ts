@@ -79,7 +79,6 @@ export const assistant: Feature = {
       "The key is stored in the system keyring (Secret Service) and only read by the app's native side; it never enters the settings file. Messages you send go to the selected provider",
     'Key disimpan di Windows Credential Manager dan hanya dibaca oleh sisi native aplikasi; tidak masuk ke berkas pengaturan. Pesan yang kamu kirim dikirim ke penyedia yang dipilih':
       "The key is stored in Windows Credential Manager and only read by the app's native side; it never enters the settings file. Messages you send go to the selected provider",
-    ' (di komputermu sendiri)': ' (on your own computer)',
     'Kembalikan model & URL bawaan': 'Restore default model & URL',
     'Instruksi sistem': 'System prompt',
   },
