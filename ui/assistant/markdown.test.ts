@@ -43,10 +43,10 @@ describe('blocks', () => {
 
   it('takes fenced code out with its tag dropped and trailing white space removed', () => {
     expect(parseMarkdown('Look:\n```ts\nconst a = 1;\n  return a;  \n\n```\nDone **now**.')).toEqual([
+      // The line feed before a fence stays with the text: a last empty line shows nothing.
       { kind: 'para', lines: [[t('Look:')], []] },
       { kind: 'code', code: 'const a = 1;\n  return a;' },
-      // The line feeds around a fence stay with the text beside it.
-      { kind: 'para', lines: [[], [t('Done '), b('now'), t('.')]] },
+      { kind: 'para', lines: [[t('Done '), b('now'), t('.')]] },
     ]);
   });
 
@@ -64,7 +64,7 @@ describe('blocks', () => {
   it('keeps markdown inside code blocks literal and reads paragraphs between two blocks', () => {
     expect(parseMarkdown('```\n**not bold** `x`\n```\nmid\n```\n<b>\n```')).toEqual([
       { kind: 'code', code: '**not bold** `x`' },
-      { kind: 'para', lines: [[], [t('mid')], []] },
+      { kind: 'para', lines: [[t('mid')], []] },
       { kind: 'code', code: '<b>' },
     ]);
   });

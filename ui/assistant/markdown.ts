@@ -6,8 +6,10 @@ export type Piece = { kind: 'text' | 'code' | 'bold'; text: string };
 
 export type Block = { kind: 'code'; code: string } | { kind: 'para'; lines: Piece[][] };
 
-// An unclosed fence runs to the end of the answer.
-const fence = /```[A-Za-z0-9_+-]*\n?([\s\S]*?)(?:```|$)/g;
+// An unclosed fence runs to the end of the answer. The line feed that ends the
+// closing fence's line belongs to the fence, or every block would be followed
+// by an empty line.
+const fence = /```[A-Za-z0-9_+-]*\n?([\s\S]*?)(?:```\n?|$)/g;
 // One capture group, so split() keeps the matched pieces between the plain ones.
 const inline = /(`[^`\n]+`|\*\*[^*\n]+\*\*)/;
 
