@@ -289,6 +289,29 @@ class App:
             ".then(v => done({ok: v === undefined ? null : v}), e => done({error: String(e)}));",
             command, {} if args is None else args)
 
+    def quiet(self):
+        """Waits until no transition or one-off animation runs, so things are where they will stay."""
+        wait_for(lambda: self.js(
+            "return document.getAnimations().every(a => a.playState !== 'running'"
+            " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
+
+    def point_at(self, selector, dx=0.5, dy=0.5):
+        """Screen coordinates of a spot inside the first element matching `selector`."""
+        r = self.js("const el = document.querySelector(arguments[0]);"
+                    " el.scrollIntoView({block: 'nearest'});"
+                    " const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];", selector)
+        g = self.geometry()
+        return int(g["X"] + r[0] + r[2] * dx), int(g["Y"] + r[1] + r[3] * dy)
+
+    def click(self, selector, **kw):
+        """Clicks the element with the real pointer."""
+        self.quiet()
+        x, y = self.point_at(selector, **kw)
+        self.desk.run(["xdotool", "mousemove", str(x), str(y)])
+        # A click chained to the move can land before the page has seen the pointer arrive.
+        time.sleep(0.15)
+        self.desk.run(["xdotool", "click", "1"])
+
     # -- the window ---------------------------------------------------------------------------
 
     def window_id(self):

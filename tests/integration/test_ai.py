@@ -2,6 +2,7 @@
 and the local fake web services."""
 import json
 import os
+import tempfile
 import time
 import unittest
 
@@ -9,6 +10,7 @@ from fakeweb import FakeWeb
 from harness import Desktop, wait_for
 
 KEY = "sk-test-7Hq2-never-shown"
+SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-ai-")
 
 
 def openai_line(text):
@@ -39,6 +41,9 @@ class AiWithKeyring(unittest.TestCase):
 
     def secret_tool(self, *args, stdin=None):
         return self.desk.run(["secret-tool", *args], input=stdin)
+
+    def text(self, selector):
+        return self.app.js("const el = document.querySelector(arguments[0]); return el && el.textContent;", selector)
 
     def events(self, chat_id):
         return [[n, p] for n, p in self.app.js("return window.__ai;") if p["id"] == chat_id]
@@ -135,6 +140,56 @@ class AiWithKeyring(unittest.TestCase):
         self.assertIn("error", missing)
         time.sleep(0.2)
         self.assertEqual(self.events("f4"), [])
+
+    def test_6_a_key_typed_in_the_ai_tab_and_a_typed_chat_streamed_and_stopped(self):
+        self.app.call("secret_delete", {"name": "ai-openai"})
+        self.web.route({"host": "api.openai.com", "path": "/typed/chat/completions",
+                        "sse": [{"raw": openai_line("Halo dari ")}, {"raw": openai_line("**bangku uji**")},
+                                {"gate": "typed"}, {"raw": openai_line(" LATE")}, {"raw": "data: [DONE]\n\n"}]})
+        self.app.js("""const t = window.__nimbaraTest, ai = t.settingsStore.get().ai;
+            t.settingsStore.set({ai: {...ai, provider: 'openai',
+                cfg: {...ai.cfg, openai: {model: 'gpt-4o-mini', baseUrl: 'https://api.openai.com/typed'}}}});
+            t.uiStore.set({mode: 'open', pinned: true, view: 'settings', settingsTab: 'ai'}); return null;""")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.ai-key input')"), what="the AI tab")
+        self.app.click(".ai-key input")
+        wait_for(lambda: self.app.js("return document.activeElement.type") == "password", what="the key field focused")
+        self.desk.run(["xdotool", "type", "--delay", "15", KEY])
+        self.app.click(".ai-key .btn.on")
+        wait_for(lambda: self.text(".ai-status") == "Saved in the system keyring.", what="the key saved")
+        self.assertEqual(self.app.js("return document.querySelector('.ai-key input').value"), "")
+        self.assertEqual(self.secret_tool("lookup", "service", "Nimbara", "username", "ai-openai").stdout, KEY)
+
+        self.app.js("window.__nimbaraTest.uiStore.set({view: 'ai'}); return null;")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
+        self.app.click(".ai-input textarea")
+        wait_for(lambda: self.app.js("return document.activeElement.tagName") == "TEXTAREA", what="the input focused")
+        self.desk.run(["xdotool", "type", "--delay", "20", "Halo"])
+        self.desk.run(["xdotool", "key", "Return"])
+        wait_for(lambda: self.text(".msg.assistant .bubble") == "Halo dari bangku uji", what="the streamed answer")
+        self.assertEqual(self.text(".msg.assistant strong"), "bangku uji")
+        self.assertEqual(self.text(".msg.user .bubble"), "Halo")
+        self.app.quiet()
+        # The web view reaches the screen a moment after the page has changed.
+        time.sleep(1.5)
+        self.app.screenshot(os.path.join(SHOTS, "ai-chat-streaming.png"))
+
+        chat_id = next(p["id"] for n, p in self.app.js("return window.__ai;") if p.get("text") == "Halo dari ")
+        self.app.click(".ai-act")
+        started = time.monotonic()
+        self.assertEqual(self.wait_done(chat_id, timeout=5)[-1], ["ai://done", {"id": chat_id, "error": None}])
+        self.assertLess(time.monotonic() - started, 3)
+        wait_for(lambda: self.app.js("return document.querySelector('.ai-act').title") == "Send", what="Send again")
+        self.web.release("typed")
+        time.sleep(0.3)
+        self.assertEqual(self.text(".msg.assistant .bubble"), "Halo dari bangku uji")
+        self.assertFalse(self.app.js("return !!document.querySelector('.msg.assistant .err')"))
+
+        sent = [r for r in self.web.requests() if r["target"] == "/typed/chat/completions"][-1]
+        self.assertIn(["Authorization", "Bearer " + KEY], sent["headers"])
+        body = json.loads(sent["body"])
+        self.assertEqual(body["messages"][-1], {"content": "Halo", "role": "user"})
+        system = self.app.js("return window.__nimbaraTest.settingsStore.get().ai.system")
+        self.assertTrue(body["messages"][0]["content"].startswith(system + "\nSekarang: "))
 
     def test_9_the_key_is_in_no_log_output_or_file(self):
         self.app.call("secret_set", {"name": "ai-openai", "value": KEY})

@@ -47,9 +47,7 @@ class DeskCase(ProgramTestCase):
         return dict(zip(("x", "y", "w", "h"), r))
 
     def quiet(self):
-        wait_for(lambda: self.app.js(
-            "return document.getAnimations().every(a => a.playState !== 'running'"
-            " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
+        self.app.quiet()
 
 
 class HidingBehindFullScreen(DeskCase):

@@ -65,10 +65,7 @@ class IslandCase(ProgramTestCase):
             self.fail(f"window geometry {self.app.geometry()} never matched {expected}")
 
     def quiet(self):
-        """Waits until no transition or one-off animation runs, so things are where they will stay."""
-        wait_for(lambda: self.app.js(
-            "return document.getAnimations().every(a => a.playState !== 'running'"
-            " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
+        self.app.quiet()
 
     def shot(self, name):
         # The web view reaches the screen a moment after the page has changed.
@@ -77,20 +74,10 @@ class IslandCase(ProgramTestCase):
         return self.app.screenshot(os.path.join(SHOTS, name))
 
     def point_at(self, selector, dx=0.5, dy=0.5):
-        """Screen coordinates of a spot inside the first element matching `selector`."""
-        r = self.app.js("const el = document.querySelector(arguments[0]);"
-                        " el.scrollIntoView({block: 'nearest'});"
-                        " const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];", selector)
-        g = self.app.geometry()
-        return int(g["X"] + r[0] + r[2] * dx), int(g["Y"] + r[1] + r[3] * dy)
+        return self.app.point_at(selector, dx, dy)
 
     def click(self, selector, **kw):
-        self.quiet()
-        x, y = self.point_at(selector, **kw)
-        self.desk.run(["xdotool", "mousemove", str(x), str(y)])
-        # A click chained to the move can land before the page has seen the pointer arrive.
-        time.sleep(0.15)
-        self.desk.run(["xdotool", "click", "1"])
+        self.app.click(selector, **kw)
 
     def hover_open(self):
         # Aim at the pill itself: it is centred in the window, whatever size the window has.
