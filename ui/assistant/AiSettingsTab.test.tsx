@@ -1,53 +1,23 @@
-import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
-import { App } from '../app/App';
-import { freshPage, loadViews, memoryStorage } from '../app/testSupport';
-import { connectBridge } from '../host/bridge';
-import { createMockBridge, type MockBridge } from '../host/mockBridge';
-import { setPageLanguage } from '../i18n/language';
-import type { Lang } from '../state/records';
-import { settingsStore, uiStore, resetSettings } from '../state/stores';
+import { memoryStorage } from '../app/testSupport';
+import type { MockBridge } from '../host/mockBridge';
+import { resetSettings, settingsStore } from '../state/stores';
 import { aiProviderDefaults } from './defaults';
 import type { AiProviderId } from './records';
+import { closeTestPage, flush, openTestPage, type TestPage, type TestPageOptions } from './testPage';
 
-let root: HTMLElement;
+let page: TestPage;
 let host: MockBridge | null;
 let keys: Set<string>;
+let root: HTMLElement;
 
-async function mount(opts: { desktop?: boolean; lang?: Lang; platform?: string; storage?: () => Storage } = {}) {
-  host = opts.desktop === false ? null : createMockBridge(opts.platform ?? 'linux');
-  keys = new Set(['ai-anthropic']);
-  host?.answer('secret_has', ({ name }) => keys.has(name));
-  host?.answer('secret_set', ({ name }) => {
-    keys.add(name);
-    return null;
-  });
-  host?.answer('secret_delete', ({ name }) => {
-    keys.delete(name);
-    return null;
-  });
-  freshPage(opts.lang ?? 'en', opts.storage ?? (() => null), host ? { __NIMBARA__: host } : {});
-  await loadViews();
-  uiStore.set({ mode: 'open', view: 'settings', settingsTab: 'ai' });
-  root = document.createElement('div');
-  document.body.append(root);
-  act(() => render(<App />, root));
-  await flush();
+async function mount(opts: Omit<TestPageOptions, 'ui'> = {}) {
+  page = await openTestPage({ ...opts, ui: { view: 'settings', settingsTab: 'ai' } });
+  ({ host, keys, root } = page);
 }
 
-async function flush() {
-  await act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
-  });
-}
-
-afterEach(() => {
-  act(() => render(null, root));
-  root.remove();
-  setPageLanguage('en');
-  connectBridge({});
-});
+afterEach(() => closeTestPage(page));
 
 const q = <E extends Element = HTMLElement>(sel: string) => root.querySelector<E>(sel);
 const ai = () => settingsStore.get().ai;

@@ -2,44 +2,30 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../app/App';
-import { freshPage, loadViews } from '../app/testSupport';
-import { connectBridge } from '../host/bridge';
-import { createMockBridge, type MockBridge } from '../host/mockBridge';
+import type { MockBridge } from '../host/mockBridge';
 import { setPageLanguage } from '../i18n/language';
 import type { Lang } from '../state/records';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
 import type { AiProviderId } from './records';
 import { chatStore } from './store';
+import { closeTestPage, flush, openTestPage, type TestPage } from './testPage';
 
-let root: HTMLElement;
+let page: TestPage;
 let host: MockBridge | null;
+let root: HTMLElement;
 
 async function mount(opts: { desktop?: boolean; lang?: Lang; keys?: AiProviderId[]; provider?: AiProviderId } = {}) {
-  host = opts.desktop === false ? null : createMockBridge('linux');
-  const keys = new Set(opts.keys ?? ['anthropic']);
-  host?.answer('secret_has', ({ name }) => keys.has(name.slice(3) as AiProviderId));
-  freshPage(opts.lang ?? 'en', () => null, host ? { __NIMBARA__: host } : {});
-  await loadViews();
-  if (opts.provider) settingsStore.set((s) => ({ ai: { ...s.ai, provider: opts.provider! } }));
-  uiStore.set({ mode: 'open', view: 'ai' });
-  root = document.createElement('div');
-  document.body.append(root);
-  act(() => render(<App />, root));
-  await flush();
-}
-
-async function flush() {
-  await act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
+  const { provider } = opts;
+  page = await openTestPage({
+    ...opts,
+    keys: (opts.keys ?? ['anthropic']).map((id) => `ai-${id}`),
+    before: () => provider && settingsStore.set((s) => ({ ai: { ...s.ai, provider } })),
+    ui: { view: 'ai' },
   });
+  ({ host, root } = page);
 }
 
-afterEach(() => {
-  act(() => render(null, root));
-  root.remove();
-  setPageLanguage('en');
-  connectBridge({});
-});
+afterEach(() => closeTestPage(page));
 
 const q = <E extends Element = HTMLElement>(sel: string) => root.querySelector<E>(sel);
 const textarea = () => q<HTMLTextAreaElement>('.ai-input textarea')!;
