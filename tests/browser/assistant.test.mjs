@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
+import { routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS ?? mkdtempSync(join(tmpdir(), 'nimbara-assistant-'));
@@ -51,6 +52,8 @@ describe('assistant in Chromium', () => {
     server = await serveDir(dist);
     browser = await launchChromium({ viewport: { width: 860, height: 470 } });
     ({ context } = browser);
+    // The weather the page asks for itself comes from the fixtures.
+    await routeServices(context);
   });
 
   after(async () => {
