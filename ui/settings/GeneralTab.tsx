@@ -11,9 +11,8 @@ import { resetSettings, setSettings, useSettings, useUi } from '../state/stores'
 import { switchLanguage } from '../i18n/switchLanguage';
 import { recorderStep } from './edits';
 import { SettingRow } from './SettingRow';
+import { motoGpSite } from '../state/sources';
 
-/** Where the MotoGP photos and results come from, named in two texts below. */
-const motoGpSite = 'motogp.com';
 
 const onWindows = () => platformDefaults().name === 'windows';
 

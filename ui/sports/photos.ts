@@ -1,0 +1,163 @@
+// Rider and driver portraits: where the photos come from, and small square
+// thumbnails cut from them once and kept in storage.
+import { cached, getJSONWithRetry } from './load';
+import { motoGpBase, query, wikipediaBase } from './hosts';
+import { loadMotoIds } from './motogp';
+import { list, obj, text } from './read';
+
+export const thumbPrefix = 'nimbara.thumb.v2:';
+const side = 96;
+
+/** "wiki:" + the page slug of an encyclopedia address, as it stood; null without one. */
+export function wikiRid(url: string): string | null {
+  const m = /\/wiki\/([^/?#]+)/.exec(url);
+  return m?.[1] ? 'wiki:' + m[1] : null;
+}
+
+export function loadWikiThumbUrl(rid: string): Promise<string | null> {
+  const slug = rid.replace(/^wiki:/, '');
+  return cached(
+    'wiki:' + slug,
+    async () => {
+      const answer = await getJSONWithRetry(`${wikipediaBase}/api/rest_v1/page/summary/${slug}`);
+      return text(obj(obj(answer).thumbnail).source) || null;
+    },
+    86_400_000,
+  );
+}
+
+export function toMotoPhotos(riders: unknown): Record<string, string> {
+  const map: Record<string, string> = {};
+  for (const raw of list(riders)) {
+    const r = obj(raw);
+    const photo = text(obj(obj(obj(obj(r.current_career_step).pictures).profile)).main);
+    const id = text(r.id);
+    if (id && photo) map[id] = photo;
+  }
+  return map;
+}
+
+export function loadMotoPhotos(): Promise<Record<string, string>> {
+  return cached(
+    'mgp:photos',
+    async () => {
+      const ids = await loadMotoIds();
+      return toMotoPhotos(await getJSONWithRetry(`${motoGpBase}/riders` + query([['seasonYear', ids.year]])));
+    },
+    43_200_000,
+  );
+}
+
+export type ThumbMode = 'full' | 'wiki';
+
+/** The square cut from a W × H photo: top-centred, a body shot's face in "full". */
+export function thumbSquare(w: number, h: number, mode: ThumbMode): { x: number; y: number; side: number } {
+  const s = mode === 'full' ? Math.min(w * 0.46, h) : Math.min(w, h);
+  return { x: (w - s) / 2, y: 0, side: s };
+}
+
+export function storedThumb(url: string): string | null {
+  try {
+    return globalThis.localStorage?.getItem(thumbPrefix + url) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** What a thumbnail job needs from the page; tests hand in their own. */
+export interface ThumbDeps {
+  loadImage(url: string): Promise<{ width: number; height: number; source: CanvasImageSource }>;
+  canvas(): { getContext(kind: '2d'): CanvasRenderingContext2D | null; toDataURL(type: string, q: number): string };
+}
+
+const pageDeps: ThumbDeps = {
+  loadImage: (url) =>
+    new Promise((resolve, reject) => {
+      const img = new Image();
+      img.crossOrigin = 'anonymous';
+      img.decoding = 'async';
+      img.onload = () => resolve({ width: img.naturalWidth, height: img.naturalHeight, source: img });
+      img.onerror = () => reject(new Error('image'));
+      img.src = url;
+    }),
+  canvas: () => {
+    const c = document.createElement('canvas');
+    c.width = side;
+    c.height = side;
+    return c;
+  },
+};
+
+let deps = pageDeps;
+const jobs = new Map<string, Promise<string | null>>();
+const queue: (() => void)[] = [];
+let running = 0;
+
+/** Tests only: other page parts and a clean job list. */
+export function resetThumbs(next: ThumbDeps = pageDeps): void {
+  deps = next;
+  jobs.clear();
+  queue.length = 0;
+  running = 0;
+}
+
+function encode(source: CanvasImageSource, w: number, h: number, mode: ThumbMode): string {
+  const canvas = deps.canvas();
+  const ctx = canvas.getContext('2d');
+  if (!ctx) throw new Error('no canvas');
+  const sq = thumbSquare(w, h, mode);
+  ctx.fillStyle = '#ffffff';
+  ctx.fillRect(0, 0, side, side);
+  ctx.drawImage(source, sq.x, sq.y, sq.side, sq.side, 0, 0, side, side);
+  const webp = canvas.toDataURL('image/webp', 0.82);
+  if (webp.startsWith('data:image/webp')) return webp;
+  // Without a WebP encoder the canvas answers PNG, several times larger than
+  // JPEG at this size; storage is shared with the settings, so take JPEG.
+  return canvas.toDataURL('image/jpeg', 0.82);
+}
+
+async function job(url: string, mode: ThumbMode): Promise<string | null> {
+  let img;
+  try {
+    img = await deps.loadImage(url);
+  } catch {
+    return null;
+  }
+  let data: string;
+  try {
+    data = encode(img.source, img.width, img.height, mode);
+  } catch {
+    return url;
+  }
+  try {
+    globalThis.localStorage?.setItem(thumbPrefix + url, data);
+  } catch {
+    // Shown this time; made again after the next start.
+  }
+  return data;
+}
+
+function pump(): void {
+  while (running < 2 && queue.length > 0) queue.shift()?.();
+}
+
+/** The stored thumbnail, else one made once per page load, at most two at a time. */
+export function loadThumb(url: string, mode: ThumbMode): Promise<string | null> {
+  const stored = storedThumb(url);
+  if (stored) return Promise.resolve(stored);
+  const known = jobs.get(url);
+  if (known) return known;
+  const p = new Promise<string | null>((resolve) => {
+    queue.push(() => {
+      running++;
+      void job(url, mode).then((v) => {
+        running--;
+        resolve(v);
+        pump();
+      });
+    });
+  });
+  jobs.set(url, p);
+  pump();
+  return p;
+}
