@@ -1,0 +1,141 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { memoryStorage } from '../app/testSupport';
+import { anyStale, cached, cacheLoadTime, clearSportsCache, getJSONWithRetry, staleSportsKeys, storedPrefix } from './load';
+import { fakeWeb } from './testWeb';
+
+const url = 'https://svc.test/a';
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: Date.UTC(2025, 2, 1, 12) });
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('getJSONWithRetry', () => {
+  it('tries three times, 600 then 2400 ms apart', async () => {
+    const web = fakeWeb();
+    const times: number[] = [];
+    let n = 0;
+    web.route('svc.test', () => {
+      times.push(Date.now());
+      return ++n < 3 ? { error: 'server menjawab HTTP 500' } : '{"ok":1}';
+    });
+    const start = Date.now();
+    const p = getJSONWithRetry(url);
+    await vi.runAllTimersAsync();
+    expect(await p).toEqual({ ok: 1 });
+    expect(times.map((t) => t - start)).toEqual([0, 600, 3000]);
+  });
+
+  it.each([
+    ['the host error of the third attempt', [{ error: 'a' }, { error: 'b' }, { error: 'data terlalu besar (maks 5 MB)' }], 'data terlalu besar (maks 5 MB)'],
+    ['the parser text of a body that is not JSON', ['<html>', '<html>', '<html>'], /JSON/],
+  ])('fails with %s', async (_, replies, message) => {
+    const web = fakeWeb();
+    let n = 0;
+    web.route('svc.test', () => replies[n++] ?? { error: 'none' });
+    const p = getJSONWithRetry(url);
+    const check = expect(p).rejects.toThrow(message);
+    await vi.runAllTimersAsync();
+    await check;
+    expect(web.urls).toHaveLength(3);
+  });
+});
+
+describe('cached', () => {
+  beforeEach(() => {
+    fakeWeb();
+  });
+
+  it('shares one load between callers and serves memory for the lifetime', async () => {
+    const loader = vi.fn(() => Promise.resolve(Date.now()));
+    const [a, b] = await Promise.all([cached('k', loader, 1000), cached('k', loader, 1000)]);
+    expect(a).toBe(b);
+    expect(loader).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(999);
+    await cached('k', loader, 1000);
+    expect(loader).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    await cached('k', loader, 1000);
+    expect(loader).toHaveBeenCalledTimes(2);
+  });
+
+  it('serves a stored final value after a restart without loading, with its first load time', async () => {
+    const yesterday = Date.now() - 86_400_000;
+    const storage = memoryStorage({ [storedPrefix + 'f1:result:2025:1']: JSON.stringify({ at: yesterday, v: { race: [1], complete: true } }) });
+    fakeWeb(storage);
+    const loader = vi.fn(() => Promise.resolve({ race: [], complete: true }));
+    const final = (v: { race: unknown[]; complete: boolean }) => v.complete && v.race.length > 0;
+    expect(await cached('f1:result:2025:1', loader, 1_800_000, final)).toEqual({ race: [1], complete: true });
+    expect(loader).not.toHaveBeenCalled();
+    expect(cacheLoadTime('f1:result:2025:1')).toBe(yesterday);
+  });
+
+  it('falls back to a stored value of any age, marks it stale, and clears the mark on the next success', async () => {
+    const old = Date.now() - 30 * 86_400_000;
+    fakeWeb(memoryStorage({ [storedPrefix + 'fb:table:eng.1']: JSON.stringify({ at: old, v: 'old' }) }));
+    expect(await cached('fb:table:eng.1', () => Promise.reject(new Error('down')))).toBe('old');
+    expect(staleSportsKeys()).toEqual(['fb:table:eng.1']);
+    expect(cacheLoadTime('fb:table:eng.1')).toBe(old);
+    // The fallback's own time is long past its lifetime: the next request loads again.
+    expect(await cached('fb:table:eng.1', () => Promise.resolve('new'))).toBe('new');
+    expect(anyStale()).toBe(false);
+  });
+
+  it('falls back to the old memory value before storage', async () => {
+    await cached('k', () => Promise.resolve('first'), 1000);
+    vi.advanceTimersByTime(1000);
+    expect(await cached('k', () => Promise.reject(new Error('down')), 1000)).toBe('first');
+    expect(anyStale()).toBe(true);
+  });
+
+  it.each([
+    ['a loader that fails later', () => Promise.reject(new Error('down'))],
+    [
+      'a loader that throws at once',
+      () => {
+        throw new Error('down');
+      },
+    ],
+  ])('fails with nothing to fall back on: %s, and keeps nothing pending', async (_, loader) => {
+    await expect(cached('k', loader as () => Promise<string>)).rejects.toThrow('down');
+    expect(cacheLoadTime('k')).toBe(0);
+    expect(await cached('k', () => Promise.resolve('ok'))).toBe('ok');
+  });
+
+  it.each([
+    [399_999, true],
+    [400_000, false],
+  ])('stores an answer of %i characters: %s', async (size, stored) => {
+    const storage = memoryStorage();
+    fakeWeb(storage);
+    // {"at":<13 digits>,"v":"…"} wraps the value in 27 characters.
+    const v = 'x'.repeat(size - 27);
+    await cached('big', () => Promise.resolve(v));
+    const text = storage.data.get(storedPrefix + 'big');
+    if (stored) expect(text).toHaveLength(size);
+    expect(text !== undefined).toBe(stored);
+  });
+
+  it('serves from memory when the storage is full', async () => {
+    fakeWeb(memoryStorage({}, { failWrites: true }));
+    const loader = vi.fn(() => Promise.resolve('v'));
+    expect(await cached('k', loader)).toBe('v');
+    expect(await cached('k', loader)).toBe('v');
+    expect(loader).toHaveBeenCalledTimes(1);
+  });
+
+  it('lets a load that ends after a reload settle only into its own entry', async () => {
+    let finishOld: (v: string) => void = () => {};
+    const slow = cached('k', () => new Promise<string>((r) => (finishOld = r)));
+    clearSportsCache();
+    expect(await cached('k', () => Promise.resolve('new'))).toBe('new');
+    const newAt = cacheLoadTime('k');
+    vi.advanceTimersByTime(10);
+    finishOld('old');
+    expect(await slow).toBe('old');
+    expect(await cached('k', () => Promise.resolve('again'))).toBe('new');
+    expect(cacheLoadTime('k')).toBe(newAt);
+  });
+});
