@@ -114,11 +114,12 @@ describe('a feature described in its own folder', () => {
 
   it('shows the placeholder for a rail entry whose feature has no view yet', async () => {
     await loadViews();
-    freshPage('en', () => null, {}, appFeatures);
+    const later: Feature = { id: 'later', rail: { icon: 'home', label: () => 'Later' } };
+    freshPage('en', () => null, {}, [...appFeatures, later]);
     root = document.createElement('div');
     document.body.append(root);
     act(() => render(<App />, root));
-    act(() => uiStore.set({ mode: 'open', view: 'sports' }));
+    act(() => uiStore.set({ mode: 'open', view: 'later' }));
     expect(root.querySelector('.view')?.textContent).toBe('Not available in this version yet.');
   });
 });

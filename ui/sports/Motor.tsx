@@ -61,7 +61,7 @@ function Marker({ race, won }: { race: Race; won: Winner | undefined }) {
     if (name) return <span class="sp-winner">{name}</span>;
     return <span class="chip">{localize('Selesai')}</span>;
   }
-  if (race.status === 'live') return <span class="chip gold">{localize('Live')}</span>;
+  if (race.status === 'live') return <span class="chip gold">Live</span>;
   if (race.status === 'next') return <span class="chip gold">{localize('Berikutnya')}</span>;
   return null;
 }
@@ -151,7 +151,7 @@ export function RaceDetail({ kind, race, season, cls }: { kind: MotorKind; race:
             value={shownPart}
             options={[
               { value: 'race', label: localize('Race utama') },
-              { value: 'sprint', label: localize('Sprint') },
+              { value: 'sprint', label: 'Sprint' },
             ]}
             onChange={setPart}
           />

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clearSportsCache } from './load';
 import { loadF1Result, loadF1Standings, toF1Races, toF1Result, toF1Rows, toF1Standings } from './f1';
 import { defaultRace } from './races';

@@ -1,0 +1,125 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { loadMotoPhotos, loadThumb, loadWikiThumbUrl, resetThumbs, thumbPrefix, thumbSquare, toMotoPhotos, wikiRid, type ThumbDeps } from './photos';
+import { fakeWeb, fixture, fixtureJson, routeMotoIds } from './testWeb';
+
+describe('portrait ids and sources', () => {
+  it.each([
+    ['https://en.wikipedia.org/wiki/Some_Driver#Career', 'wiki:Some_Driver'],
+    ['http://en.wikipedia.org/wiki/Sergio_P%C3%A9rez', 'wiki:Sergio_P%C3%A9rez'],
+    ['https://en.wikipedia.org/wiki/A?x=1', 'wiki:A'],
+    ['https://en.wikipedia.org/wiki/', null],
+    ['', null],
+  ])('%s → %s', (url, rid) => expect(wikiRid(url)).toBe(rid));
+
+  it('maps riders to their profile photos, skipping those without', () => {
+    expect(toMotoPhotos(fixtureJson('motogp/riders.json'))).toEqual({
+      'rid-93': 'https://resources.motogp.pulselive.com/photo-resources/2025/02/19/93-marc-marquez.png',
+    });
+  });
+
+  it('asks for the rider list of the season year and the page summary by its slug as it stood', async () => {
+    const web = fakeWeb();
+    routeMotoIds(web);
+    web.route('/riders', fixture('motogp/riders.json'));
+    web.route('/page/summary/', fixture('wikipedia/summary.json'));
+    await loadMotoPhotos();
+    expect(await loadWikiThumbUrl('wiki:Sergio_P%C3%A9rez')).toMatch(/^https:\/\/upload\.wikimedia\.org\//);
+    expect(web.urls.slice(2)).toEqual([
+      'https://api.motogp.pulselive.com/motogp/v1/riders?seasonYear=2025',
+      'https://en.wikipedia.org/api/rest_v1/page/summary/Sergio_P%C3%A9rez',
+    ]);
+  });
+});
+
+describe('thumbnails', () => {
+  it.each([
+    ['full', { x: 270, y: 0, side: 460 }],
+    ['wiki', { x: 0, y: 0, side: 1000 }],
+  ] as const)('cuts a 1000 × 1500 photo in mode %s', (mode, square) => {
+    expect(thumbSquare(1000, 1500, mode)).toEqual(square);
+  });
+
+  let running = 0;
+  let most = 0;
+  const finish: (() => void)[] = [];
+  let exported: string[] = [];
+  const deps = (answer: (type: string) => string, failLoad = (_: string) => false): ThumbDeps => ({
+    loadImage: (url) =>
+      new Promise((resolve, reject) => {
+        running++;
+        most = Math.max(most, running);
+        finish.push(() => {
+          running--;
+          if (failLoad(url)) reject(new Error('load'));
+          else resolve({ width: 1000, height: 1500, source: {} as CanvasImageSource });
+        });
+      }),
+    canvas: () => ({
+      getContext: () => ({ fillRect() {}, drawImage() {}, fillStyle: '' }) as unknown as CanvasRenderingContext2D,
+      toDataURL: (type) => {
+        exported.push(type);
+        return answer(type);
+      },
+    }),
+  });
+  const flush = async () => {
+    while (finish.length) {
+      finish.shift()?.();
+      await Promise.resolve();
+      await new Promise((r) => setTimeout(r, 0));
+    }
+  };
+
+  beforeEach(() => {
+    running = 0;
+    most = 0;
+    exported = [];
+    finish.length = 0;
+  });
+  afterEach(() => resetThumbs());
+
+  it('runs at most two jobs, and stores JPEG when the canvas answers PNG for WebP', async () => {
+    const web = fakeWeb();
+    resetThumbs(deps((type) => (type === 'image/jpeg' ? 'data:image/jpeg;base64,AA' : 'data:image/png;base64,BB')));
+    const urls = [1, 2, 3, 4, 5].map((i) => `http://img.test/${i}.png`);
+    const all = Promise.all(urls.map((u) => loadThumb(u, 'full')));
+    await flush();
+    expect(await all).toEqual(urls.map(() => 'data:image/jpeg;base64,AA'));
+    expect(most).toBe(2);
+    expect(exported.slice(0, 2)).toEqual(['image/webp', 'image/jpeg']);
+    expect(web.storage.data.get(thumbPrefix + urls[0])).toBe('data:image/jpeg;base64,AA');
+    // Stored: the next request needs no job.
+    resetThumbs(deps(() => 'unused'));
+    expect(await loadThumb(urls[0] ?? '', 'full')).toBe('data:image/jpeg;base64,AA');
+    expect(most).toBe(2);
+  });
+
+  it('keeps a WebP answer as it came', async () => {
+    fakeWeb();
+    resetThumbs(deps(() => 'data:image/webp;base64,CC'));
+    const p = loadThumb('http://img.test/a.png', 'wiki');
+    await flush();
+    expect(await p).toBe('data:image/webp;base64,CC');
+    expect(exported).toEqual(['image/webp']);
+  });
+
+  it('answers the source address when the export throws, and null for a failed load, never retried', async () => {
+    const web = fakeWeb();
+    resetThumbs(
+      deps(
+        () => {
+          throw new DOMException('tainted', 'SecurityError');
+        },
+        (url) => url.includes('broken'),
+      ),
+    );
+    const tainted = loadThumb('http://img.test/t.png', 'full');
+    const broken = loadThumb('http://img.test/broken.png', 'full');
+    await flush();
+    expect(await tainted).toBe('http://img.test/t.png');
+    expect(await broken).toBeNull();
+    expect(await loadThumb('http://img.test/broken.png', 'full')).toBeNull();
+    expect(finish).toHaveLength(0);
+    expect([...web.storage.data.keys()]).toEqual([]);
+  });
+});
