@@ -32,14 +32,14 @@ export function RecentMatches({ slug }: { slug: string }) {
                 {m.state === 'in' && <i class="dot" />}
                 {m.status}
               </span>
-              <span class="side home">
+              <span class="sp-side sp-home">
                 {sideName(m.home)}
                 <TeamLogo src={m.home.logo} />
               </span>
               <span class="score">
                 {m.home.score} – {m.away.score}
               </span>
-              <span class="side away">
+              <span class="sp-side">
                 <TeamLogo src={m.away.logo} />
                 {sideName(m.away)}
               </span>

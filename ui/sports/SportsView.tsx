@@ -58,7 +58,10 @@ function TabRow({ tab }: { tab: string }) {
       const el = row.current;
       const chip = el?.querySelector<HTMLElement>('.sp-tab.on');
       if (el && chip) {
-        el.scrollTo({ left: chip.offsetLeft - (el.clientWidth - chip.offsetWidth) / 2, behavior: 'smooth' });
+        const c = chip.getBoundingClientRect();
+        const r = el.getBoundingClientRect();
+        const left = el.scrollLeft + c.left - r.left - (el.clientWidth - c.width) / 2;
+        el.scrollTo({ left, behavior: 'smooth' });
       }
       check();
     }, 350);
