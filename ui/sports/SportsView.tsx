@@ -45,6 +45,14 @@ function usePoll<T>(ms: number, initial: T, read: () => T, deps: unknown[]): T {
   return value;
 }
 
+function Arrow(p: { side: 'l' | 'r'; disabled: boolean; label: string; onClick: () => void }) {
+  return (
+    <button type="button" class="icon-btn sp-arrow" disabled={p.disabled} aria-label={p.label} title={p.label} onClick={p.onClick}>
+      <Icon name={`chev-${p.side}`} size={14} />
+    </button>
+  );
+}
+
 function TabRow({ tab }: { tab: string }) {
   const row = useRef<HTMLDivElement>(null);
   const [ends, setEnds] = useState({ left: true, right: true });
@@ -70,16 +78,7 @@ function TabRow({ tab }: { tab: string }) {
   const by = (dx: number) => row.current?.scrollBy({ left: dx, behavior: 'smooth' });
   return (
     <div class="sp-tabs">
-      <button
-        type="button"
-        class="icon-btn sp-arrow"
-        disabled={ends.left}
-        aria-label={localize('Geser ke kiri')}
-        title={localize('Geser ke kiri')}
-        onClick={() => by(-220)}
-      >
-        <Icon name="chev-l" size={14} />
-      </button>
+      <Arrow side="l" disabled={ends.left} label={localize('Geser ke kiri')} onClick={() => by(-220)} />
       <div
         class="sp-tab-row"
         ref={row}
@@ -101,16 +100,7 @@ function TabRow({ tab }: { tab: string }) {
           </button>
         ))}
       </div>
-      <button
-        type="button"
-        class="icon-btn sp-arrow"
-        disabled={ends.right}
-        aria-label={localize('Geser ke kanan')}
-        title={localize('Geser ke kanan')}
-        onClick={() => by(220)}
-      >
-        <Icon name="chev-r" size={14} />
-      </button>
+      <Arrow side="r" disabled={ends.right} label={localize('Geser ke kanan')} onClick={() => by(220)} />
     </div>
   );
 }

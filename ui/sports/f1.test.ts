@@ -2,18 +2,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clearSportsCache } from './load';
 import { loadF1Result, loadF1Standings, toF1Races, toF1Result, toF1Rows, toF1Standings } from './f1';
 import { defaultRace } from './races';
-import { fakeWeb, fixture, fixtureJson } from './testWeb';
+import { fakeWeb, fixture, fixtureJson, settle } from './testWeb';
 
 const calendar = fixtureJson('jolpica/current.json');
 const winners = fixtureJson('jolpica/winners.json');
 
-async function settle<T>(p: Promise<T>): Promise<T> {
-  const out = p.then((v) => ({ v }), (e: unknown) => ({ e }));
-  await vi.runAllTimersAsync();
-  const r = await out;
-  if ('e' in r) throw r.e;
-  return r.v;
-}
 
 afterEach(() => vi.useRealTimers());
 

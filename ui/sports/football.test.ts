@@ -3,21 +3,11 @@ import { setPageLanguage } from '../i18n/language';
 import { groupByDay, fmtSportsDay } from './day';
 import { byNewest, gatherRecentMatches, loadLeagueTable, monthKeys, toLeagueTable, toMatch, zoneColor } from './football';
 import { fmtGd } from './Football';
-import { fakeWeb, fixture, fixtureJson, type FakeWeb } from './testWeb';
+import { fakeWeb, fixture, fixtureJson, type FakeWeb, settle } from './testWeb';
 
 const inJakarta = process.env.TZ === 'Asia/Jakarta';
 const now = Date.parse('2025-03-02T10:00Z');
 
-async function settle<T>(p: Promise<T>): Promise<T> {
-  const out = p.then(
-    (v) => ({ v }),
-    (e: unknown) => ({ e }),
-  );
-  await vi.runAllTimersAsync();
-  const r = await out;
-  if ('e' in r) throw r.e;
-  return r.v;
-}
 
 beforeEach(() => {
   vi.useFakeTimers({ now });

@@ -1,17 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { clearSportsCache } from './load';
 import { loadMotoIds, loadMotoResult, loadMotoStandings, titleCase, toMotoIds, toMotoRaces, toMotoRows, toMotoStandings } from './motogp';
-import { fakeWeb, fixture, fixtureJson, routeMotoIds, type FakeWeb } from './testWeb';
+import { fakeWeb, fixture, fixtureJson, routeMotoIds, type FakeWeb, settle } from './testWeb';
 
 const cats = fixtureJson('motogp/categories.json');
 
-async function settle<T>(p: Promise<T>): Promise<T> {
-  const out = p.then((v) => ({ v }), (e: unknown) => ({ e }));
-  await vi.runAllTimersAsync();
-  const r = await out;
-  if ('e' in r) throw r.e;
-  return r.v;
-}
 
 afterEach(() => vi.useRealTimers());
 

@@ -55,3 +55,15 @@ export function routeMotoIds(web: FakeWeb): void {
   web.route('/results/seasons', fixture('motogp/seasons.json'));
   web.route('/results/categories', fixture('motogp/categories.json'));
 }
+
+/** Runs every timer (retry waits included) until `p` settles; answers its value or throws its error. */
+export async function settle<T>(p: Promise<T>): Promise<T> {
+  const out = p.then(
+    (v) => ({ v }),
+    (e: unknown) => ({ e }),
+  );
+  await vi.runAllTimersAsync();
+  const r = await out;
+  if ('e' in r) throw r.e;
+  return r.v;
+}

@@ -1,0 +1,184 @@
+"""The sports view in the real program against the local fake services: MotoGP winners, results
+and standings, exact requests, an error and "Try again", final results after a restart with
+every service failing, thumbnails from the fake's plain-HTTP port, an oversized and a slow answer."""
+import datetime
+import json
+import os
+import struct
+import tempfile
+import time
+import unittest
+import zlib
+
+from fakeweb import FakeWeb
+from harness import Desktop, wait_for
+
+SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-sports-")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fixtures")
+HOSTS = ["site.api.espn.com", "api.jolpi.ca", "api.motogp.pulselive.com", "en.wikipedia.org"]
+MGP = "/motogp/v1/results"
+SEASON = "db8dc197-c7b2-4c1b-b3a4-6dc534c014ef"
+MOTOGP_CAT = "e8c110ad-64aa-4e8e-8a86-f2f152f6a942"
+ESPN_BOARD = "/apis/site/v2/sports/soccer/eng.1/scoreboard"
+ESPN_TABLE = "/apis/v2/sports/soccer/eng.1/standings"
+
+
+def png(width, height):
+    """A plain RGB PNG: a gradient, so the cut and scale have something to keep."""
+    rows = b"".join(b"\0" + b"".join(bytes((x * 255 // width, y * 255 // height, 90)) for x in range(width))
+                    for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name)) as f:
+        return f.read()
+
+
+class SportsEndToEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.web = FakeWeb(hosts=HOSTS).__enter__()
+        cls.desk = Desktop().__enter__()
+        cls.env = dict(cls.web.env(), TZ="Asia/Jakarta")
+        cls.app = None
+        cls.photo = f"http://127.0.0.1:{cls.web.info['http_port']}/photos/93.png"
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.app:
+            cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+        cls.web.__exit__(None, None, None)
+
+    # -- helpers ------------------------------------------------------------------------------
+
+    def start(self):
+        self.__class__.app = self.desk.launch(extra_env=self.env).__enter__()
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        self.app.js("""const t = window.__nimbaraTest;
+            t.settingsStore.set({lang: 'en', trigger: 'click', motion: false});
+            t.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;""")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.sports')"), what="the sports view")
+
+    def quit(self):
+        time.sleep(1.0)
+        self.app.fire("quit_app")
+        self.assertEqual(self.app.wait_exit(10), 0)
+        self.app.__exit__(None, None, None)
+        self.__class__.app = None
+
+    def text(self, selector):
+        return self.app.js("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
+
+    def click(self, selector, text):
+        self.app.js("""const el = [...document.querySelectorAll(arguments[0])]
+                           .find(e => e.textContent.trim() === arguments[1]);
+                       if (!el) throw new Error('nothing to click: ' + arguments[1]);
+                       el.click(); return null;""", selector, text)
+
+    def targets(self, since=0):
+        return [r["target"] for r in self.web.requests()[since:]]
+
+    def route_motogp(self):
+        riders = json.loads(fixture("motogp/riders.json"))
+        riders[0]["current_career_step"]["pictures"]["profile"]["main"] = self.photo
+        self.web.route([
+            {"path": MGP + "/seasons", "body_file": "motogp/seasons.json"},
+            {"path": MGP + "/categories", "body_file": "motogp/categories.json"},
+            {"path": MGP + "/events", "body_file": "motogp/events.json"},
+            {"path": MGP + "/sessions", "body_file": "motogp/sessions.json"},
+            {"path": MGP + "/session/ses-rac/classification", "body_file": "motogp/classification-race.json"},
+            {"path": MGP + "/session/ses-spr/classification", "body_file": "motogp/classification-sprint.json"},
+            {"path": MGP + "/standings", "body_file": "motogp/standings.json"},
+            {"path": "/motogp/v1/riders", "body": json.dumps(riders)},
+            {"path": "/photos/93.png", "body_hex": png(400, 600).hex(),
+             "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
+        ])
+
+    # -- the tests, in order: they share one home and its storage -------------------------------
+
+    def test_1_motogp_winners_detail_and_standings(self):
+        self.route_motogp()
+        self.start()
+        wait_for(lambda: len(self.text(".sp-winner")) == 2, timeout=20, what="both winners")
+        self.assertEqual(self.text(".sp-winner"), ["Marc Marquez", "Marc Marquez"])
+        self.assertEqual(self.text(".sp-race.on b"), ["Gran Premio de España"])
+        self.assertEqual(self.text(".sp-result .names b")[:3], ["Marc Marquez", "Alex Marquez", "Francesco Bagnaia"])
+        self.assertEqual(self.text(".sp-result .time")[:3], ["40:22.987", "+1.712", ""])
+        self.assertIn(f"{MGP}/sessions?eventUuid=ev-qatar&categoryUuid={MOTOGP_CAT}", self.targets())
+        self.assertIn(f"{MGP}/session/ses-rac/classification?test=false", self.targets())
+        self.app.screenshot(os.path.join(SHOTS, "sports-motogp.png"))
+
+        self.click(".sp-sub .seg button", "Standings")
+        wait_for(lambda: self.text(".sp-row .names b") == ["Marc Marquez", "Alex Marquez"], what="the standings")
+        self.assertIn(f"{MGP}/standings?seasonUuid={SEASON}&categoryUuid={MOTOGP_CAT}", self.targets())
+        self.assertEqual(self.targets()[:2], [f"{MGP}/seasons", f"{MGP}/categories?seasonUuid={SEASON}"])
+        self.assertIn("/motogp/v1/riders?seasonYear=2025", self.targets())
+        key = "nimbara.thumb.v2:" + self.photo
+        wait_for(lambda: self.app.js("return localStorage.getItem(arguments[0])", key), what="a stored thumbnail")
+        thumb = self.app.js("return localStorage.getItem(arguments[0])", key)
+        self.assertTrue(thumb.startswith("data:image/jpeg"), thumb[:30])
+        size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
+                                    i.src = arguments[0];""", thumb)
+        self.assertEqual(size, [96, 96])
+        self.app.screenshot(os.path.join(SHOTS, "sports-standings.png"))
+
+        # A page reload takes the thumbnail from storage.
+        seen = len(self.web.requests())
+        self.app.js("location.reload(); return null;")
+        time.sleep(1.0)
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the reloaded page")
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;")
+        wait_for(lambda: self.text(".sp-race .what b"), what="the race list again")
+        self.click(".sp-sub .seg button", "Standings")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.rider-photo img')"), what="the portrait")
+        self.assertNotIn("/photos/93.png", self.targets(seen))
+
+    def test_2_a_failing_table_shows_the_error_and_try_again_loads_it(self):
+        self.web.route({"path": MGP + "/standings", "status": 500, "body": "down"})
+        self.click(".sp-sub .seg button", "Moto2")
+        wait_for(lambda: self.text(".sp-err-text"), timeout=15, what="the error block")
+        self.assertEqual(self.text(".sp-err-text"), ["server responded with HTTP 500"])
+        self.web.route({"path": MGP + "/standings", "body_file": "motogp/standings.json"})
+        self.click(".sp-retry", "Try again")
+        wait_for(lambda: self.text(".sp-row .names b") == ["Marc Marquez", "Alex Marquez"], what="the table")
+
+    def test_3_after_a_restart_final_results_need_no_request(self):
+        self.quit()
+        self.web.reset()
+        failing = ["/seasons", "/categories", "/events", "/sessions", "/standings",
+                   "/session/ses-rac/classification", "/session/ses-spr/classification"]
+        self.web.route([{"path": MGP + p, "status": 500, "body": "down"} for p in failing])
+        self.start()
+        wait_for(lambda: len(self.text(".sp-winner")) == 2, timeout=30, what="winners from storage")
+        wait_for(lambda: "saved data" in "".join(self.text(".sp-line")), timeout=5, what="the saved-data note")
+        self.assertEqual(self.text(".sp-result .names b")[:1], ["Marc Marquez"])
+        targets = self.targets()
+        self.assertFalse([t for t in targets if "/sessions" in t or "/classification" in t], targets)
+        self.app.screenshot(os.path.join(SHOTS, "sports-restart.png"))
+
+    def test_4_an_oversized_year_leaves_the_months_and_a_slow_table_loads(self):
+        now = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=7)))
+        self.web.route([
+            {"path": ESPN_BOARD, "body_file": "espn/scoreboard-month.json"},
+            {"path": ESPN_BOARD, "query": f"dates={now.year}&limit=400",
+             "body_repeat": {"text": "x", "count": 5 * 1024 * 1024 + 1}},
+            {"path": ESPN_BOARD, "query": f"dates={now.year - 1}&limit=400", "body": '{"events":[]}'},
+            {"path": ESPN_TABLE, "body_file": "espn/standings.json", "delay_ms": 2000},
+        ])
+        self.click(".sp-tab", "Premier League")
+        wait_for(lambda: len(self.text(".sp-match")) == 2, timeout=20, what="the months' matches")
+        self.assertIn(f"{ESPN_BOARD}?dates={now.year}&limit=400", self.targets())
+        self.click(".sp-sub .seg button", "Standings")
+        self.assertIn("Loading data…", "".join(self.text(".sp-body")))
+        wait_for(lambda: len(self.text(".sp-table .sp-row")) == 4, timeout=10, what="the slow table")
+        self.app.screenshot(os.path.join(SHOTS, "sports-table.png"))
+
+
+if __name__ == "__main__":
+    unittest.main()
