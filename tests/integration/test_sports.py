@@ -72,6 +72,12 @@ class SportsEndToEnd(unittest.TestCase):
         self.app.__exit__(None, None, None)
         self.__class__.app = None
 
+    def shot(self, name):
+        # The open island reaches the screen a moment after the page has drawn it.
+        wait_for(lambda: self.app.is_viewable() and self.app.geometry()["HEIGHT"] > 200, what="the open island")
+        time.sleep(1.5)
+        return self.app.screenshot(os.path.join(SHOTS, name))
+
     def text(self, selector):
         return self.app.js("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
 
@@ -112,7 +118,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.assertEqual(self.text(".sp-result .time")[:3], ["40:22.987", "+1.712", ""])
         self.assertIn(f"{MGP}/sessions?eventUuid=ev-qatar&categoryUuid={MOTOGP_CAT}", self.targets())
         self.assertIn(f"{MGP}/session/ses-rac/classification?test=false", self.targets())
-        self.app.screenshot(os.path.join(SHOTS, "sports-motogp.png"))
+        self.shot("sports-motogp.png")
 
         self.click(".sp-sub .seg button", "Standings")
         wait_for(lambda: self.text(".sp-row .names b") == ["Marc Marquez", "Alex Marquez"], what="the standings")
@@ -126,7 +132,7 @@ class SportsEndToEnd(unittest.TestCase):
         size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
                                     i.src = arguments[0];""", thumb)
         self.assertEqual(size, [96, 96])
-        self.app.screenshot(os.path.join(SHOTS, "sports-standings.png"))
+        self.shot("sports-standings.png")
 
         # A page reload takes the thumbnail from storage.
         seen = len(self.web.requests())
@@ -160,7 +166,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.assertEqual(self.text(".sp-result .names b")[:1], ["Marc Marquez"])
         targets = self.targets()
         self.assertFalse([t for t in targets if "/sessions" in t or "/classification" in t], targets)
-        self.app.screenshot(os.path.join(SHOTS, "sports-restart.png"))
+        self.shot("sports-restart.png")
 
     def test_4_an_oversized_year_leaves_the_months_and_a_slow_table_loads(self):
         now = datetime.datetime.now(datetime.timezone(datetime.timedelta(hours=7)))
@@ -177,7 +183,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.click(".sp-sub .seg button", "Standings")
         self.assertIn("Loading data…", "".join(self.text(".sp-body")))
         wait_for(lambda: len(self.text(".sp-table .sp-row")) == 4, timeout=10, what="the slow table")
-        self.app.screenshot(os.path.join(SHOTS, "sports-table.png"))
+        self.shot("sports-table.png")
 
 
 if __name__ == "__main__":
