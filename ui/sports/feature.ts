@@ -31,7 +31,6 @@ export const sports: Feature = {
     'Muat ulang': 'Reload',
     'Memuat data…': 'Loading data…',
     'Gagal memuat data olahraga. Periksa koneksi internet.': "Couldn't load sports data. Check your internet connection.",
-    'Coba lagi': 'Try again',
     'Belum ada pertandingan.': 'No matches yet.',
     Main: 'P',
     Mn: 'W',
@@ -41,7 +40,6 @@ export const sports: Feature = {
     Poin: 'Pts',
     Dibatalkan: 'Cancelled',
     Selesai: 'Finished',
-    Berikutnya: 'Next',
     'Sedang berlangsung.': 'In progress.',
     'Belum dimulai. Hasil akan muncul setelah balapan selesai.': 'Not started yet. Results will appear after the race.',
     'Balapan hari Minggu dibatalkan; hanya sprint yang berlangsung.':
