@@ -7,7 +7,10 @@
 import json
 import os
 import subprocess
+import unittest
 import urllib.request
+
+from harness import Desktop
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_https.py")
 HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test",
@@ -62,3 +65,21 @@ class FakeWeb:
 
     def requests(self):
         return self._control("GET", "/log")
+
+
+class WebProgramCase(unittest.TestCase):
+    """One fake web, one desktop and one program started against that web, shared by the class."""
+
+    desktop_options = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.web = FakeWeb().__enter__()
+        cls.desk = Desktop(**cls.desktop_options).__enter__()
+        cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+        cls.web.__exit__(None, None, None)

@@ -1,24 +1,13 @@
 """The network commands through the real program's bridge, against the local fake services."""
 import unittest
 
-from fakeweb import FakeWeb
-from harness import Desktop
+from fakeweb import WebProgramCase
 
 YAHOO = "query1.finance.yahoo.com"
 
 
-class Network(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.web = FakeWeb().__enter__()
-        cls.desk = Desktop(compositor=False).__enter__()
-        cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.desk.__exit__(None, None, None)
-        cls.web.__exit__(None, None, None)
+class Network(WebProgramCase):
+    desktop_options = {"compositor": False}
 
     def test_search_symbols_keeps_key_order(self):
         self.web.route({"host": YAHOO, "path": "/v1/finance/search",

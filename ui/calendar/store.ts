@@ -1,6 +1,6 @@
 // The calendar download's progress, apart from the shared UI state so a sync
 // wakes only the views that show it.
-import { createStore, type Store } from '../state/store';
+import { createStore, useStore, type Store } from '../state/store';
 
 export interface CalendarSyncState {
   calSync: 'idle' | 'loading' | 'ok' | 'error';
@@ -12,4 +12,8 @@ export let calendarSyncStore: Store<CalendarSyncState>;
 
 export function createCalendarStores(): void {
   calendarSyncStore = createStore<CalendarSyncState>({ calSync: 'idle', calError: '' });
+}
+
+export function useCalendarSync<S>(selector: (s: CalendarSyncState) => S): S {
+  return useStore(calendarSyncStore, selector);
 }

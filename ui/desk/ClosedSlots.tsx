@@ -4,6 +4,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { useMedia, useTimer } from '../state/live';
 import { useSettings } from '../state/stores';
 import { chooseSlot, rotationMs } from './carousel';
+import { useNextEvent } from '../calendar/CalendarSlot';
 import { Mascot } from './Mascot';
 import { hasSlotWidget, slotWidget } from './slotWidgets';
 import './closed.css';
@@ -26,6 +27,7 @@ export function ClosedSlots() {
   const media = useMedia((s) => s.media);
   const phase = useTimer((s) => s.pomo.phase);
   const tick = useRotation(slotSeconds);
+  const hasEvent = useNextEvent() !== undefined;
 
   const id = chooseSlot({
     phase,
@@ -33,8 +35,7 @@ export function ClosedSlots() {
     media,
     slots,
     tick,
-    // No calendar slot widget yet, so no event can make it eligible.
-    hasEvent: false,
+    hasEvent,
     available: hasSlotWidget,
   });
   const Widget = slotWidget(id);

@@ -1,0 +1,400 @@
+import { describe, expect, it } from 'vitest';
+import { ruleExamples } from './fixtures/rfc5545-rules';
+import {
+  meetingDomains,
+  meetingLinkPattern,
+  parseDuration,
+  parseICal,
+  parseICalDate,
+  parseProperties,
+  parseRRule,
+  recurrenceDates,
+  unescapeText,
+  wallTimeToInstant,
+  zoneOffsetAt,
+} from './ical';
+
+const hour = 3_600_000;
+const day = 86_400_000;
+const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
+
+/** A feed holding one VEVENT per list of lines, with CR LF line ends as RFC 5545 writes them. */
+function feed(...events: string[][]): string {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Tests//EN'];
+  for (const e of events) lines.push('BEGIN:VEVENT', ...e, 'END:VEVENT');
+  lines.push('END:VCALENDAR');
+  return lines.join('\r\n');
+}
+
+const everything = [Date.UTC(1990, 0, 1), Date.UTC(2040, 0, 1)] as const;
+
+function starts(text: string, from: number = everything[0], to: number = everything[1]): number[] {
+  return parseICal(text, from, to).map((o) => o.start);
+}
+
+const newYork = new Intl.DateTimeFormat('en-US', {
+  timeZone: 'America/New_York',
+  hourCycle: 'h23',
+  year: 'numeric',
+  month: '2-digit',
+  day: '2-digit',
+  hour: '2-digit',
+  minute: '2-digit',
+});
+
+function newYorkWall(t: number): string {
+  const p = Object.fromEntries(newYork.formatToParts(t).map((x) => [x.type, x.value]));
+  return `${p.year}-${p.month}-${p.day} ${p.hour}:${p.minute}`;
+}
+
+describe('the recurrence examples of RFC 5545 (section 3.8.5.3), at 09:00 in America/New_York', () => {
+  it.each(ruleExamples)('$source', ({ start, rrule, dates, differs }) => {
+    const text = feed([
+      'UID:rfc-example',
+      'SUMMARY:Example',
+      `DTSTART;TZID=America/New_York:${start}T090000`,
+      'DURATION:PT1H',
+      `RRULE:${rrule}`,
+    ]);
+    const last = dates[dates.length - 1] ?? '';
+    const walls = starts(text, Date.UTC(1997, 0, 1), Date.parse(`${last}T23:59:00Z`)).map(newYorkWall);
+    expect(walls).toEqual(dates.map((d) => `${d} 09:00`));
+    if (differs) expect(walls).not.toEqual(differs.rfc.map((d) => (d.includes(' ') ? d : `${d} 09:00`)));
+  });
+
+  it('moves the UTC instant across the autumn change, keeping the wall time', () => {
+    const text = feed(['UID:w', 'DTSTART;TZID=America/New_York:19971021T090000', 'RRULE:FREQ=WEEKLY;COUNT=2']);
+    expect(starts(text)).toEqual([Date.UTC(1997, 9, 21, 13), Date.UTC(1997, 9, 28, 14)]);
+  });
+});
+
+describe('other examples of RFC 5545', () => {
+  it('unfolds lines before reading them (3.1) and reads the section 4 meeting', () => {
+    const text = [
+      'BEGIN:VCALENDAR',
+      'BEGIN:VEVENT',
+      'DTSTAMP:19960704T120000Z',
+      'UID:uid1@example.com',
+      'DTSTART:19960918T143000Z',
+      'DTEND:19960920T220000Z',
+      'SUMMARY:Networld+Interop Conference',
+      'LOCATION:This is a lo',
+      ' ng description',
+      '  that exists on a long line.',
+      'DESCRIPTION:Networld+Interop Conference',
+      '  and Exhibit\\nAtlanta World Congress Center\\n',
+      ' Atlanta\\, Georgia',
+      'END:VEVENT',
+      'END:VCALENDAR',
+    ].join('\r\n');
+    expect(parseICal(text, ...everything)).toEqual([
+      {
+        id: `uid1@example.com@${Date.UTC(1996, 8, 18, 14, 30)}`,
+        title: 'Networld+Interop Conference',
+        start: Date.UTC(1996, 8, 18, 14, 30),
+        end: Date.UTC(1996, 8, 20, 22),
+        allDay: false,
+        location: 'This is a long description that exists on a long line.',
+      },
+    ]);
+  });
+
+  it('reads a quoted ALTREP parameter holding a colon (3.2.1)', () => {
+    const [prop] = parseProperties([
+      'DESCRIPTION;ALTREP="cid:part1.0001@example.org":The Fall\'98 Wild Wizards Conference - - Las Vegas\\, NV\\, USA',
+    ]).get('DESCRIPTION')!;
+    expect(prop!.params.get('ALTREP')).toBe('cid:part1.0001@example.org');
+    expect(unescapeText(prop!.value)).toBe("The Fall'98 Wild Wizards Conference - - Las Vegas, NV, USA");
+  });
+
+  it('reads a TZID value as wall time in that zone (3.2.19)', () => {
+    const t = parseICalDate(parseProperties(['DTSTART;TZID=America/New_York:19980119T020000']).get('DTSTART')![0]);
+    expect(t).toMatchObject({ utc: Date.UTC(1998, 0, 19, 7), tz: 'America/New_York', floating: true, allDay: false });
+  });
+
+  it('keeps a yearly all-day anniversary and a multi-day all-day festival (3.6.1)', () => {
+    const text = feed(
+      ['UID:19970901T130000Z-123403@example.com', 'DTSTART;VALUE=DATE:19971102', 'SUMMARY:Our Blissful Anniversary', 'RRULE:FREQ=YEARLY'],
+      [
+        'UID:20070423T123432Z-541111@example.com',
+        'DTSTART;VALUE=DATE:20070628',
+        'DTEND;VALUE=DATE:20070709',
+        'SUMMARY:Festival International de Jazz de Montreal',
+      ],
+    );
+    const out = parseICal(text, local(2006, 1, 1), local(2008, 1, 1));
+    expect(out.map((o) => [o.title, o.start, o.end, o.allDay])).toEqual([
+      ['Our Blissful Anniversary', local(2006, 11, 2), local(2006, 11, 3), true],
+      ['Festival International de Jazz de Montreal', local(2007, 6, 28), local(2007, 7, 9), true],
+      ['Our Blissful Anniversary', local(2007, 11, 2), local(2007, 11, 3), true],
+    ]);
+  });
+
+  it('drops the instants of a comma-separated EXDATE list (3.8.5.1)', () => {
+    const text = feed([
+      'UID:x',
+      'DTSTART:19960401T010000Z',
+      'RRULE:FREQ=DAILY;COUNT=5',
+      'EXDATE:19960402T010000Z,19960403T010000Z,19960404T010000Z',
+    ]);
+    expect(starts(text)).toEqual([Date.UTC(1996, 3, 1, 1), Date.UTC(1996, 3, 5, 1)]);
+  });
+});
+
+describe('the reader on the cases that are easy to get wrong', () => {
+  it('finds a meeting address that was folded onto a continuation line', () => {
+    const text = feed([
+      'UID:m',
+      'DTSTART:20250110T090000Z',
+      'SUMMARY:Standup',
+      'DESCRIPTION:Join at https://us02web.zoom.us/j/8123',
+      ' 4567?pwd=abc\\nsee you',
+    ]);
+    expect(parseICal(text, ...everything)[0]?.link).toBe('https://us02web.zoom.us/j/81234567?pwd=abc');
+  });
+
+  const jakartaWeekly = ['UID:w', 'DTSTART;TZID=Asia/Jakarta:20250106T090000', 'RRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=4'];
+  it.each([
+    ['without EXDATE', [], [6, 8, 13, 15]],
+    ['with EXDATE on the 8th (still counted)', ['EXDATE;TZID=Asia/Jakarta:20250108T090000'], [6, 13, 15]],
+  ])('weekly MO,WE COUNT=4 in Asia/Jakarta %s', (_, extra, days) => {
+    expect(starts(feed([...jakartaWeekly, ...extra]))).toEqual(days.map((d) => Date.UTC(2025, 0, d, 2)));
+  });
+
+  it.each([
+    ['monthly on the last Friday', 'FREQ=MONTHLY;BYDAY=-1FR', '20250131', ['2025-01-31', '2025-02-28', '2025-03-28', '2025-04-25']],
+    ['monthly on the 31st skips short months', 'FREQ=MONTHLY;BYMONTHDAY=31', '20250131', ['2025-01-31', '2025-03-31', '2025-05-31', '2025-07-31']],
+    ['yearly on the last day of March', 'FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=-1', '20250301', ['2025-03-31', '2026-03-31', '2027-03-31', '2028-03-31']],
+    ['weekly whose start is not one of its days begins on the next one', 'FREQ=WEEKLY;BYDAY=MO,WE', '20250107', ['2025-01-08', '2025-01-13', '2025-01-15', '2025-01-20']],
+    ['yearly on 29 February only in leap years', 'FREQ=YEARLY', '20240229', ['2024-02-29', '2028-02-29', '2032-02-29', '2036-02-29']],
+  ])('%s', (_, rule, start, dates) => {
+    const text = feed(['UID:r', `DTSTART:${start}T120000Z`, `RRULE:${rule}`]);
+    const got = starts(text).slice(0, 4).map((t) => new Date(t).toISOString().slice(0, 10));
+    expect(got).toEqual(dates);
+  });
+
+  it.each([
+    ['without DTEND', [], 1],
+    ['with DTEND on the 13th', ['DTEND;VALUE=DATE:20250113'], 3],
+  ])('an all-day 10 January %s', (_, extra, days) => {
+    const [o] = parseICal(feed(['UID:a', 'DTSTART;VALUE=DATE:20250110', ...extra]), ...everything);
+    expect(o).toMatchObject({ start: local(2025, 1, 10), allDay: true });
+    expect(o!.end).toBe(local(2025, 1, 10 + days));
+  });
+
+  const master = ['UID:s', 'SUMMARY:Series', 'DTSTART:20250106T090000Z', 'DURATION:PT1H', 'RRULE:FREQ=DAILY;COUNT=3'];
+  it.each([
+    ['moves an instant to its own DTSTART', [], ['Series', 'Moved', 'Series']],
+    ['with STATUS:CANCELLED drops the instant', ['STATUS:CANCELLED'], ['Series', 'Series']],
+  ])('an override %s', (_, extra, titles) => {
+    const override = ['UID:s', 'SUMMARY:Moved', 'RECURRENCE-ID:20250107T090000Z', 'DTSTART:20250107T150000Z', ...extra];
+    const out = parseICal(feed(master, override), ...everything);
+    expect(out.map((o) => o.title)).toEqual(titles);
+    expect(out.some((o) => o.start === Date.UTC(2025, 0, 7, 9))).toBe(false);
+  });
+
+  it.each([
+    ['the spring gap', 2025, 3, 30],
+    ['the autumn overlap', 2025, 10, 26],
+  ])('02:30 in Europe/Berlin inside %s is 01:30 UTC', (_, y, mo, d) => {
+    expect(wallTimeToInstant(y, mo, d, 2, 30, 0, 'Europe/Berlin')).toBe(Date.UTC(y, mo - 1, d, 1, 30));
+  });
+
+  it.each(['W. Europe Standard Time', '/mozilla.org/20050126_1/Europe/Berlin', ''])(
+    'reads the unknown zone %j as machine-local time',
+    (zone) => {
+      const t = parseICalDate({ params: new Map([['TZID', zone]]), value: '20250110T090000' });
+      expect(t?.utc).toBe(local(2025, 1, 10, 9));
+    },
+  );
+
+  it('takes the zone offset with hours 0–23, so local midnight stays on its day', () => {
+    // 17:00 UTC is 00:00 the next day in Jakarta: a clock that writes "24" would be a day off.
+    expect(zoneOffsetAt(Date.UTC(2025, 0, 1, 17), 'Asia/Jakarta')).toBe(7 * hour);
+    expect(zoneOffsetAt(Date.UTC(2025, 6, 1, 22), 'Europe/Berlin')).toBe(2 * hour);
+    expect(() => zoneOffsetAt(0, 'W. Europe Standard Time')).toThrow();
+  });
+
+  it('prefers X-GOOGLE-CONFERENCE over the description, and a room name is no link', () => {
+    const out = parseICal(
+      feed(
+        [
+          'UID:g',
+          'DTSTART:20250110T090000Z',
+          'X-GOOGLE-CONFERENCE:https://meet.google.com/abc-defg-hij',
+          'DESCRIPTION:Or dial in: https://zoom.us/j/1',
+        ],
+        ['UID:r', 'DTSTART:20250110T100000Z', 'LOCATION:Ruang Rapat 3\\, Lantai 2'],
+      ),
+      ...everything,
+    );
+    expect(out.map((o) => [o.link, o.location])).toEqual([
+      ['https://meet.google.com/abc-defg-hij', undefined],
+      [undefined, 'Ruang Rapat 3, Lantai 2'],
+    ]);
+  });
+
+  it('reads alarm lines as the event’s own, so an alarm’s description can carry the link', () => {
+    const text = feed([
+      'UID:al',
+      'DTSTART:20250110T090000Z',
+      'BEGIN:VALARM',
+      'ACTION:DISPLAY',
+      'DESCRIPTION:https://teams.microsoft.com/l/meetup-join/19abc',
+      'TRIGGER:-PT15M',
+      'END:VALARM',
+    ]);
+    expect(parseICal(text, ...everything)[0]?.link).toBe('https://teams.microsoft.com/l/meetup-join/19abc');
+  });
+
+  it('gives an hourly rule its first occurrence only', () => {
+    expect(starts(feed(['UID:h', 'DTSTART:20250110T090000Z', 'RRULE:FREQ=HOURLY;COUNT=5']))).toEqual([
+      Date.UTC(2025, 0, 10, 9),
+    ]);
+  });
+
+  it('discards a block left open by a second BEGIN, and ignores lines outside blocks', () => {
+    const text = [
+      'BEGIN:VCALENDAR',
+      'DTSTART:20250101T000000Z',
+      'BEGIN:VEVENT',
+      'UID:lost',
+      'DTSTART:20250110T090000Z',
+      'BEGIN:VEVENT',
+      'UID:kept',
+      'DTSTART:20250111T090000Z',
+      'END:VEVENT',
+      'END:VEVENT',
+      'END:VCALENDAR',
+    ].join('\n');
+    expect(parseICal(text, ...everything).map((o) => o.id)).toEqual([`kept@${Date.UTC(2025, 0, 11, 9)}`]);
+  });
+
+  it('keeps a negative duration, names a missing SUMMARY, and builds an id without UID', () => {
+    const [o] = parseICal(feed(['DTSTART:20250110T090000Z', 'DURATION:-PT1H']), ...everything);
+    const t = Date.UTC(2025, 0, 10, 9);
+    expect(o).toEqual({ id: `(tanpa judul)-${t}@${t}`, title: '(tanpa judul)', start: t, end: t - hour, allDay: false });
+  });
+
+  it('includes both ends of the window and keeps equal starts in file order', () => {
+    const t = Date.UTC(2025, 0, 10, 9);
+    const text = feed(
+      ['UID:ends-at-from', `DTSTART:20250110T080000Z`, 'DTEND:20250110T090000Z'],
+      ['UID:ends-before-from', `DTSTART:20250110T080000Z`, 'DTEND:20250110T085959Z'],
+      ['UID:b', 'DTSTART:20250110T100000Z'],
+      ['UID:a', 'DTSTART:20250110T100000Z'],
+      ['UID:starts-at-to', 'DTSTART:20250110T110000Z'],
+      ['UID:after-to', 'DTSTART:20250110T110001Z'],
+    );
+    const ids = parseICal(text, t, t + 2 * hour).map((o) => o.id.split('@')[0]);
+    expect(ids).toEqual(['ends-at-from', 'b', 'a', 'starts-at-to']);
+  });
+
+  it('turns an escaped backslash before n into a backslash and an n', () => {
+    expect(unescapeText('C:\\\\new\\nline\\, here\\; \\x')).toBe('C:\\new\nline, here; \\x');
+    expect(unescapeText('A\\NB')).toBe('A\nB');
+  });
+});
+
+describe('values', () => {
+  it.each([
+    ['PT1H30M', 90 * 60_000],
+    ['-P1D', -day],
+    ['+PT15M', 15 * 60_000],
+    ['P15DT5H0M20S', (15 * 86_400 + 5 * 3_600 + 20) * 1000],
+    ['P7W', 7 * 7 * day],
+    ['pt1h', 0],
+    ['PT1H junk', 0],
+    ['1H', 0],
+  ])('parseDuration %j', (text, ms) => expect(parseDuration(text)).toBe(ms));
+
+  it.each([
+    ['20250230', 'no 30 February'],
+    ['20251301', 'no month 13'],
+    ['20250110T250000', 'no hour 25'],
+    ['20250110T096000Z', 'no minute 60'],
+    ['2025-01-10', 'not the basic form'],
+    ['20250110T0900', undefined],
+  ])('parseICalDate %j', (value, why) => {
+    const t = parseICalDate({ params: new Map(), value });
+    if (why) expect(t, why).toBeUndefined();
+    else expect(t).toMatchObject({ utc: local(2025, 1, 10, 9), floating: true, allDay: false });
+  });
+
+  it('drops a block whose DTSTART does not exist, and only the bad piece of an EXDATE or UNTIL', () => {
+    const text = feed(
+      ['UID:bad', 'DTSTART:20250230T090000Z'],
+      ['UID:ok', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=DAILY;COUNT=4;UNTIL=20251340T000000Z', 'EXDATE:20250230T090000Z,20250102T090000Z'],
+    );
+    expect(starts(text)).toEqual([1, 3, 4].map((d) => Date.UTC(2025, 0, d, 9)));
+  });
+
+  it('skips lines without a colon and empty parameter names; upper-cases names; strips quotes', () => {
+    const props = parseProperties(['no colon here', 'summary;x-a="q";=bad;LANG=id:Rapat:jam 9', 'X-;']);
+    expect([...props.keys()]).toEqual(['SUMMARY']);
+    const [p] = props.get('SUMMARY')!;
+    expect([...p!.params]).toEqual([
+      ['X-A', 'q'],
+      ['LANG', 'id'],
+    ]);
+    expect(p!.value).toBe('Rapat:jam 9');
+  });
+
+  it.each(meetingDomains.map((d, i) => [d, [
+    'https://us02web.zoom.us/j/8123?pwd=x',
+    'https://company.zoomgov.com/j/161',
+    'https://meet.google.com/abc-defg-hij',
+    'https://teams.microsoft.com/l/meetup-join/19%3ameeting',
+    'https://teams.live.com/meet/9312',
+    'https://acme.my.webex.com/meet/pr123',
+    'https://whereby.com/standup',
+    'https://global.gotomeeting.com/join/123456789',
+    'https://discord.gg/AbCd12',
+  ][i]!]))('meetingLinkPattern finds %s', (_, url) => {
+    expect(`Agenda (${url}) "next"`.match(meetingLinkPattern)?.[0]).toBe(url);
+    expect(url.toUpperCase().match(meetingLinkPattern)?.[0]).toBe(url.toUpperCase());
+  });
+
+  it.each(['https://zoom.us', 'https://notzoom.us/j/1', 'https://zoom.us.example.test/j/1', 'ftp://zoom.us/j/1'])(
+    'meetingLinkPattern leaves %s alone',
+    (text) => expect(meetingLinkPattern.test(text)).toBe(false),
+  );
+});
+
+describe('rules that are malformed or never produce a date', () => {
+  it.each([
+    ['yearly on 30 February', '20250130', 'FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30'],
+    ['monthly every 12 months from February on the 31st', '20250210', 'FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=31'],
+    ['the fifth Monday of four-Monday months', '20250203', 'FREQ=MONTHLY;INTERVAL=12;BYDAY=5MO'],
+  ])('%s ends with nothing', (_, start, rule) => {
+    expect(starts(feed(['UID:n', `DTSTART:${start}T090000Z`, `RRULE:${rule}`]), Date.UTC(2025, 0, 1), Date.UTC(2025, 3, 1))).toEqual([]);
+  });
+
+  it('reads a non-numeric INTERVAL as 1 and a non-numeric COUNT as absent', () => {
+    expect(parseRRule('FREQ=DAILY;INTERVAL=abc;COUNT=x')).toEqual({ freq: 'DAILY', interval: 1, byday: [], bymonthday: [], bymonth: [] });
+    const text = feed(['UID:i', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=DAILY;INTERVAL=abc;COUNT=3']);
+    expect(starts(text)).toEqual([1, 2, 3].map((d) => Date.UTC(2025, 0, d, 9)));
+  });
+
+  it('ends a huge interval instead of walking into dates that are not numbers', () => {
+    const text = feed(['UID:i', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=YEARLY;INTERVAL=99999999999999999999']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 0, 1, 9)]);
+  });
+
+  it('counts candidates from the start, so a series more than 5,000 candidates old yields nothing', () => {
+    const text = feed(['UID:old', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
+    expect(starts(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 1, 1))).toEqual([]);
+    expect(starts(text, Date.UTC(2013, 0, 1), Date.UTC(2013, 11, 31)).length).toBeGreaterThan(0);
+  });
+
+  it('reads a date-only UNTIL as the end of that local day', () => {
+    const rule = parseRRule('FREQ=DAILY;UNTIL=20250110', 'Asia/Jakarta');
+    expect(rule?.until).toBe(local(2025, 1, 11) - 1);
+    const dates = [...recurrenceDates({ y: 2025, mo: 1, d: 30 }, { ...rule!, freq: 'MONTHLY' }, 20_200)];
+    expect(dates.slice(0, 3)).toEqual([
+      { y: 2025, mo: 1, d: 30 },
+      { y: 2025, mo: 3, d: 30 },
+      { y: 2025, mo: 4, d: 30 },
+    ]);
+  });
+});
