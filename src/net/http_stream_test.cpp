@@ -129,11 +129,10 @@ TEST_F(HttpStreamTest, HandlersStopAStreamAtAChunkOrAQuietPoll) {
     EXPECT_EQ(polled->polls, 1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
 
-    // A stop while an error body trickles in still ends with the error status.
-    fake.route({{"path", "/slow-error"},
-                {"status", 503},
-                {"body", "busy, try later"},
-                {"trickle", {{"interval_ms", 1500}, {"chunk", 4}}}});
+    // A stop while an error body trickles in still ends with the error status. The rest of the
+    // body is held back until the client leaves, so only the quiet poll can end this one.
+    fake.route(
+        {{"path", "/slow-error"}, {"status", 503}, {"sse", {{{"raw", "busy"}}, {{"hold", true}}}}});
     StreamEnd error = post({"https://fake.test/slow-error", {}, ""}, std::make_shared<Seen>(),
                            [] { return false; });
     EXPECT_EQ(error.kind, Kind::ErrorStatus);
