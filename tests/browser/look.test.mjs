@@ -335,14 +335,32 @@ describe('look', () => {
 
     it('stops every loop after one 1 ms run when motion is off', async () => {
       const { page } = await open('gallery/');
-      await page.evaluate(() => document.querySelectorAll('.stage').forEach((s) => (s.dataset.motion = 'off')));
-      const running = await animations(page);
+      // The loops are taken while they run: once switched, a run already past its 1 ms has ended
+      // and, having no fill, is no longer listed, so a list taken afterwards depends on how far
+      // the page had got.
+      const running = await page.evaluate(() => {
+        const stages = [...document.querySelectorAll('.stage')];
+        const all = stages.flatMap((s) => s.getAnimations({ subtree: true }));
+        stages.forEach((s) => (s.dataset.motion = 'off'));
+        document.getAnimations(); // brings the styles, and with them the animations taken, up to date
+        window.__motionOff = all;
+        return all.map((a) => {
+          const t = a.effect.getComputedTiming();
+          return { name: a.animationName, duration: t.duration, iterations: t.iterations };
+        });
+      });
       assert.ok(running.length > 0);
       for (const a of running) {
         assert.equal(a.duration, 1, `${a.name} duration`);
         assert.equal(a.iterations, 1, `${a.name} loops`);
       }
-      await page.waitForTimeout(1200);
+      // Each run settles when the page's frames get to it; the limit only stops a loop that never does.
+      await page.evaluate(() =>
+        Promise.race([
+          Promise.allSettled(window.__motionOff.map((a) => a.finished)),
+          new Promise((resolve) => setTimeout(resolve, 10000)),
+        ]),
+      );
       const still = (await animations(page)).filter((a) => a.state !== 'finished');
       assert.deepEqual(still, []);
       // The equalizer rests at its idle height rather than mid-cycle.
