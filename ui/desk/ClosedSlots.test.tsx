@@ -15,7 +15,8 @@ import { resetCursorHubForTests } from './pointerHub';
 let root: HTMLElement;
 let host: MockBridge;
 function mount(node: preact.ComponentChild, scope: object = { __NIMBARA__: host }, extra: Feature[] = []) {
-  freshPage('en', () => null, scope, [...appFeatures, ...extra]);
+  // The carousel's cases bring stand-in slot widgets; the real market ticker has tests of its own.
+  freshPage('en', () => null, scope, [...appFeatures.filter((f) => f.id !== 'market'), ...extra]);
   root = document.createElement('div');
   document.body.append(root);
   act(() => render(node, root));

@@ -1,0 +1,78 @@
+// Price and number texts of the market: which formatter each place uses.
+import type { Quote } from '../host/contract';
+import { fmtNumber } from '../i18n/format';
+import { localeTag, uiLanguage } from '../i18n/language';
+
+const dash = '\u2014';
+
+/** Indexes ("^…") and exchange rates ("…=X") are shown as bare numbers. */
+export function isIndexOrFx(symbol: string): boolean {
+  return symbol.startsWith('^') || symbol.endsWith('=X');
+}
+
+// Built once per locale; the page language never changes within a page.
+const rupiahFormats = new Map<string, Intl.NumberFormat>();
+let enGrouped: Intl.NumberFormat[] | undefined;
+
+function rupiahWhole(value: number): string {
+  const tag = localeTag();
+  let f = rupiahFormats.get(tag);
+  if (!f) rupiahFormats.set(tag, (f = new Intl.NumberFormat(tag, { maximumFractionDigits: 0 })));
+  return f.format(Math.round(value));
+}
+
+function enUs(compact: boolean): Intl.NumberFormat {
+  enGrouped ??= [
+    new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 }),
+    new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 }),
+  ];
+  return enGrouped[compact ? 1 : 0]!;
+}
+
+/** A money text: rupiah in the page's own forms, anything else with a currency mark. */
+export function fmtPrice(value: number, currency: string, compact = false): string {
+  if (!Number.isFinite(value)) return dash;
+  const id = uiLanguage() === 'id';
+  if (currency === 'IDR') {
+    if (compact && value >= 1e9) return `Rp ${(value / 1e9).toFixed(2)}${id ? 'M' : 'B'}`;
+    if (compact && value >= 1e6) return `Rp ${(value / 1e6).toFixed(1)}${id ? 'jt' : 'M'}`;
+    return `Rp ${rupiahWhole(value)}`;
+  }
+  const prefix = currency === 'USD' || currency === '' ? '$' : `${currency} `;
+  if (value >= 1000) return prefix + enUs(compact).format(value);
+  if (value >= 1) return prefix + value.toFixed(2);
+  if (value >= 0.01) return prefix + value.toFixed(4);
+  return prefix + value.toFixed(6);
+}
+
+/** `fmtNumber`, with a dash for a value the host could not give as a number. */
+export function marketNumber(value: number, decimals = 2): string {
+  return Number.isFinite(value) ? fmtNumber(value, decimals) : dash;
+}
+
+const bareNumber = (value: number) => marketNumber(value, value > 1000 ? 0 : 2);
+
+/** The ticker's and the home card's price text. */
+export function tickerPriceText(q: Quote, symbol: string): string {
+  return isIndexOrFx(symbol) ? bareNumber(q.price) : fmtPrice(q.price, q.currency, true);
+}
+
+/** The market list's and detail's price text; `value` stands in for the price (high, low, previous close). */
+export function quotePriceText(q: Quote, symbol: string, compact = false, value = q.price): string {
+  const rupiah = q.currency === 'IDR';
+  if ((isIndexOrFx(symbol) && !rupiah) || (rupiah && symbol.endsWith('=X'))) return bareNumber(value);
+  return fmtPrice(value, q.currency, compact);
+}
+
+/** Price texts of the alerts: rupiah rates are full rupiah amounts here. */
+export function alertPriceText(symbol: string, value: number, currency: string): string {
+  if (isIndexOrFx(symbol) && currency !== 'IDR') return marketNumber(value, 2);
+  return fmtPrice(value, currency, false);
+}
+
+/** The detail's absolute change: sign, then two decimals below 10, else none. */
+export function changeText(change: number): string {
+  if (!Number.isFinite(change)) return dash;
+  const abs = Math.abs(change);
+  return `${change >= 0 ? '+' : '\u2212'}${fmtNumber(abs, abs < 10 ? 2 : 0)}`;
+}

@@ -1,0 +1,40 @@
+// The quote loop's work: what one refresh asks for, and how its answer joins
+// the quote map. The wiring owns the timing, restarts and stale runs.
+import { invokeSafe, isDesktop } from '../host/bridge';
+import type { Quote } from '../host/contract';
+import { quotesStore } from '../state/live';
+import type { QuoteAnswer } from '../state/registry';
+import { alwaysFetchedSymbols } from './derive';
+import { demoQuotes } from './demo';
+
+/** Downloads quotes, each symbol once (the first keeps its place); a failure answers none. */
+export async function loadQuotes(symbols: readonly string[]): Promise<QuoteAnswer> {
+  const unique = [...new Set(symbols)];
+  if (!isDesktop) return { quotes: demoQuotes(unique), demo: true };
+  const quotes = await invokeSafe('fetch_quotes', { symbols: unique });
+  return { quotes: Array.isArray(quotes) ? quotes : [], demo: false };
+}
+
+/** One refresh: "loading" while nothing is known, then the watch symbols and the three always fetched. */
+export function refreshQuotes(watchSymbols: readonly string[]): Promise<QuoteAnswer> {
+  if (Object.keys(quotesStore.get().quotes).length === 0) quotesStore.set({ quotesState: 'loading' });
+  return loadQuotes([...watchSymbols, ...alwaysFetchedSymbols]);
+}
+
+const isQuote = (q: unknown): q is Quote =>
+  typeof q === 'object' && q !== null && typeof (q as Quote).symbol === 'string';
+
+/** Merges an answer; true when it brought a quote (then alerts are tested). */
+export function applyQuotes(answer: QuoteAnswer): boolean {
+  const got = answer.quotes.filter(isQuote);
+  if (got.length === 0) {
+    quotesStore.set((s) => ({ quotesState: Object.keys(s.quotes).length > 0 ? 'ok' : 'error' }));
+    return false;
+  }
+  quotesStore.set((s) => {
+    const quotes = { ...s.quotes };
+    for (const q of got) quotes[q.symbol] = { ...q, spark: Array.isArray(q.spark) ? q.spark : [] };
+    return { quotes, quotesAt: Date.now(), quotesState: answer.demo ? 'demo' : 'ok' };
+  });
+  return true;
+}

@@ -1,0 +1,50 @@
+// The market list's rows, gram rows first, and the home card's rows.
+import type { Quote } from '../host/contract';
+import type { MarketGroup, WatchItem } from '../state/records';
+import { gramLabel, gramQuotes, toIdrQuote, type QuoteMap } from './derive';
+
+export interface MarketRow {
+  symbol: string;
+  label: string;
+  group: MarketGroup;
+  /** The quote as shown. */
+  q: Quote;
+  derived: boolean;
+  item?: WatchItem;
+}
+
+export function marketRows(
+  watch: readonly WatchItem[],
+  quotes: QuoteMap,
+  group: 'all' | MarketGroup,
+  cryptoInIdr: boolean,
+): MarketRow[] {
+  const rows: MarketRow[] = [];
+  if (group === 'all' || group === 'metal') {
+    for (const q of gramQuotes(quotes)) rows.push({ symbol: q.symbol, label: gramLabel(q), group: 'metal', q, derived: true });
+  }
+  for (const item of watch) {
+    if (group !== 'all' && item.group !== group) continue;
+    const q = quotes[item.symbol];
+    if (!q) continue;
+    rows.push({ symbol: item.symbol, label: item.label, group: item.group, q: toIdrQuote(q, cryptoInIdr, quotes), derived: false, item });
+  }
+  return rows;
+}
+
+/** The home card's rows in `homeMarket` order; a symbol neither watched nor derived has none. */
+export function homeRows(
+  homeMarket: readonly string[],
+  watch: readonly WatchItem[],
+  quotes: QuoteMap,
+  cryptoInIdr: boolean,
+): { symbol: string; label: string; q: Quote }[] {
+  const grams = gramQuotes(quotes);
+  return homeMarket.flatMap((symbol) => {
+    const item = watch.find((w) => w.symbol === symbol);
+    const q = item ? quotes[symbol] : undefined;
+    if (item && q) return [{ symbol, label: item.label, q: toIdrQuote(q, cryptoInIdr, quotes) }];
+    const g = grams.find((x) => x.symbol === symbol);
+    return g ? [{ symbol, label: gramLabel(g), q: g }] : [];
+  });
+}
