@@ -123,6 +123,8 @@ describe('start-up inside the host', () => {
       'get_media {}',
       ...nineEvents.map((e) => `listen ${e}`),
       ...dragEvents.map((e) => `listen ${e}`),
+      // The quote loop's first refresh: the watch list already holds the three always fetched.
+      `fetch_quotes ${JSON.stringify({ symbols: settingsStore.get().watch.map((w) => w.symbol) })}`,
       'notif_set_enabled {"enabled":false}',
       'set_hotkey {"combo":"ctrl+alt+g"}',
       `set_probe_apps ${JSON.stringify({ apps })}`,
