@@ -81,7 +81,6 @@ export const market: Feature = {
     'naik ke': 'rose to',
     'turun ke': 'fell to',
     'Alert harga:': 'Price alert:',
-    Buka: 'Open',
     'Perbarui harga tiap': 'Refresh prices every',
     '30d': '30s',
     'Kripto dalam Rupiah': 'Crypto in Rupiah',
