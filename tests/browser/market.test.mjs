@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
 import { serveDir } from './server.mjs';
+import { isServiceRequest, routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-market-'));
@@ -24,13 +25,15 @@ describe('market in the browser preview', () => {
     assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
     server = await serveDir(dist);
     browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
+    // The weather the page asks for itself comes from the fixtures.
+    await routeServices(browser.context);
     page = await browser.context.newPage();
     page.on('pageerror', (err) => problems.push(err.message));
     page.on('console', (msg) => {
       if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
     });
     page.on('request', (req) => {
-      if (!req.url().startsWith(server.url)) foreign.push(req.url());
+      if (!req.url().startsWith(server.url) && !isServiceRequest(req.url())) foreign.push(req.url());
     });
     await page.goto(server.url);
     await page.evaluate(() => {
