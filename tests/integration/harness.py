@@ -20,8 +20,6 @@ import unittest
 import urllib.error
 import urllib.request
 
-from fakeweb import HOSTS
-
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PROGRAM = os.environ.get("NIMBARA_PROGRAM", os.path.join(ROOT, "build", "nimbara"))
 
@@ -199,6 +197,7 @@ class App:
         if "NIMBARA_TEST_CONNECT_TO" not in env:
             # The page downloads quotes from its first second: a program without a fake bench of
             # its own gets every web service's name sent to a local port nobody listens on.
+            from fakeweb import HOSTS  # here: fakeweb builds on this module
             refused = free_port()
             env["NIMBARA_TEST_CONNECT_TO"] = ",".join(
                 f"{host}:{port}:127.0.0.1:{refused}" for host in HOSTS for port in (443, 80))
