@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,14 @@ PageTestRoute PageTestRoute::from_environment(const ProxySettings::Env& env) {
     collect_hosts(env, route);
     read_certificate(env, route);
     return route;
+}
+
+PageTestRoute PageTestRoute::from_process_environment() {
+    return from_environment([](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        if (!v) return std::nullopt;
+        return std::string(v);
+    });
 }
 
 }  // namespace nimbara

@@ -23,6 +23,7 @@ struct PageTestRoute {
     // unset proxy variable gives an inactive route and no notes; a refused one an inactive route
     // and a note, so a mistyped value never half-applies.
     static PageTestRoute from_environment(const ProxySettings::Env& env);
+    static PageTestRoute from_process_environment();
 };
 
 // "http://127.0.0.1:PORT" (a trailing "/" allowed) as that exact text; empty for anything else.

@@ -8,7 +8,10 @@ Starts, all on 127.0.0.1 and on free ports:
   * a plain-HTTP control port where tests add routes and read the request log.
 
 When ready it prints one JSON line on standard output:
-  {"https_port": N, "http_port": N, "proxy_port": N, "control_port": N, "ca_file": "..."}
+  {"https_port": N, "http_port": N, "proxy_port": N, "control_port": N, "ca_file": "...",
+   "cert_file": "..."}
+(cert_file: the server's own certificate, for clients that accept it by name instead of
+trusting the authority.)
 and it stops when its standard input closes, so it never outlives the test that started it.
 
 Routes (JSON objects; the newest matching route wins):
@@ -452,7 +455,7 @@ def main():
         print(json.dumps({
             "https_port": https.server_address[1], "http_port": http.server_address[1],
             "proxy_port": proxy.server_address[1], "control_port": control.server_address[1],
-            "ca_file": ca,
+            "ca_file": ca, "cert_file": cert,
         }), flush=True)
 
         while sys.stdin.buffer.read(4096):

@@ -1,16 +1,17 @@
 """The local HTTPS stand-in for web services (tests/fakes/fake_https.py), for end-to-end tests.
 
-    with FakeWeb() as web:
-        web.route({"host": "api.example", "path": "/x", "body": "hi"})
-        desk.launch(extra_env=web.env())
+Every harness desktop starts one and gives its environment to every program it launches:
+
+    with Desktop() as desk, desk.launch() as app:
+        desk.web.route({"host": "example.test", "path": "/x", "body": "hi"})
+
+A name that should reach the fake goes in HOSTS; every other name fails, for the host's client
+and for the page alike, and never reaches the real address.
 """
 import json
 import os
 import subprocess
-import unittest
 import urllib.request
-
-from harness import Desktop
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_https.py")
 HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test",
@@ -24,7 +25,11 @@ class FakeWeb:
     def __enter__(self):
         self.proc = subprocess.Popen(["/usr/bin/python3", FAKE, "--hosts", ",".join(self.hosts)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.info = json.loads(self.proc.stdout.readline())
+        line = self.proc.stdout.readline()
+        if not line:
+            self.__exit__(None, None, None)
+            raise RuntimeError("the fake web services did not start")
+        self.info = json.loads(line)
         return self
 
     def __exit__(self, *exc):
@@ -36,13 +41,17 @@ class FakeWeb:
             self.proc.wait()
 
     def env(self):
-        """What sends the program's requests for the real names here, trusting the test authority."""
+        """What sends the program's requests for the real names here: the host's client through
+        connect-to entries trusting the test authority, the page through the fake's proxy with
+        the fake's certificate accepted for those names only."""
         # The local AI servers' default ports go to the plain server.
         pairs = [f"localhost:{port}:127.0.0.1:{self.info['http_port']}" for port in (11434, 1234)]
         for host in self.hosts:
             pairs.append(f"{host}:443:127.0.0.1:{self.info['https_port']}")
             pairs.append(f"{host}:80:127.0.0.1:{self.info['http_port']}")
-        return {"NIMBARA_TEST_CONNECT_TO": ",".join(pairs), "NIMBARA_TEST_CA_FILE": self.info["ca_file"]}
+        return {"NIMBARA_TEST_CONNECT_TO": ",".join(pairs), "NIMBARA_TEST_CA_FILE": self.info["ca_file"],
+                "NIMBARA_TEST_WEB_PROXY": f"http://127.0.0.1:{self.info['proxy_port']}",
+                "NIMBARA_TEST_WEB_CERT": self.info["cert_file"]}
 
     def _control(self, method, path, body=None):
         data = None if body is None else json.dumps(body).encode()
@@ -66,20 +75,6 @@ class FakeWeb:
     def requests(self):
         return self._control("GET", "/log")
 
-
-class WebProgramCase(unittest.TestCase):
-    """One fake web, one desktop and one program started against that web, shared by the class."""
-
-    desktop_options = {}
-
-    @classmethod
-    def setUpClass(cls):
-        cls.web = FakeWeb().__enter__()
-        cls.desk = Desktop(**cls.desktop_options).__enter__()
-        cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.app.__exit__(None, None, None)
-        cls.desk.__exit__(None, None, None)
-        cls.web.__exit__(None, None, None)
+    def proxy_requests(self):
+        """The request lines the proxy saw ("CONNECT host:443 HTTP/1.1" for the page's https)."""
+        return self._control("GET", "/proxy-log")

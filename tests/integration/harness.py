@@ -1,6 +1,7 @@
 """Drives the real program on a virtual desktop.
 
     with Desktop() as desk:              # Xvfb + openbox (+ xcompmgr) + private D-Bus + temp HOME
+                                         # + the fake web services (desk.web) in its environment
         with desk.launch() as app:        # build/nimbara with automation, attached to WebKitWebDriver
             app.call("set_visible", {"visible": True})
             app.screenshot("/tmp/x.png")
@@ -19,6 +20,8 @@ import time
 import unittest
 import urllib.error
 import urllib.request
+
+from fakeweb import FakeWeb
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PROGRAM = os.environ.get("NIMBARA_PROGRAM", os.path.join(ROOT, "build", "nimbara"))
@@ -76,7 +79,10 @@ BARE_SESSION_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus 
 
 
 class Desktop:
-    """A display, a window manager, a session bus and a home folder of its own.
+    """A display, a window manager, a session bus, a home folder and fake web services of its own.
+
+    The fake's variables sit in `env`, so every program started here, by launch() or directly,
+    sends its requests (the host's and the page's) to the fake and never to a real address.
 
     secrets: None leaves the bus as Debian sets it up; "keyring" runs an unlocked GNOME Keyring
     on it; "absent" gives a bus with no service folders, so no Secret Service can appear.
@@ -89,6 +95,7 @@ class Desktop:
         self.secrets = secrets
         self.procs = []
         self.env = None
+        self.web = None
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="nimbara-home-")
@@ -101,6 +108,8 @@ class Desktop:
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                    NO_AT_BRIDGE="1", GDK_BACKEND="x11")
         try:
+            self.web = FakeWeb().__enter__()
+            env.update(self.web.env())
             read_fd, write_fd = os.pipe()
             xvfb = spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                           f"{self.size[0]}x{self.size[1]}x24", "-nolisten", "tcp"],
@@ -158,6 +167,9 @@ class Desktop:
             if proc.stdout:
                 proc.stdout.close()
         self.procs.clear()
+        if self.web is not None:
+            self.web.__exit__(None, None, None)
+            self.web = None
         shutil.rmtree(self.home, ignore_errors=True)
 
     def run(self, args, **kw):
@@ -347,9 +359,12 @@ class App:
 class ProgramTestCase(unittest.TestCase):
     """One desktop and one running program shared by every test of the class."""
 
+    desktop_options = {}
+
     @classmethod
     def setUpClass(cls):
-        cls.desk = Desktop().__enter__()
+        cls.desk = Desktop(**cls.desktop_options).__enter__()
+        cls.web = cls.desk.web
         try:
             cls.app = cls.desk.launch().__enter__()
         except BaseException:
@@ -360,3 +375,7 @@ class ProgramTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
         cls.desk.__exit__(None, None, None)
+
+
+# The desktop's own fake web serves the program; the name says which tests lean on it.
+WebProgramCase = ProgramTestCase

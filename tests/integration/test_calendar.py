@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from fakeweb import WebProgramCase
+from harness import WebProgramCase
 from harness import wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-calendar-")

@@ -1,7 +1,7 @@
 """The network commands through the real program's bridge, against the local fake services."""
 import unittest
 
-from fakeweb import WebProgramCase
+from harness import WebProgramCase
 
 YAHOO = "query1.finance.yahoo.com"
 
@@ -34,6 +34,27 @@ class Network(WebProgramCase):
         self.assertIn("error", refused)
         missing = self.app.call("fetch_text", {"url": "https://example.test/missing?token=secret"})
         self.assertEqual(missing, {"error": "server menjawab HTTP 404"})
+
+
+    def test_page_fetch_reaches_the_fake_only_for_routed_names(self):
+        # The page's own requests bypass the host's client: they go through the web view's proxy.
+        self.web.route({"host": "example.test", "path": "/page/data.json", "body": {"from": "fake"},
+                        "headers": {"Access-Control-Allow-Origin": "*"}})
+        fetch = ("fetch(arguments[0]).then(r => r.json()).then(v => done({ok: v}),"
+                 " e => done({error: String(e)}));")
+        routed = self.app.js_async(fetch, "https://example.test/page/data.json?city=Bandung")
+        self.assertEqual(routed, {"ok": {"from": "fake"}})
+        logged = [r for r in self.web.requests() if r["host"] == "example.test"
+                  and r["target"] == "/page/data.json?city=Bandung"]
+        self.assertEqual(len(logged), 1, self.web.requests())
+        self.assertEqual(logged[0]["scheme"], "https")
+
+        # A name the fake does not serve fails: the proxy still leads to the fake (never to the
+        # real address), whose certificate is not accepted for that name.
+        unrouted = self.app.js_async(fetch, "https://unrouted.test/page/data.json")
+        self.assertIn("error", unrouted)
+        self.assertIn("CONNECT unrouted.test:443 HTTP/1.1", self.web.proxy_requests())
+        self.assertFalse([r for r in self.web.requests() if "unrouted.test" in (r["host"] or "")])
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include "core/bridge_protocol.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/web_test_route.hpp"
 #include "version.hpp"
 
 namespace nimbara {
@@ -91,6 +92,7 @@ WebKitWebContext* GtkShell::make_web_context() {
                                         "base-cache-directory", cache_dir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    apply_web_test_route(context);
 
     webkit_web_context_register_uri_scheme(
         context, kScheme,
