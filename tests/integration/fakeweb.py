@@ -5,8 +5,9 @@ Every harness desktop starts one and gives its environment to every program it l
     with Desktop() as desk, desk.launch() as app:
         desk.web.route({"host": "example.test", "path": "/x", "body": "hi"})
 
-A name that should reach the fake goes in HOSTS; every other name fails, for the host's client
-and for the page alike, and never reaches the real address.
+A name that should reach the fake goes in HOSTS. The page's requests for any other name go to the
+fake's proxy too and fail there on the certificate; the host's client sends only the HOSTS names to
+the fake.
 """
 import json
 import os
