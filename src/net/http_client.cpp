@@ -71,11 +71,7 @@ ClientConfig ClientConfig::from_environment(const ProxySettings::Env& env) {
 }
 
 ClientConfig ClientConfig::from_process_environment() {
-    return from_environment([](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        if (!v) return std::nullopt;
-        return std::string(v);
-    });
+    return from_environment(process_environment);
 }
 
 // What a streamed POST carries besides the common transfer state.

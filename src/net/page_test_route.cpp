@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,11 +119,7 @@ PageTestRoute PageTestRoute::from_environment(const ProxySettings::Env& env) {
 }
 
 PageTestRoute PageTestRoute::from_process_environment() {
-    return from_environment([](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        if (!v) return std::nullopt;
-        return std::string(v);
-    });
+    return from_environment(process_environment);
 }
 
 }  // namespace nimbara

@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-
+#include "sys/test_tree.hpp"
 #include "test_env.hpp"
 
 namespace nimbara {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::MapEnv;
 
 constexpr const char* kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
@@ -20,27 +16,21 @@ constexpr const char* kPem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIF
 // A private folder holding a certificate file, removed afterwards.
 class PageTestRouteTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/nimbara-route-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        write("server.pem", kPem);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { tree.write("server.pem", kPem); }
 
-    std::string write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
+    std::string write(const std::string& name, const std::string& text) const {
+        tree.write(name, text);
+        return (tree.root() / name).string();
     }
-    std::string cert() const { return (dir / "server.pem").string(); }
+    std::string cert() const { return (tree.root() / "server.pem").string(); }
 
-    MapEnv env(std::string proxy, std::string connect_to, std::string cert_path) const {
+    static MapEnv env(std::string proxy, std::string connect_to, std::string cert_path) {
         return MapEnv{{{"NIMBARA_TEST_WEB_PROXY", std::move(proxy)},
                        {"NIMBARA_TEST_CONNECT_TO", std::move(connect_to)},
                        {"NIMBARA_TEST_WEB_CERT", std::move(cert_path)}}};
     }
 
-    fs::path dir;
+    TempTree tree;
 };
 
 TEST(LoopbackProxyAddress, OnlyPlainHttpToTheLoopbackAddressWithAPort) {
@@ -140,13 +130,13 @@ TEST_F(PageTestRouteTest, HostsThatNameNothingAllowNothing) {
 }
 
 TEST_F(PageTestRouteTest, CertificateThatIsNotAReadablePemFileIsDropped) {
-    fs::create_directory(dir / "folder");
-    std::string fifo = (dir / "fifo").string();
+    tree.mkdir("folder");
+    std::string fifo = (tree.root() / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::string cases[] = {
         "",                                                       // empty value
-        (dir / "missing.pem").string(),                           // no such file
-        (dir / "folder").string(),                                // a folder
+        (tree.root() / "missing.pem").string(),                   // no such file
+        (tree.root() / "folder").string(),                        // a folder
         fifo,                                                     // would block a reader
         write("empty.pem", ""),                                   // nothing in it
         write("key.pem", "-----BEGIN PRIVATE KEY-----\nMIIB\n"),  // not a certificate

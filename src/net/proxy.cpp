@@ -108,12 +108,14 @@ ProxySettings ProxySettings::from_environment(const Env& env) {
     return p;
 }
 
+std::optional<std::string> process_environment(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
 ProxySettings ProxySettings::from_process_environment() {
-    return from_environment([](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        if (!v) return std::nullopt;
-        return std::string(v);
-    });
+    return from_environment(process_environment);
 }
 
 std::string ProxySettings::for_url(std::string_view url) const {

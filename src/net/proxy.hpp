@@ -28,6 +28,9 @@ struct ProxySettings {
     std::string for_url(std::string_view url) const;
 };
 
+// The process's own environment as a ProxySettings::Env.
+std::optional<std::string> process_environment(const char* name);
+
 // Whether a host (name or address, IPv6 with or without brackets) is listed in a NO_PROXY value.
 // Entries: "*" for every host; a domain matches itself and its subdomains ("example.com",
 // ".example.com" and "*.example.com" alike); an IP address or CIDR block matches addresses.
