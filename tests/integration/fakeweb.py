@@ -40,6 +40,7 @@ class FakeWeb:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self.proc.stdout.close()
 
     def env(self):
         """What sends the program's requests for the real names here: the host's client through
