@@ -20,7 +20,6 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 sys.path.insert(0, HERE)
-from fakeweb import FakeWeb  # noqa: E402
 from harness import Desktop, wait_for  # noqa: E402
 from idle import TICK, children, cpu_ticks, web_process  # noqa: E402
 
@@ -131,10 +130,10 @@ def pct(values, q):
 
 
 def main():
-    with FakeWeb() as web, Desktop(compositor=False) as desk:
-        with desk.launch(extra_env=web.env()) as app:
+    with Desktop(compositor=False) as desk:
+        with desk.launch() as app:
             app.js(PAGE_SETUP)
-            bench = Bench(web, app)
+            bench = Bench(desk.web, app)
             host_pid = app.proc.pid
             procs = [host_pid, web_process(host_pid)] + children(host_pid, "WebKitNetworkPr")[:1]
 

@@ -6,7 +6,6 @@ import tempfile
 import time
 import unittest
 
-from fakeweb import FakeWeb
 from harness import Desktop, wait_for
 
 KEY = "sk-test-7Hq2-never-shown"
@@ -20,11 +19,11 @@ def openai_line(text):
 class AiWithKeyring(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.web = FakeWeb().__enter__()
         cls.desk = Desktop(compositor=False, secrets="keyring").__enter__()
+        cls.web = cls.desk.web
         cls.tmp = os.path.join(cls.desk.home, "tmp")
         os.makedirs(cls.tmp)
-        env = dict(cls.web.env(), PLEN_DEBUG="", NIMBARA_CONSOLE="1", TMPDIR=cls.tmp)
+        env = dict(PLEN_DEBUG="", NIMBARA_CONSOLE="1", TMPDIR=cls.tmp)
         cls.app = cls.desk.launch(extra_env=env).__enter__()
         # The page collects every chat event, in arrival order.
         cls.app.js("""
@@ -37,7 +36,6 @@ class AiWithKeyring(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
         cls.desk.__exit__(None, None, None)
-        cls.web.__exit__(None, None, None)
 
     def secret_tool(self, *args, stdin=None):
         return self.desk.run(["secret-tool", *args], input=stdin)

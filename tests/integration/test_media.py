@@ -8,7 +8,6 @@ import time
 import unittest
 import zlib
 
-from fakeweb import FakeWeb
 from harness import Desktop, wait_for
 from mpris import FakePlayer
 
@@ -35,11 +34,11 @@ def metadata(title, art="https://example.test/cover.png", track=TRACK):
 class Media(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.web = FakeWeb().__enter__()
+        cls.desk = Desktop(compositor=False).__enter__()
+        cls.web = cls.desk.web
         cls.web.route({"host": "example.test", "path": "/cover.png", "body_hex": PNG.hex()})
         cls.web.route({"host": "example.test", "path": "/red.png", "body_hex": solid_png((224, 48, 30)).hex()})
-        cls.desk = Desktop(compositor=False).__enter__()
-        cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
+        cls.app = cls.desk.launch().__enter__()
         # Key order is looked at in the page: the driver's own serialisation does not keep it.
         cls.app.js("window.__media = []; window.__NIMBARA__.listen('media://update', p => "
                    "window.__media.push({...p, order: Object.keys(p).join(',')})); return null;")
@@ -48,7 +47,6 @@ class Media(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
         cls.desk.__exit__(None, None, None)
-        cls.web.__exit__(None, None, None)
 
     def events(self):
         return self.app.js("return window.__media;")

@@ -56,6 +56,13 @@ class Network(WebProgramCase):
         self.assertIn("CONNECT unrouted.test:443 HTTP/1.1", self.web.proxy_requests())
         self.assertFalse([r for r in self.web.requests() if "unrouted.test" in (r["host"] or "")])
 
+        # Loopback stays direct: a page may read a test's local server by its own address.
+        local = f"http://127.0.0.1:{self.web.info['http_port']}/page/data.json"
+        self.web.route({"path": "/page/data.json", "body": {"from": "loopback"},
+                        "headers": {"Access-Control-Allow-Origin": "*"}})
+        self.assertEqual(self.app.js_async(fetch, local), {"ok": {"from": "loopback"}})
+        self.assertNotIn(f"GET {local} HTTP/1.1", self.web.proxy_requests())
+
 
 if __name__ == "__main__":
     unittest.main()

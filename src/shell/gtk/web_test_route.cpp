@@ -13,9 +13,11 @@ void apply_web_test_route(WebKitWebContext* context) {
     if (!route.active()) return;
 
     // Every address, also the unrouted ones, goes through the proxy: it only ever leads to the
-    // fake, so nothing the page asks for under test reaches a real service.
+    // fake, so nothing the page asks for under test reaches a real service. Loopback stays
+    // direct, since that is where a test's own local servers already are.
+    const gchar* const loopback[] = {"localhost", "127.0.0.0/8", "::1", nullptr};
     WebKitNetworkProxySettings* proxy =
-        webkit_network_proxy_settings_new(route.proxy.c_str(), nullptr);
+        webkit_network_proxy_settings_new(route.proxy.c_str(), loopback);
     webkit_website_data_manager_set_network_proxy_settings(
         webkit_web_context_get_website_data_manager(context), WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
         proxy);
