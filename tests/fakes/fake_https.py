@@ -236,6 +236,14 @@ class ServiceHandler(BaseHTTPRequestHandler):
         except (ssl.SSLError, OSError):
             return True
 
+    def pause_or_gone(self, seconds):
+        """Waits `seconds`; True early when the bench stops or the client has closed its side."""
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            if STOP.is_set() or self.client_gone(min(left, 0.1)):
+                return True
+        return STOP.is_set()
+
     def event_stream(self, route):
         self.send_response(int(route.get("status", 200)))
         headers = {"Content-Type": "text/event-stream", "Cache-Control": "no-cache"}
@@ -288,7 +296,9 @@ class ServiceHandler(BaseHTTPRequestHandler):
                 for i in range(0, len(body), chunk):
                     self.wfile.write(body[i:i + chunk])
                     self.wfile.flush()
-                    if STOP.wait(pause):
+                    # A client that has left is noticed at once, not at the next failed write.
+                    if self.pause_or_gone(pause):
+                        self.close_connection = True
                         return
             else:
                 self.wfile.write(body)
