@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/text.hpp"
 #include "net/http_client.hpp"
 
 namespace nimbara {
@@ -31,13 +32,6 @@ bool plain_host_name(std::string_view name) {
     });
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The HOST field of each "HOST:PORT:CONNECT-HOST:CONNECT-PORT" entry, each name once. An empty
 // field (libcurl's "any host") names no host, so it allows nothing.
 void collect_hosts(const ProxySettings::Env& env, PageTestRoute& route) {
@@ -47,7 +41,7 @@ void collect_hosts(const ProxySettings::Env& env, PageTestRoute& route) {
             route.notes.push_back("web test route: a NIMBARA_TEST_CONNECT_TO entry names no host");
             continue;
         }
-        std::string host = lower(std::string_view(entry).substr(0, colon));
+        std::string host = lower_ascii(std::string_view(entry).substr(0, colon));
         if (!plain_host_name(host)) {
             route.notes.push_back(
                 "web test route: a NIMBARA_TEST_CONNECT_TO host is not a plain "
