@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kLoopbackPrefix = "http://127.0.0.1:";
 // A certificate is a few kilobytes; anything far larger is not the fake's certificate.
-constexpr std::uintmax_t kMaxCertificateBytes = 256 * 1024;
+constexpr std::uintmax_t kMaxCertificateBytes = std::uintmax_t{256} * 1024;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
