@@ -375,7 +375,3 @@ class ProgramTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.__exit__(None, None, None)
         cls.desk.__exit__(None, None, None)
-
-
-# The desktop's own fake web serves the program; the name says which tests lean on it.
-WebProgramCase = ProgramTestCase

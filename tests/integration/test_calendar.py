@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from harness import WebProgramCase
+from harness import ProgramTestCase
 from harness import wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-calendar-")
@@ -32,7 +32,7 @@ def feed(now):
     return "\r\n".join(lines) + "\r\n"
 
 
-class Calendar(WebProgramCase):
+class Calendar(ProgramTestCase):
 
     def type_source(self, name, url):
         """Fills the form as a user would and presses Enter in the address field."""

@@ -1,12 +1,12 @@
 """The network commands through the real program's bridge, against the local fake services."""
 import unittest
 
-from harness import WebProgramCase
+from harness import ProgramTestCase
 
 YAHOO = "query1.finance.yahoo.com"
 
 
-class Network(WebProgramCase):
+class Network(ProgramTestCase):
     desktop_options = {"compositor": False}
 
     def test_search_symbols_keeps_key_order(self):
