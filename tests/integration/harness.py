@@ -206,13 +206,6 @@ class App:
     def __enter__(self):
         env = dict(self.desk.env)
         env.update(self.extra_env)
-        if "NIMBARA_TEST_CONNECT_TO" not in env:
-            # The page downloads quotes from its first second: a program without a fake bench of
-            # its own gets every web service's name sent to a local port nobody listens on.
-            from fakeweb import HOSTS  # here: fakeweb builds on this module
-            refused = free_port()
-            env["NIMBARA_TEST_CONNECT_TO"] = ",".join(
-                f"{host}:{port}:127.0.0.1:{refused}" for host in HOSTS for port in (443, 80))
         if self.automation:
             inspector = free_port()
             env["NIMBARA_AUTOMATION"] = "1"
