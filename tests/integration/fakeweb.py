@@ -16,7 +16,9 @@ import urllib.request
 
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_https.py")
 HOSTS = ["query1.finance.yahoo.com", "query2.finance.yahoo.com", "api.coingecko.com", "example.test",
-         "api.anthropic.com", "api.openai.com", "generativelanguage.googleapis.com", "localhost", "lrclib.net"]
+         "api.anthropic.com", "api.openai.com", "generativelanguage.googleapis.com", "localhost", "lrclib.net",
+         "api.open-meteo.com", "geocoding-api.open-meteo.com", "translate.googleapis.com",
+         "api.mymemory.translated.net"]
 
 
 class FakeWeb:

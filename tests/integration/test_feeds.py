@@ -1,5 +1,6 @@
-"""Prayer reminders and translation in the real program, against the fake web services under the
-real service names. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary folder) for a look."""
+"""Weather, city search, prayer reminders and translation in the real program, against the fake web
+services under the real service names. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary
+folder) for a look."""
 import math
 import os
 import tempfile
@@ -7,12 +8,18 @@ import time
 import unittest
 from datetime import datetime, timezone
 
-from fakeweb import FakeWeb
-from harness import Desktop, ProgramTestCase, wait_for
+from harness import ProgramTestCase, wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-feeds-")
+FORECAST = "api.open-meteo.com"
+GEOCODING = "geocoding-api.open-meteo.com"
 GOOGLE = "translate.googleapis.com"
 MYMEMORY = "api.mymemory.translated.net"
+CORS = {"Access-Control-Allow-Origin": "*"}
+FORECAST_QUERY = ("latitude=-6.2088&longitude=106.8456"
+                  "&current=temperature_2m%2Capparent_temperature%2Cweather_code%2Cis_day%2Cwind_speed_10m"
+                  "&daily=temperature_2m_max%2Ctemperature_2m_min%2Cprecipitation_probability_max"
+                  "&timezone=auto&forecast_days=1")
 
 
 def solar_noon_utc_hours(day: datetime, lon: float) -> float:
@@ -34,24 +41,8 @@ def solar_noon_utc_hours(day: datetime, lon: float) -> float:
 
 class Feeds(ProgramTestCase):
 
-    @classmethod
-    def setUpClass(cls):
-        cls.web = FakeWeb([GOOGLE, MYMEMORY]).__enter__()
-        try:
-            cls.desk = Desktop().__enter__()
-            cls.app = cls.desk.launch(extra_env=cls.web.env()).__enter__()
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        for part in ("app", "desk", "web"):
-            if getattr(cls, part, None) is not None:
-                getattr(cls, part).__exit__(None, None, None)
-                setattr(cls, part, None)
-
     def setUp(self):
+        self.web = self.desk.web
         wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
 
     def settings(self, **values):
@@ -73,6 +64,55 @@ class Feeds(ProgramTestCase):
             " || a.effect.getComputedTiming().iterations === Infinity)"), what="animations to finish")
         time.sleep(1.5)
         return self.app.screenshot(os.path.join(SHOTS, name))
+
+    def reload(self):
+        self.app.js("location.reload(); return null;")
+        wait_for(lambda: self.app.js("return document.readyState === 'complete' && !!window.__nimbaraTest"),
+                 what="the page to load again")
+
+    def jakarta(self):
+        self.settings(city={"name": "Jakarta", "lat": -6.2088, "lon": 106.8456})
+        time.sleep(0.3)  # stored 150 ms after the change
+
+    def test_weather_card_and_chip_from_the_service(self):
+        self.jakarta()
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_file": "open-meteo/forecast_jakarta.json",
+                        "headers": CORS})
+        self.reload()
+        self.ui(mode="open", pinned=True, view="home")
+        wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the weather card")
+        self.assertEqual(self.text(".topbar .chip"), "31°")
+        targets = [r["target"] for r in self.web.requests() if r["host"] == FORECAST]
+        self.assertIn(f"/v1/forecast?{FORECAST_QUERY}", targets)
+        self.shot("home-weather.png")
+
+    def test_weather_without_the_cors_header_stays_loading(self):
+        self.jakarta()
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_file": "open-meteo/forecast_jakarta.json"})
+        self.reload()
+        self.ui(mode="open", pinned=True, view="home")
+        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()), what="the forecast request")
+        time.sleep(1)
+        self.assertEqual(self.text(".b-weather"), "Loading weather…")
+        self.assertIsNone(self.text(".topbar .chip"))
+
+    def test_city_chosen_in_settings_is_stored(self):
+        self.web.route({"host": GEOCODING, "path": "/v1/search", "body_file": "open-meteo/search_bandung.json",
+                        "headers": CORS})
+        self.ui(mode="open", pinned=True, view="settings", settingsTab="prayer")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.pr-search input')"), what="the search field")
+        self.app.js("const i = document.querySelector('.pr-search input'); i.value = 'Band';"
+                    " i.dispatchEvent(new Event('input', {bubbles: true})); return null;")
+        wait_for(lambda: self.app.js("return document.querySelectorAll('.drop > button').length") == 2,
+                 what="the search results")
+        self.shot("prayer-settings-search.png")
+        self.app.js("document.querySelector('.drop > button').click(); return null;")
+        stored = wait_for(lambda: self.app.js(
+            "const s = JSON.parse(localStorage.getItem('nimbara.settings.v1') || '{}');"
+            " return s.city && s.city.name === 'Bandung' ? s.city : null;"), what="the stored city")
+        self.assertEqual(stored, {"name": "Bandung", "lat": -6.90389, "lon": 107.61861})
+        targets = [r["target"] for r in self.web.requests() if r["host"] == GEOCODING]
+        self.assertIn("/v1/search?name=Band&count=6&language=en", targets)
 
     def test_translation_falls_back_to_the_backup_engine(self):
         self.web.route({"host": GOOGLE, "path": "/translate_a/single", "status": 429, "body": "Too Many Requests"})
