@@ -130,6 +130,25 @@ class Media(unittest.TestCase):
             self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
 
+    def test_c_the_sung_line_comes_from_the_lyrics_service_through_the_page_route(self):
+        self.web.route({"host": "lrclib.net", "path": "/api/get",
+                        "headers": {"Access-Control-Allow-Origin": "*"},
+                        "body": {"syncedLyrics": "[00:00.50]pelangi di matamu\n[03:00.00]akhir lagu",
+                                 "plainLyrics": "pelangi di matamu"}})
+        with FakePlayer(self.desk.env, "lyrics") as player:
+            player.set({"status": "Playing", "identity": "Lyrics Player", "position": ["x", 2000000],
+                        "metadata": metadata("Pelangi", art="https://example.test/red.png")})
+            text = wait_for(lambda: (lambda t: t if t == "pelangi di matamu" else None)(self.app.js(
+                "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt'); return t && t.textContent;")),
+                timeout=15, what="the sung line in the closed island")
+            self.assertEqual(text, "pelangi di matamu")
+        # The page's own fetch kept its real address and reached the fake through the test route.
+        asked = [r for r in self.web.requests() if r["host"] == "lrclib.net" and r["target"].startswith("/api/get?")]
+        self.assertTrue(asked, "the page never asked the lyrics service")
+        self.assertIn("track_name=Pelangi", asked[-1]["target"])
+        self.assertIn("artist_name=Ana", asked[-1]["target"])
+        self.assertIn(["Accept", "application/json"], asked[-1]["headers"])
+
 
 if __name__ == "__main__":
     unittest.main()
