@@ -318,10 +318,20 @@ class App:
     def click(self, selector, **kw):
         """Clicks the element with the real pointer."""
         self.quiet()
-        x, y = self.point_at(selector, **kw)
-        self.desk.run(["xdotool", "mousemove", str(x), str(y)])
-        # A click chained to the move can land before the page has seen the pointer arrive.
-        time.sleep(0.15)
+
+        # The button goes down once the page has the pointer on the element: a click chained to
+        # the move, or aimed from a layout the web view has not caught up with yet, lands elsewhere.
+        def on_it():
+            x, y = self.point_at(selector, **kw)
+            self.desk.run(["xdotool", "mousemove", str(x), str(y)])
+            try:
+                return wait_for(lambda: self.js(
+                    "return document.querySelector(arguments[0]).matches(':hover')", selector),
+                    timeout=1, what=f"the pointer on {selector}")
+            except TimeoutError:
+                return False
+
+        wait_for(on_it, what=f"the pointer on {selector}")
         self.desk.run(["xdotool", "click", "1"])
 
     # -- the window ---------------------------------------------------------------------------

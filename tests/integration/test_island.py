@@ -87,9 +87,12 @@ class IslandCase(ProgramTestCase):
         self.wait_mode("open")
         self.wait_geometry(WIDTH=820, HEIGHT=450)
 
-    def assertColourNear(self, path, x, y, expected, tolerance=24):
+    def colour_near(self, path, x, y, expected, tolerance=24):
         got = self.pixel(path, x, y)
-        near = all(abs(int(got[i:i + 2], 16) - int(expected[i:i + 2], 16)) <= tolerance for i in (0, 2, 4))
+        return all(abs(int(got[i:i + 2], 16) - int(expected[i:i + 2], 16)) <= tolerance for i in (0, 2, 4)), got
+
+    def assertColourNear(self, path, x, y, expected, tolerance=24):
+        near, got = self.colour_near(path, x, y, expected, tolerance)
         self.assertTrue(near, f"pixel ({x}, {y}) of {path} is #{got}, expected about #{expected}")
 
     def pixel(self, path, x, y):
@@ -218,7 +221,14 @@ class LookLive(IslandCase):
         self.app.js("return window.__nimbaraTest.uiStore.set({pinned: true})")
         path = self.shot("island-settings-paper.png")
         g = self.app.geometry()
-        # The top of the open pill, beside the rail: the paper background.
+        # The top of the open pill, beside the rail: the paper background. Under load the web
+        # view's new paint can reach the screen after the picture was taken, so it is retaken
+        # until it shows or the time runs out.
+        try:
+            wait_for(lambda: self.colour_near(self.app.screenshot(path), g["X"] + 400, g["Y"] + 6, "f6f0e4")[0],
+                     timeout=10, interval=0.5, what="the paper background on the screen")
+        except TimeoutError:
+            pass
         self.assertColourNear(path, g["X"] + 400, g["Y"] + 6, "f6f0e4")
 
 
