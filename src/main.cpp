@@ -32,6 +32,7 @@ int main() {
     SensingCells cells;
     MediaState media_state;
     CurrentPlayer shown_player;
+    NotifEnabled notif_enabled{false};
     std::unique_ptr<MediaControl> media_control = platform.make_media_control(shown_player);
     ThreadKeySender keys(platform.key_injector, cells.last_foreground,
                          [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
@@ -56,8 +57,9 @@ int main() {
         Status built = build_tray(*tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()},
                                   *shell, shell->events(), request_exit);
         if (!built) return built;
-        // The background threads, in their fixed order: tab probe and notifications come with
-        // their features; then media, statistics, the pointer and the clipboard.
+        // The background threads, in their fixed order: the tab probe comes with its feature;
+        // then notifications, media, statistics, the pointer and the clipboard.
+        start_notif_thread(shell->events(), notif_enabled, platform.make_notif_monitor);
         start_media_thread(shell->events(), media_state,
                            [&] { return platform.make_media_session(shown_player); });
         start_stats_thread(shell->events(), *platform.volume, platform.desktop,
@@ -88,6 +90,7 @@ int main() {
         .probe_apps = cells.probe_apps,
         .media_state = media_state,
         .media_control = *media_control,
+        .notif_enabled = notif_enabled,
         .credentials = *platform.credentials,
         .deck = deck,
     };

@@ -6,6 +6,7 @@
 #include "ai/credential_store.hpp"
 #include "media/media_session.hpp"
 #include "media/player_choice.hpp"
+#include "notif/notif_monitor.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/opener.hpp"
 #include "shell/shell.hpp"
@@ -40,6 +41,8 @@ struct Backends {
     // `shown`, and the control drives only that one.
     std::function<std::unique_ptr<MediaSession>(CurrentPlayer& shown)> make_media_session;
     std::function<std::unique_ptr<MediaControl>(const CurrentPlayer& shown)> make_media_control;
+    // The notification watcher's monitor, on its own thread.
+    NotificationMonitorFactory make_notif_monitor;
 };
 
 Backends make_backends();

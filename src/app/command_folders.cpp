@@ -5,6 +5,7 @@
 #include "market/market_commands.hpp"
 #include "media/media_commands.hpp"
 #include "net/fetch_text.hpp"
+#include "notif/notif_watcher.hpp"
 #include "shell/autostart.hpp"
 
 namespace nimbara {
@@ -34,6 +35,7 @@ std::vector<FolderCommands> command_folders(const CommandServices& s) {
         {"tools", [&s](Dispatcher& d) { register_tools_commands(d, s.deck); }},
         {"media",
          [&s](Dispatcher& d) { register_media_commands(d, s.media_state, s.media_control); }},
+        {"notif", [&s](Dispatcher& d) { register_notif_commands(d, s.notif_enabled); }},
     };
 }
 

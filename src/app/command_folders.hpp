@@ -9,6 +9,7 @@
 #include "core/events.hpp"
 #include "media/media_session.hpp"
 #include "media/media_watcher.hpp"
+#include "notif/notif_watcher.hpp"
 #include "platform/window.hpp"
 #include "shell/global_shortcut.hpp"
 #include "shell/hotkey.hpp"
@@ -36,6 +37,7 @@ struct CommandServices {
     ProbeApps& probe_apps;
     const MediaState& media_state;
     MediaControl& media_control;
+    NotifEnabled& notif_enabled;
     ai::CredentialStore& credentials;
     DeckServices& deck;
 };

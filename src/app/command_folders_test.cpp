@@ -32,6 +32,7 @@ struct Fakes {
     ProbeApps probe_apps;
     MediaState media_state;
     FakeMediaControl media_control;
+    NotifEnabled notif_enabled{false};
     ai::FakeCredentialStore credentials;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;
@@ -51,6 +52,7 @@ struct Fakes {
         .probe_apps = probe_apps,
         .media_state = media_state,
         .media_control = media_control,
+        .notif_enabled = notif_enabled,
         .credentials = credentials,
         .deck = deck,
     };

@@ -4,6 +4,7 @@
 #include "app/backends.hpp"
 #include "media/linux/mpris_media.hpp"
 #include "net/http_client.hpp"
+#include "notif/linux/dbus_notif_monitor.hpp"
 #include "shell/linux/appindicator_tray.hpp"
 #include "shell/linux/gio_opener.hpp"
 #include "shell/linux/x11_global_shortcuts.hpp"
@@ -35,6 +36,7 @@ Backends make_backends() {
         return make_mpris_session({}, shown, shared_http_client());
     };
     b.make_media_control = [](const CurrentPlayer& shown) { return make_mpris_control({}, shown); };
+    b.make_notif_monitor = [] { return std::make_unique<DbusNotifMonitor>(); };
     return b;
 }
 

@@ -63,14 +63,13 @@ constexpr std::array kCommands{
     CommandSpec{"media_control", kAction, K::Acknowledged, "media"},
     CommandSpec{"media_seek", kPositionMs, K::Acknowledged, "media"},
 
+    CommandSpec{"notif_set_enabled", kEnabled, K::Result, "notif"},
+
     CommandSpec{"ai_chat", kAiChat, K::Stream, "ai"},
     CommandSpec{"ai_cancel", kId, K::Result, "ai"},
     CommandSpec{"secret_set", kSecretSet, K::Result, "ai"},
     CommandSpec{"secret_has", kName, K::Result, "ai"},
     CommandSpec{"secret_delete", kName, K::Result, "ai"},
-
-    // Not registered by any folder yet: the folder named is where it will live.
-    CommandSpec{"notif_set_enabled", kEnabled, K::Result, "media"},
 };
 
 constexpr bool names_are_unique() {

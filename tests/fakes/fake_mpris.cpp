@@ -8,11 +8,11 @@ namespace nimbara::testing {
 
 using namespace std::chrono_literals;
 
-TestBus::TestBus() {
-    daemon_ =
-        std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session",
-                                                                "--nofork", "--print-address=1"},
-                                       true);
+TestBus::TestBus(const std::string& config_file) {
+    std::string config = config_file.empty() ? "--session" : "--config-file=" + config_file;
+    daemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/dbus-daemon", config, "--nofork", "--print-address=1"},
+        true);
     address_ = daemon_->read_line(10s);
     if (address_.empty()) throw std::runtime_error("test bus: no address");
 }

@@ -9,10 +9,11 @@
 
 namespace nimbara::testing {
 
-// A private message bus (dbus-daemon) for the life of the object.
+// A private message bus (dbus-daemon) for the life of the object: the session configuration, or
+// the given configuration file.
 class TestBus {
   public:
-    TestBus();
+    explicit TestBus(const std::string& config_file = {});
     const std::string& address() const { return address_; }
 
   private:

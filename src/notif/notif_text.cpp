@@ -1,0 +1,129 @@
+#include "notif/notif_text.hpp"
+
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "core/text.hpp"
+
+namespace nimbara {
+namespace {
+
+bool ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Length of a markup tag the servers render starting at `at` ("<b>", "</a>", "<img src=… />"), or
+// 0 when the "<" starts something else.
+std::size_t markup_tag_length(std::string_view s, std::size_t at) {
+    std::size_t i = at + 1;
+    if (i < s.size() && s[i] == '/') ++i;
+    std::size_t name_start = i;
+    while (i < s.size() && ascii_alpha(s[i])) ++i;
+    std::string name = lower_ascii(s.substr(name_start, i - name_start));
+    if (name != "b" && name != "i" && name != "u" && name != "a" && name != "img") return 0;
+    if (i >= s.size()) return 0;
+    if (s[i] != '>' && s[i] != '/' && s[i] != ' ' && s[i] != '\t' && s[i] != '\n') return 0;
+    // Attribute values are quoted and may hold ">".
+    char quote = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1 - at;
+        }
+    }
+    return 0;
+}
+
+// Decodes the entity at `at` ("&amp;") into `out`; its length, or 0 when it is none.
+std::size_t decode_entity(std::string_view s, std::size_t at, std::string& out) {
+    std::size_t end = s.find(';', at);
+    if (end == std::string_view::npos || end - at > 12) return 0;
+    std::string_view name = s.substr(at + 1, end - at - 1);
+    static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed{
+        {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
+    for (const auto& [n, c] : kNamed) {
+        if (name == n) {
+            out += c;
+            return end - at + 1;
+        }
+    }
+    if (name.size() < 2 || name[0] != '#') return 0;
+    int base = 10;
+    std::string_view digits = name.substr(1);
+    if (digits[0] == 'x' || digits[0] == 'X') {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    std::uint32_t value = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) return 0;
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    append_utf8(static_cast<char32_t>(value), out);
+    return end - at + 1;
+}
+
+bool blank(std::string_view line) {
+    return trim_unicode_space(line).empty();
+}
+
+std::string cut(std::string_view text, std::size_t chars) {
+    return std::string(first_scalars(text, chars));
+}
+
+}  // namespace
+
+std::string strip_body_markup(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    for (std::size_t i = 0; i < body.size();) {
+        if (body[i] == '<') {
+            if (std::size_t n = markup_tag_length(body, i)) {
+                i += n;
+                continue;
+            }
+        } else if (body[i] == '&') {
+            if (std::size_t n = decode_entity(body, i, out)) {
+                i += n;
+                continue;
+            }
+        }
+        out += body[i++];
+    }
+    return out;
+}
+
+NotifLines notification_lines(std::string_view summary, std::string_view body) {
+    std::vector<std::string_view> kept;
+    if (!blank(summary)) kept.push_back(summary);
+    for (std::size_t start = 0; start <= body.size();) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string_view::npos) end = body.size();
+        std::string_view line = body.substr(start, end - start);
+        if (!blank(line)) kept.push_back(line);
+        start = end + 1;
+    }
+    NotifLines out;
+    if (kept.empty()) return out;
+    out.title = cut(kept[0], kMaxLineChars);
+    std::string text;
+    for (std::size_t i = 1; i < kept.size() && text.size() < kMaxLineChars * 4; ++i) {
+        if (i > 1) text += " \xC2\xB7 ";
+        text += kept[i];
+    }
+    out.text = cut(text, kMaxLineChars);
+    return out;
+}
+
+std::optional<std::string> notification_app(std::string_view app_name,
+                                            std::string_view desktop_entry) {
+    std::string_view app = !app_name.empty() ? app_name : desktop_entry;
+    if (app.empty()) return std::nullopt;
+    return cut(app, kMaxAppChars);
+}
+
+}  // namespace nimbara

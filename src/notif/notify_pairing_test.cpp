@@ -1,0 +1,108 @@
+#include "notif/notify_pairing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nimbara {
+namespace {
+
+using Kind = BusCopy::Kind;
+
+BusCopy call(const std::string& caller, std::uint32_t serial, std::int64_t at = 0,
+             const std::string& summary = "s") {
+    BusCopy c;
+    c.kind = Kind::Notify;
+    c.caller = caller;
+    c.serial = serial;
+    c.app_name = "App";
+    c.summary = summary;
+    c.at_ms = at;
+    return c;
+}
+
+BusCopy answer(Kind kind, const std::string& caller, std::uint32_t serial, std::uint32_t id,
+               std::int64_t at = 0) {
+    BusCopy c;
+    c.kind = kind;
+    c.caller = caller;
+    c.serial = serial;
+    c.id = id;
+    c.at_ms = at;
+    return c;
+}
+
+BusCopy closed(std::uint32_t id) {
+    BusCopy c;
+    c.kind = Kind::Closed;
+    c.id = id;
+    return c;
+}
+
+std::vector<std::uint32_t> ids(const std::vector<AcceptedNotify>& got) {
+    std::vector<std::uint32_t> out;
+    for (const AcceptedNotify& n : got) out.push_back(n.id);
+    return out;
+}
+
+TEST(NotifyPairing, AnswersPairByCallerAndSerialInAnswerOrder) {
+    NotifyPairing p;
+    std::vector<AcceptedNotify> got =
+        p.take({call(":1.5", 7, 0, "five"), call(":1.6", 7, 0, "six"),
+                answer(Kind::Reply, ":1.6", 7, 21, 40), answer(Kind::Reply, ":1.5", 7, 20, 50),
+                answer(Kind::Reply, ":1.5", 8, 99)},  // answers nothing we saw
+               100);
+    ASSERT_EQ(ids(got), (std::vector<std::uint32_t>{21, 20}));
+    EXPECT_EQ(got[0].call.summary, "six");
+    EXPECT_EQ(got[0].at_ms, 40);
+    EXPECT_EQ(got[1].call.summary, "five");
+    EXPECT_EQ(p.pending(), 0u);
+}
+
+TEST(NotifyPairing, CallAndAnswerMayArriveInDifferentDrains) {
+    NotifyPairing p;
+    EXPECT_TRUE(p.take({call(":1.5", 3, 1000)}, 1000).empty());
+    EXPECT_EQ(ids(p.take({answer(Kind::Reply, ":1.5", 3, 4)}, 2500)),
+              (std::vector<std::uint32_t>{4}));
+}
+
+TEST(NotifyPairing, ErrorsAndLateAnswersAreSkipped) {
+    NotifyPairing p;
+    p.take({call(":1.5", 1, 0), call(":1.5", 2, 0)}, 0);
+    EXPECT_TRUE(p.take({answer(Kind::Error, ":1.5", 1, 0)}, 1000).empty());
+    EXPECT_EQ(p.pending(), 1u);
+    // Unanswered for more than 25 s: forgotten, so its answer pairs with nothing.
+    p.take({}, NotifyPairing::kUnansweredMs + 1);
+    EXPECT_EQ(p.pending(), 0u);
+    EXPECT_TRUE(p.take({answer(Kind::Reply, ":1.5", 2, 9)}, 30'000).empty());
+}
+
+TEST(NotifyPairing, AReplacementOfAnOpenNotificationIsNotNew) {
+    NotifyPairing p;
+    EXPECT_EQ(ids(p.take({call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 4)}, 0)).size(), 1u);
+    EXPECT_TRUE(p.take({call(":1.7", 1), answer(Kind::Reply, ":1.7", 1, 4)}, 0).empty());
+    EXPECT_TRUE(p.is_open(4));
+    p.take({closed(4)}, 0);
+    EXPECT_FALSE(p.is_open(4));
+    EXPECT_EQ(ids(p.take({call(":1.7", 2), answer(Kind::Reply, ":1.7", 2, 4)}, 0)),
+              (std::vector<std::uint32_t>{4}));
+}
+
+TEST(NotifyPairing, TablesStayBounded) {
+    NotifyPairing p;
+    std::vector<BusCopy> flood;
+    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + 10; ++s)
+        flood.push_back(call(":1.9", s));
+    p.take(std::move(flood), 0);
+    EXPECT_EQ(p.pending(), NotifyPairing::kMaxPending);
+    EXPECT_TRUE(p.take({answer(Kind::Reply, ":1.9", 1, 1)}, 0).empty());  // pushed out
+
+    for (std::uint32_t id = 1; id <= NotifyPairing::kMaxOpen + 5; ++id)
+        p.take({call(":2.1", id), answer(Kind::Reply, ":2.1", id, 1000 + id)}, 0);
+    EXPECT_FALSE(p.is_open(1001));
+    EXPECT_TRUE(p.is_open(1000 + NotifyPairing::kMaxOpen + 5));
+}
+
+}  // namespace
+}  // namespace nimbara
