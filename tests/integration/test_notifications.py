@@ -1,0 +1,145 @@
+"""Desktop notifications in the real program: a notification server on the program's bus, other
+programs' notify-send, and what reaches the page as notif://status and notif://new."""
+import json
+import os
+import queue
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import Desktop, wait_for
+
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes",
+                      "notification_server.py")
+LISTEN = ("window.__notif = {status: [], items: []};"
+          "window.__NIMBARA__.listen('notif://status', p => window.__notif.status.push(p));"
+          "window.__NIMBARA__.listen('notif://new', p => "
+          "window.__notif.items.push({...p, order: Object.keys(p).join(',')})); return null;")
+
+
+class NotificationServer:
+    """tests/fakes/notification_server.py on a desktop's bus."""
+
+    def __init__(self, env):
+        self.env = env
+        self.lines = queue.Queue()
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(
+            ["/usr/bin/python3", SERVER, "--address", self.env["DBUS_SESSION_BUS_ADDRESS"]],
+            env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+            start_new_session=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        if "ready" not in self.lines.get(timeout=15):
+            raise RuntimeError("the notification server did not start")
+        return self
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(json.loads(line))
+
+    def __exit__(self, *exc):
+        self.proc.stdin.close()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.proc.stdout.close()
+
+
+class Watcher:
+    """A desktop with a notification server and the program, its debug log in its own folder."""
+
+    def __init__(self, extra_env=None):
+        self.extra_env = extra_env or {}
+
+    def __enter__(self):
+        self.desk = Desktop(compositor=False).__enter__()
+        try:
+            self.server = NotificationServer(self.desk.env).__enter__()
+            tmp = os.path.join(self.desk.home, "tmp")
+            os.makedirs(tmp)
+            self.log_path = os.path.join(tmp, "nimbara-debug.log")
+            self.app = self.desk.launch(extra_env={"PLEN_DEBUG": "", "TMPDIR": tmp,
+                                                   **self.extra_env}).__enter__()
+            self.app.js(LISTEN)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for part in ("app", "server"):
+            if hasattr(self, part):
+                getattr(self, part).__exit__(None, None, None)
+        self.desk.__exit__(None, None, None)
+
+    def debug_lines(self):
+        """The watcher's lines of the debug log."""
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8") as f:
+            return [line for line in f.read().splitlines() if line.startswith("notif: ")]
+
+    def seen(self):
+        return self.app.js("return window.__notif;")
+
+    def notify_send(self, *args):
+        self.desk.run(["notify-send", *args], check=True)
+
+
+class SwitchedByThePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.w = Watcher().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.w.__exit__(None, None, None)
+
+    def test_on_reports_allowed_then_each_new_notification_and_off_stops(self):
+        w = self.w
+        # The page's default is off: the watcher never touches the bus.
+        time.sleep(2)
+        self.assertEqual(w.seen(), {"status": [], "items": []})
+        self.assertEqual(w.debug_lines(), [])
+        self.assertIn("error", w.app.call("notif_set_enabled", {"enabled": "yes"}))
+
+        self.assertEqual(w.app.call("notif_set_enabled", {"enabled": True}), {"ok": None})
+        wait_for(lambda: w.seen()["status"] == ["allowed"], timeout=10, what="the allowed status")
+        self.assertEqual(w.debug_lines(), ["notif: memeriksa izin akses",
+                                           "notif: GetAccessStatus=unspecified",
+                                           "notif: status=allowed"])
+        before = int(time.time() * 1000)
+        w.notify_send("-a", "Chat", "Ana", "hello\n \n<i>world</i>")
+        item = wait_for(lambda: (w.seen()["items"] or [None])[0], timeout=10,
+                        what="the notification in the page")
+        self.assertEqual(item["order"], "id,app,title,text,ts")
+        self.assertEqual((item["app"], item["title"], item["text"]), ("Chat", "Ana", "hello · world"))
+        self.assertGreaterEqual(item["ts"], before)
+        self.assertEqual(w.debug_lines()[-1], "notif: baru dari 'Chat' (judul 3 huruf)")
+
+        self.assertEqual(w.app.call("notif_set_enabled", {"enabled": False}), {"ok": None})
+        time.sleep(2)  # one cycle to close the monitor
+        w.notify_send("-a", "Chat", "while off")
+        time.sleep(3.5)
+        self.assertEqual(len(w.seen()["items"]), 1)
+        self.assertEqual(w.seen()["status"], ["allowed"])
+
+
+class ForcedOnForTests(unittest.TestCase):
+    def test_the_test_variable_turns_the_watcher_on_whatever_the_page_says(self):
+        with Watcher(extra_env={"PLEN_NOTIF_TEST": ""}) as w:
+            wait_for(lambda: "notif: status=allowed" in w.debug_lines(), timeout=10,
+                     what="the watcher to start on its own")
+            self.assertEqual(w.app.call("notif_set_enabled", {"enabled": False}), {"ok": None})
+            w.notify_send("-a", "Mail", "Inbox", "1 new message")
+            item = wait_for(lambda: (w.seen()["items"] or [None])[0], timeout=10,
+                            what="the notification in the page")
+            self.assertEqual((item["app"], item["title"], item["text"]), ("Mail", "Inbox", "1 new message"))
+
+
+if __name__ == "__main__":
+    unittest.main()
