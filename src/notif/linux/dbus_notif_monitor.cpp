@@ -220,8 +220,8 @@ MonitorAnswer DbusNotifMonitor::become_monitor() {
         "type='method_call',interface='org.freedesktop.Notifications',member='Notify'",
         "type='method_return',sender='org.freedesktop.Notifications'",
         "type='error',sender='org.freedesktop.Notifications'",
-        "type='signal',sender='org.freedesktop.Notifications',"
-        "interface='org.freedesktop.Notifications',member='NotificationClosed'",
+        ("type='signal',sender='org.freedesktop.Notifications',"
+         "interface='org.freedesktop.Notifications',member='NotificationClosed'"),
     };
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));

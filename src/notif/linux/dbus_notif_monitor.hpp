@@ -1,14 +1,13 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "notif/notif_monitor.hpp"
-
-typedef struct _GDBusConnection GDBusConnection;
-typedef struct _GError GError;
 
 namespace nimbara {
 
