@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from harness import Desktop, wait_for
+from harness import Desktop, stop, wait_for
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes",
                       "notification_server.py")
@@ -40,12 +40,8 @@ class NotificationServer:
             self.lines.put(json.loads(line))
 
     def __exit__(self, *exc):
+        stop(self.proc)
         self.proc.stdin.close()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
         self.proc.stdout.close()
 
 

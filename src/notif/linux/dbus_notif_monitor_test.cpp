@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "child_process.hpp"
@@ -171,23 +169,7 @@ TEST_F(NotifBusTest, OddCallsAreDroppedAndTheMonitorStays) {
 }
 
 TEST(NotifBus, ABusThatRefusesMonitoringGivesDenied) {
-    std::string config = ::testing::TempDir() + "nimbara-no-monitoring.conf";
-    std::ofstream(config)
-        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-    <deny send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus.Monitoring"/>
-  </policy>
-</busconfig>
-)";
-    TestBus bus(config);
+    TestBus bus(NIMBARA_FAKES_DIR "/no_monitoring_bus.conf");
     NotifEnabled enabled{true};
     RecordingEvents events;
     DbusNotifMonitor monitor(bus.address());
@@ -195,7 +177,6 @@ TEST(NotifBus, ABusThatRefusesMonitoringGivesDenied) {
     watcher.cycle();
     EXPECT_EQ(events.payloads, std::vector<json>{"denied"});
     EXPECT_EQ(watcher.back_off(), NotifWatcher::kBackOff);
-    std::remove(config.c_str());
 }
 
 TEST(NotifBus, ABadAddressGivesError) {
