@@ -73,7 +73,13 @@ describe('a feature described in its own folder', () => {
     handlers: { tickPomodoro: tick },
     wiring: [{ name: 'probe', key: () => settingsStore.get().theme, start: () => started() }],
   };
-  const list = [...appFeatures.slice(0, 1), probe, ...appFeatures.slice(1)];
+  // A later feature's handler wins, so the focus feature's own tick is left out here.
+  const withoutFocusTick = (f: Feature): Feature => {
+    if (f.id !== 'focus' || !f.handlers) return f;
+    const { tickPomodoro: _, ...handlers } = f.handlers;
+    return { ...f, handlers };
+  };
+  const list = [...appFeatures.slice(0, 1), probe, ...appFeatures.slice(1).map(withoutFocusTick)];
 
   afterEach(() => {
     act(() => render(null, root));

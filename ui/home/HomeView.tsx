@@ -1,5 +1,7 @@
 // The home grid: one card per feature that has one, in feature order; a card
-// keeps its place empty until its feature brings its own.
+// keeps its place empty until its feature brings its own. The quick-capture
+// box sits under the grid.
+import { CommandBox } from '../focus/CommandBox';
 import { Icon } from '../kit/icons';
 import { Lazy } from '../kit/lazy';
 import { Card } from '../kit/primitives';
@@ -20,6 +22,7 @@ export function HomeView() {
           );
         })}
       </div>
+      <CommandBox />
     </div>
   );
 }

@@ -1,0 +1,53 @@
+// Stored focus and water settings brought back inside the settings tab's
+// ranges. A hand-edited 0 or "25" would otherwise give a period that never
+// ends or a modulo that is not a number.
+import type { Settings } from '../state/records';
+import type { WaterSettings } from '../tools/records';
+import type { PomodoroSettings } from './records';
+
+export const pomodoroRanges: Readonly<Record<keyof PomodoroSettings, readonly [number, number]>> = {
+  focus: [5, 120],
+  short: [1, 30],
+  long: [5, 60],
+  longEvery: [2, 8],
+};
+
+export const waterRanges = { everyMin: [15, 180], goal: [3, 16] } as const;
+
+function inRange(value: unknown, [min, max]: readonly [number, number], fallback: number): number {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
+  return Math.min(max, Math.max(min, Math.round(value)));
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+export function repairPomodoro(loaded: unknown, defaults: PomodoroSettings): PomodoroSettings {
+  const p = isRecord(loaded) ? loaded : {};
+  return {
+    focus: inRange(p.focus, pomodoroRanges.focus, defaults.focus),
+    short: inRange(p.short, pomodoroRanges.short, defaults.short),
+    long: inRange(p.long, pomodoroRanges.long, defaults.long),
+    longEvery: inRange(p.longEvery, pomodoroRanges.longEvery, defaults.longEvery),
+  };
+}
+
+export function repairWater(loaded: unknown, defaults: WaterSettings): WaterSettings {
+  const w = isRecord(loaded) ? loaded : {};
+  return {
+    enabled: typeof w.enabled === 'boolean' ? w.enabled : defaults.enabled,
+    everyMin: inRange(w.everyMin, waterRanges.everyMin, defaults.everyMin),
+    goal: inRange(w.goal, waterRanges.goal, defaults.goal),
+  };
+}
+
+const same = (a: object, b: unknown) => isRecord(b) && Object.entries(a).every(([k, v]) => b[k] === v);
+
+/** Only the groups that changed, so a sound record is left as it was stored. */
+export function repairFocusSettings(loaded: Settings, defaults: Settings): Partial<Settings> {
+  const out: Partial<Settings> = {};
+  const pomodoro = repairPomodoro(loaded.pomodoro, defaults.pomodoro);
+  if (!same(pomodoro, loaded.pomodoro)) out.pomodoro = pomodoro;
+  const water = repairWater(loaded.water, defaults.water);
+  if (!same(water, loaded.water)) out.water = { ...(isRecord(loaded.water) ? loaded.water : {}), ...water };
+  return out;
+}
