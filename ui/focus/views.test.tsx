@@ -293,8 +293,11 @@ describe('the focus settings tab', () => {
       'Reminder interval',
       'Daily goal',
     ]);
-    const plus = (row: number) => act(() => ($$('.st-row')[row]!.querySelector('[aria-label="+"]') as HTMLElement).click());
-    const minus = (row: number) => act(() => ($$('.st-row')[row]!.querySelector('[aria-label="−"]') as HTMLElement).click());
+    const step = (row: number, sign: string) => {
+      act(() => ($$('.st-row')[row]!.querySelector(`[aria-label="${sign}"]`) as HTMLElement).click());
+    };
+    const plus = (row: number) => step(row, '+');
+    const minus = (row: number) => step(row, '−');
     plus(0);
     for (let i = 0; i < 10; i++) minus(3);
     act(() => ($$('.st-row')[4]!.querySelector('.toggle') as HTMLElement).click());
