@@ -7,6 +7,7 @@ import { Ring } from '../kit/primitives';
 import { useTimer } from '../state/live';
 import type { PomodoroState } from '../state/records';
 import { pomodoroLeft } from './pomodoro';
+import './slot.css';
 
 export function phaseLabel(phase: PomodoroState['phase']): string {
   if (phase === 'short') return localize('Istirahat');
