@@ -6,7 +6,7 @@ import { randomId } from '../i18n/time';
 import { playSound } from '../kit/sound';
 import { pushAlert } from '../state/alerts';
 import { timerStore } from '../state/live';
-import type { PomodoroState } from '../state/records';
+import type { PomodoroState, StopwatchState } from '../state/records';
 import { dataStore, defaultSettings, settingsStore } from '../state/stores';
 import { addFocusSession, addWaterGlass as nextWater } from './days';
 import * as pomodoro from './pomodoro';
@@ -66,8 +66,7 @@ export function tickTimer(now = Date.now()): void {
   }
 }
 
-const setSw = (change: (sw: ReturnType<typeof stopwatch.resetStopwatch>) => ReturnType<typeof stopwatch.resetStopwatch>) =>
-  timerStore.set((s) => ({ sw: change(s.sw) }));
+const setSw = (change: (sw: StopwatchState) => StopwatchState) => timerStore.set((s) => ({ sw: change(s.sw) }));
 export const toggleWatch = (now = Date.now()) => setSw((sw) => stopwatch.toggleStopwatch(sw, now));
 export const lapWatch = (now = Date.now()) => setSw((sw) => stopwatch.lapStopwatch(sw, now));
 export const resetWatch = () => setSw(stopwatch.resetStopwatch);
