@@ -2,6 +2,9 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -191,6 +194,30 @@ TEST(NotifBus, ABadAddressGivesError) {
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].rfind("notif: listener tidak tersedia: ", 0), 0u) << log[1];
     EXPECT_NE(log[1].find(" (g-io-error-quark "), std::string::npos) << log[1];
+}
+
+// A bus that takes the connection and then never speaks: opening gives up at the limit.
+TEST(NotifBus, ASilentBusIsGivenUpOnAtTheLimit) {
+    std::string path = ::testing::TempDir() + "nimbara-silent-bus-" + std::to_string(getpid());
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    unlink(path.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    DbusNotifMonitor monitor("unix:path=" + path, wall_clock_ms, 300ms);
+    auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> error = monitor.open();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error, "Timeout was reached (g-io-error-quark 24)");
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(monitor.drain(), std::nullopt);
+    close(listener);
+    unlink(path.c_str());
 }
 
 }  // namespace
