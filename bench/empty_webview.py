@@ -2,7 +2,8 @@
 """A bare WebKitGTK window with a one-line page: the baseline for the cold-start benchmark.
 Prints the wall-clock time (ms since the epoch) of the page's first frame after the first render.
 With --stay it keeps the window open after that, as the baseline for the idle benchmark; --animated
-adds one small shape that sways for ever, to tell the cost of any running animation from the page's own."""
+adds one small shape that sways for ever, to tell the cost of any running animation from the page's own;
+--page FILE shows that page instead of the one-line one."""
 import sys
 
 import gi
@@ -15,6 +16,9 @@ PAGE = ("<!doctype html><html><body style='background:#000;color:#fff'>Nimbara<s
         "requestAnimationFrame(() => performance.mark('nimbara:first-frame'));</script></body></html>")
 
 STAY = "--stay" in sys.argv[1:]
+if "--page" in sys.argv[1:]:
+    with open(sys.argv[sys.argv.index("--page") + 1]) as f:
+        PAGE = f.read()
 if "--animated" in sys.argv[1:]:
     PAGE = PAGE.replace("</body>", "<style>@keyframes sway { 0%, 100% { transform: rotate(-2.5deg) }"
                         " 50% { transform: rotate(3deg) } } i { display: inline-block; width: 9px; height: 9px;"

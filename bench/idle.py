@@ -1,21 +1,40 @@
 #!/usr/bin/python3
-"""Idle cost of the closed island: the program with its default slots (only the clock can show yet)
-and a resting pointer, measured over a window of time beside an empty WebKitGTK window started in the
-same run on the same virtual desktop, and beside the same empty window with one small shape swaying
-for ever (the mascot's tuft never rests, and every animation frame has a price of its own). Prints
-processor time of each host and of its web process, and their proportional memory (PSS).
-Run after a build: `/usr/bin/python3 bench/idle.py` (BENCH_SECONDS changes the 60 s window)."""
+"""Idle cost of the island, each figure beside the baseline it is judged against, all on one virtual
+desktop (Xvfb + openbox + xcompmgr, painting in software).
+
+1. Closed island (default settings: the clock slot, the default theme), pointer resting away from it,
+   measured at the same time as an empty WebKitGTK window and a bare page that runs only the
+   mascot tuft's own sway (its keyframes, steps, duration and size read from the page's real style
+   sheets and drawing, not copied). Goals: host + web CPU <= 1.3 x the tuft page's; web PSS <= 1.3 x
+   the empty web view's; host PSS <= 1.05 x the empty WebKitGTK host's.
+2. Island hidden: behind a full-screen window (the page hides it), and hidden by the host as the tray
+   does (the page is not told). Goal: host + web <= 0.2 % of a core.
+3. Open panel at rest on the home view, pointer inside it, once for each of the nine themes, with
+   the ratio to the plainest theme (obsidian). Goal: each <= 1.5 x.
+
+Run after a build: `/usr/bin/python3 bench/idle.py`. BENCH_SECONDS sets each row's window (30 s);
+BENCH_ROWS picks some of "closed", "hidden", "open" (all three by default)."""
 import os
+import queue
+import re
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "integration"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
 from harness import Desktop, spawn, stop, wait_for  # noqa: E402
 
-SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
+SECONDS = float(os.environ.get("BENCH_SECONDS", "30"))
+ROWS = os.environ.get("BENCH_ROWS", "closed,hidden,open").split(",")
 WARM_UP = 5.0
 TICK = os.sysconf("SC_CLK_TCK")
+THEMES = ("parang", "kawung", "megamendung", "signal", "obsidian", "glass", "terminal", "paper", "aurora")
+PLAINEST = "obsidian"
+AWAY = ("1200", "760")
 
 
 def cpu_ticks(pid):
@@ -55,45 +74,169 @@ def web_process(pid):
                     what="the web process")
 
 
-def row(label, procs, before, after, seconds):
-    cells = []
-    for name, pid in procs:
-        cpu = (after[pid] - before[pid]) / TICK / seconds * 100
-        cells.append(f"{name} {cpu:5.2f} % CPU, PSS {pss_kib(pid) / 1024:6.1f} MiB")
-    print(f"{label:<28} " + " | ".join(cells))
+def css_block(text, head):
+    """The rule or at-rule starting with `head` (e.g. "@keyframes nb-sway"), braces balanced."""
+    m = re.search(r"(?m)^" + re.escape(head) + r"\s*\{", text)
+    if not m:
+        raise SystemExit(f"no {head!r} in the style sheets: the baseline page needs it")
+    depth, i = 0, m.end() - 1
+    while True:
+        depth += {"{": 1, "}": -1}.get(text[i], 0)
+        i += 1
+        if depth == 0:
+            return text[m.start():i]
+
+
+def tuft_page():
+    """A page that runs nothing but the tuft's sway: the tuft's path and rule and the sway's keyframes
+    taken from the page's sources, in a drawing as large as the closed island's mascot (30 px)."""
+    sheets = "".join(open(os.path.join(ROOT, "ui", p)).read()
+                     for p in ("kit/stage.css", "desk/mascot.css"))
+    drawing = open(os.path.join(ROOT, "ui", "desk", "Mascot.tsx")).read()
+    path = re.search(r"const tuft =\s*'([^']+)'", drawing).group(1)
+    style = css_block(sheets, "@keyframes nb-sway") + "\n" + css_block(sheets, ".nb-tuft")
+    return ("<!doctype html><html><body style='background:#000;margin:0'><style>" + style + "</style>"
+            "<svg width='30' height='30' viewBox='0 0 100 100' style='display:block;margin:4px 9px'>"
+            f"<g class='nb-tuft'><path d='{path}' fill='#2B1B14'/></g></svg><script>"
+            "requestAnimationFrame(() => performance.mark('nimbara:first-frame'));</script></body></html>")
+
+
+class Meter:
+    """CPU of a set of processes over a window of time, and their PSS at its end."""
+
+    def __init__(self, procs):
+        self.procs = procs  # label -> [(name, pid)]
+
+    def measure(self, seconds=SECONDS):
+        pids = [pid for group in self.procs.values() for _, pid in group]
+        before = {pid: cpu_ticks(pid) for pid in pids}
+        t0 = time.monotonic()
+        time.sleep(seconds)
+        after = {pid: cpu_ticks(pid) for pid in pids}
+        elapsed = time.monotonic() - t0
+        return {label: {name: ((after[pid] - before[pid]) / TICK / elapsed * 100, pss_kib(pid) / 1024)
+                        for name, pid in group} for label, group in self.procs.items()}
+
+
+def print_row(label, cells):
+    total = sum(cpu for cpu, _ in cells.values())
+    parts = " | ".join(f"{name} {cpu:5.2f} %, {pss:6.1f} MiB" for name, (cpu, pss) in cells.items())
+    print(f"  {label:<34} {total:6.2f} % CPU   ({parts})", flush=True)
+    return total
+
+
+def print_ratio(what, value, base, goal):
+    ratio = value / base if base > 0 else float("inf")
+    verdict = "ok" if ratio <= goal else "MISSED"
+    print(f"  ratio {what:<52} {ratio:5.2f} x  (goal <= {goal} x)  {verdict}", flush=True)
+
+
+def program_procs(app):
+    return [("host", app.proc.pid), ("web", web_process(app.proc.pid))]
+
+
+def closed_rows(desk):
+    with tempfile.NamedTemporaryFile("w", suffix=".html", delete=False) as f:
+        f.write(tuft_page())
+    script = os.path.join(HERE, "empty_webview.py")
+    baselines = {}
+    try:
+        for label, flags in (("empty WebKitGTK", []), ("bare page, tuft sway only", ["--page", f.name])):
+            proc = spawn(["/usr/bin/python3", script, "--stay", *flags], desk.env,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            baselines[label] = proc
+            proc.stdout.readline()  # its first frame
+        with desk.launch(automation=False) as app:
+            wait_for(app.is_viewable, timeout=20, what="the island shown")
+            # The pointer rests away from the island, so the host repeats it once a second.
+            desk.run(["xdotool", "mousemove", *AWAY])
+            procs = {"closed island (clock, pointer away)": program_procs(app)}
+            for label, proc in baselines.items():
+                procs[label] = [("host", proc.pid), ("web", web_process(proc.pid))]
+            time.sleep(WARM_UP)
+            got = Meter(procs).measure()
+    finally:
+        for proc in baselines.values():
+            stop(proc)
+        os.unlink(f.name)
+    print(f"closed island beside its baselines, all at once ({SECONDS:.0f} s, % of one core, PSS):")
+    totals = {label: print_row(label, cells) for label, cells in got.items()}
+    island, empty = got["closed island (clock, pointer away)"], got["empty WebKitGTK"]
+    print_ratio("CPU, closed island / tuft page", totals["closed island (clock, pointer away)"],
+                totals["bare page, tuft sway only"], 1.3)
+    print_ratio("web PSS, closed island / empty web view", island["web"][1], empty["web"][1], 1.3)
+    print_ratio("host PSS, closed island / empty WebKitGTK host", island["host"][1], empty["host"][1], 1.05)
+
+
+def fullscreen_window(desk):
+    proc = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "tests", "integration", "fullscreen_window.py")],
+                            env=desk.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    lines = queue.Queue()
+    threading.Thread(target=lambda: [lines.put(line.strip()) for line in proc.stdout], daemon=True).start()
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        try:
+            if lines.get(timeout=0.2) == "state fullscreen":
+                return proc
+        except queue.Empty:
+            pass
+    stop(proc)
+    raise SystemExit("the full-screen window never went full screen")
+
+
+def hidden_rows(desk):
+    print(f"island hidden ({SECONDS:.0f} s each, % of one core; goal host + web <= 0.2 %):")
+    with desk.launch(automation=False) as app:
+        wait_for(app.is_viewable, timeout=20, what="the island shown")
+        desk.run(["xdotool", "mousemove", *AWAY])
+        procs = {"behind a full-screen window": program_procs(app)}
+        front = fullscreen_window(desk)
+        try:
+            wait_for(lambda: not app.is_viewable(), timeout=5, what="the island hidden")
+            time.sleep(WARM_UP)
+            for label, cells in Meter(procs).measure().items():
+                total = print_row(label, cells)
+        finally:
+            stop(front)
+        print(f"  {'':<34} {'ok' if total <= 0.2 else 'MISSED'}")
+    with desk.launch() as app:
+        wait_for(app.is_viewable, timeout=20, what="the island shown")
+        desk.run(["xdotool", "mousemove", *AWAY])
+        # The tray's toggle hides the window in the host alone; set_visible takes the same road.
+        app.call("set_visible", {"visible": False})
+        wait_for(lambda: not app.is_viewable(), timeout=5, what="the island hidden")
+        time.sleep(WARM_UP)
+        for label, cells in Meter({"hidden by the host (as the tray)": program_procs(app)}).measure().items():
+            total = print_row(label, cells)
+        print(f"  {'':<34} {'ok' if total <= 0.2 else 'MISSED'}")
+
+
+def open_rows(desk):
+    print(f"open panel at rest on home, pointer inside ({SECONDS:.0f} s each, % of one core):")
+    totals = {}
+    with desk.launch() as app:
+        wait_for(app.is_viewable, timeout=20, what="the island shown")
+        wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        procs = {"": program_procs(app)}
+        for theme in THEMES:
+            app.js("const t = window.__nimbaraTest; t.settingsStore.set({theme: arguments[0], motion: true});"
+                   " t.uiStore.set({mode: 'open', pinned: true, view: 'home'}); return null;", theme)
+            wait_for(lambda: app.geometry()["HEIGHT"] > 100, what="the panel open")
+            app.quiet()
+            x, y = app.point_at(".l-open")
+            desk.run(["xdotool", "mousemove", str(x), str(y)])
+            time.sleep(WARM_UP)
+            totals[theme] = print_row(theme, Meter(procs).measure()[""])
+    for theme in THEMES:
+        print_ratio(f"CPU, {theme} / {PLAINEST}", totals[theme], totals[PLAINEST], 1.5)
 
 
 def main():
     with Desktop() as desk:
-        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "empty_webview.py")
-        baselines = {}
-        try:
-            for label, flags in (("empty WebKitGTK", []), ("empty + one animation", ["--animated"])):
-                proc = spawn(["/usr/bin/python3", script, "--stay", *flags], desk.env,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-                baselines[label] = proc
-                proc.stdout.readline()  # its first frame
-            with desk.launch(automation=False) as app:
-                wait_for(app.is_viewable, timeout=20, what="the island shown")
-                # The pointer rests away from the island, so the host repeats it once a second.
-                desk.run(["xdotool", "mousemove", "900", "500"])
-                procs = {"nimbara": [("host", app.proc.pid), ("web", web_process(app.proc.pid))]}
-                for label, proc in baselines.items():
-                    procs[label] = [("host", proc.pid), ("web", web_process(proc.pid))]
-                time.sleep(WARM_UP)
-                pids = [pid for group in procs.values() for _, pid in group]
-                before = {pid: cpu_ticks(pid) for pid in pids}
-                t0 = time.monotonic()
-                time.sleep(SECONDS)
-                after = {pid: cpu_ticks(pid) for pid in pids}
-                seconds = time.monotonic() - t0
-                print(f"idle over {seconds:.0f} s, closed island with the clock slot, pointer at rest "
-                      f"(CPU in % of one core, {TICK} ticks/s; all three ran at once):")
-                for label, group in procs.items():
-                    row(label, group, before, after, seconds)
-        finally:
-            for proc in baselines.values():
-                stop(proc)
+        for name, run in (("closed", closed_rows), ("hidden", hidden_rows), ("open", open_rows)):
+            if name in ROWS:
+                run(desk)
 
 
 if __name__ == "__main__":
