@@ -1,5 +1,7 @@
 // The Linux services: GIO, XDG autostart, X11 (sensing, key injection, clipboard), PulseAudio,
 // MPRIS, the Secret Service, the shell launcher, the AppIndicator tray and the GTK shell.
+#include <cstdlib>
+
 #include "ai/linux/libsecret_store.hpp"
 #include "app/backends.hpp"
 #include "media/linux/mpris_media.hpp"
@@ -8,6 +10,7 @@
 #include "shell/linux/appindicator_tray.hpp"
 #include "shell/linux/gio_opener.hpp"
 #include "shell/linux/x11_global_shortcuts.hpp"
+#include "shell/render_path.hpp"
 #include "shell/xdg_autostart.hpp"
 #include "sys/linux/pulse_volume.hpp"
 #include "sys/linux/x11_desktop.hpp"
@@ -18,6 +21,9 @@
 namespace nimbara {
 
 Backends make_backends() {
+    // Before any thread or web view exists: the web process inherits the environment.
+    if (auto s = software_render_switch("/dev/dri", [](const char* n) { return std::getenv(n); }))
+        setenv(s->name.c_str(), s->value.c_str(), 0);
     Backends b;
     b.opener = std::make_unique<GioOpener>();
     b.start_at_login = std::make_unique<XdgAutostart>(XdgAutostart::for_current_user("Nimbara"));

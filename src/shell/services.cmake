@@ -6,6 +6,7 @@ add_library(nimbara_services STATIC
   shell/hotkey.cpp
   shell/key_combo.cpp
   shell/opener.cpp
+  shell/render_path.cpp
   shell/tray_menu.cpp
   shell/xdg_autostart.cpp
 )
@@ -18,6 +19,7 @@ nimbara_test(services_tests
     shell/hotkey_test.cpp
     shell/key_combo_test.cpp
     shell/opener_test.cpp
+    shell/render_path_test.cpp
     shell/tray_menu_test.cpp
   LIBS nimbara_services)
 

@@ -88,6 +88,36 @@ describe('ClosedSlots', () => {
     expect(shown()).not.toBe(before);
   });
 
+  it('rests while the page is hidden: no clock tick, no turn, no blink; shown, the clock is right at once', () => {
+    let state: DocumentVisibilityState = 'visible';
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+    const visibility = (next: DocumentVisibilityState) => {
+      state = next;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    try {
+      const ticker: Feature = { id: 'ticker', slot: { id: 'market', widget: () => <span class="mk">ticker</span> } };
+      mount(<ClosedSlots />, undefined, [ticker]);
+      act(() => settingsStore.set({ slots: ['market', 'clock'], slotSeconds: 2 }));
+      const shown = slot().dataset.slot;
+      const blinks = vi.spyOn(svg().classList, 'add');
+      act(() => void vi.advanceTimersByTime(200)); // the settings' own write
+      act(() => visibility('hidden'));
+      expect(vi.getTimerCount()).toBe(0);
+      act(() => void vi.advanceTimersByTime(120_000));
+      expect(slot().dataset.slot).toBe(shown);
+      expect(blinks).not.toHaveBeenCalled();
+
+      act(() => settingsStore.set({ slots: ['clock'] }));
+      act(() => visibility('visible'));
+      expect(slot().querySelector('.num.big')?.textContent).toBe('09:07');
+      act(() => void vi.advanceTimersByTime(7000));
+      expect(blinks).toHaveBeenCalledWith('blink');
+    } finally {
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
+  });
+
   it('lets the mascot bob while a song plays', () => {
     mount(<ClosedSlots />);
     expect(svg().classList.contains('nb-playing')).toBe(false);

@@ -1,6 +1,7 @@
 // The closed island: the mascot and one slot, chosen afresh whenever the focus
 // timer, the media record, the chosen slots or the rotation counter change.
 import { useEffect, useState } from 'preact/hooks';
+import { visibleInterval } from '../kit/pageVisibility';
 import { useMedia, useTimer } from '../state/live';
 import { useSettings } from '../state/stores';
 import { chooseSlot, rotationMs } from './carousel';
@@ -9,14 +10,14 @@ import { Mascot } from './Mascot';
 import { hasSlotWidget, slotWidget } from './slotWidgets';
 import './closed.css';
 
-/** The rotation counter; a new period restarts the timer but keeps the count. */
+/**
+ * The rotation counter; a new period restarts the timer but keeps the count.
+ * Slots nobody sees do not turn: the count rests while the page is hidden.
+ */
 function useRotation(slotSeconds: unknown): number {
   const [tick, setTick] = useState(0);
   const period = rotationMs(slotSeconds);
-  useEffect(() => {
-    const timer = setInterval(() => setTick((n) => n + 1), period);
-    return () => clearInterval(timer);
-  }, [period]);
+  useEffect(() => visibleInterval(() => setTick((n) => n + 1), period), [period]);
   return tick;
 }
 

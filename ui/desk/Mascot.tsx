@@ -2,6 +2,7 @@
 // anywhere on the screen, it blinks now and then, and it bobs while music plays.
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import { gaze, gazeProperties, startBlinking } from './gaze';
+import { whileVisible } from '../kit/pageVisibility';
 import { subscribeCursor } from './pointerHub';
 import './mascot.css';
 
@@ -34,7 +35,14 @@ export function Mascot({ playing = false, className = '' }: { playing?: boolean;
       if (!g) return;
       for (const [name, value] of gazeProperties(g)) el.style.setProperty(name, value);
     });
-    const stopBlinking = startBlinking(el);
+    // Nobody sees a blink while the page is hidden; eyes shut mid-blink open again.
+    const stopBlinking = whileVisible(() => {
+      const stop = startBlinking(el);
+      return () => {
+        stop();
+        el.classList.remove('blink');
+      };
+    });
     return () => {
       unsubscribe();
       stopBlinking();

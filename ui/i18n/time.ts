@@ -1,5 +1,6 @@
 // Day keys, identifiers and the ticking clock views use.
 import { useEffect, useState } from 'preact/hooks';
+import { visibleInterval } from '../kit/pageVisibility';
 
 export const dayMs = 86_400_000;
 
@@ -19,12 +20,12 @@ export function randomId(): string {
   return Math.random().toString(36).slice(2, 10);
 }
 
-/** The current time, refreshed every `intervalMs` while the view is shown. */
+/**
+ * The current time, refreshed every `intervalMs` while the view is shown and the
+ * page visible; a page shown again reads the time at once.
+ */
 export function useNow(intervalMs = 1000): number {
   const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(Date.now()), intervalMs);
-    return () => clearInterval(timer);
-  }, [intervalMs]);
+  useEffect(() => visibleInterval(() => setNow(Date.now()), intervalMs, true), [intervalMs]);
   return now;
 }
