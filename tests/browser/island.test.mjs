@@ -217,6 +217,56 @@ describe('island in Chromium', () => {
     await page.close();
   });
 
+  it('draws every theme preview card under its mini island text, the batik motif included', async () => {
+    const page = await open({}, { motion: false });
+    await page.evaluate(() =>
+      window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'settings', settingsTab: 'look', pinned: true }),
+    );
+    await page.waitForSelector('.tprev[data-theme="megamendung"] .tprev-up');
+    /** Pixels of the pill's "+1.2%" that change when the text goes: the text's own visible pixels. */
+    const textPixels = async (theme) => {
+      const pill = page.locator(`.tprev[data-theme="${theme}"] .tprev-pill`);
+      const shot = async (hidden) => {
+        await page.evaluate(
+          ([t, h]) => (document.querySelector(`.tprev[data-theme="${t}"] .tprev-up`).style.visibility = h ? 'hidden' : ''),
+          [theme, hidden],
+        );
+        return (await pill.screenshot()).toString('base64');
+      };
+      const [shown, gone] = [await shot(false), await shot(true)];
+      await shot(false);
+      return page.evaluate(async (pngs) => {
+        const data = await Promise.all(
+          pngs.map(async (b64) => {
+            const img = new Image();
+            img.src = `data:image/png;base64,${b64}`;
+            await img.decode();
+            const c = document.createElement('canvas');
+            [c.width, c.height] = [img.width, img.height];
+            const g = c.getContext('2d');
+            g.drawImage(img, 0, 0);
+            return g.getImageData(0, 0, c.width, c.height).data;
+          }),
+        );
+        let n = 0;
+        for (let i = 0; i < data[0].length; i += 4) {
+          if (Math.abs(data[0][i] - data[1][i]) + Math.abs(data[0][i + 1] - data[1][i + 1]) > 40) n++;
+        }
+        return n;
+      }, [shown, gone]);
+    };
+    const withMotif = {};
+    for (const theme of ['parang', 'kawung', 'megamendung']) withMotif[theme] = await textPixels(theme);
+    await page.addStyleTag({ content: '.tprev::before, .tprev::after, .tprev-pill { background-image: none !important }' });
+    for (const [theme, n] of Object.entries(withMotif)) {
+      const bare = await textPixels(theme);
+      assert.ok(bare > 20, `${theme}: no text found`);
+      assert.ok(n >= bare * 0.9, `${theme}: the motif hides the text (${n} of ${bare} pixels show)`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   it('records a hotkey from real key presses', async () => {
     const page = await open();
     await page.evaluate(() =>
