@@ -1,6 +1,6 @@
 // The clock slot: the time and a short date, the date always in Indonesian.
 import { fmtClock } from '../i18n/format';
-import { useNow } from '../i18n/time';
+import { useMinute } from '../i18n/time';
 
 let dateFormat: Intl.DateTimeFormat | undefined;
 
@@ -10,7 +10,7 @@ export function clockDate(now: number): string {
 }
 
 export function ClockSlot() {
-  const now = useNow(1000);
+  const now = useMinute();
   return (
     <>
       <span class="num big">{fmtClock(now)}</span>

@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { randomId, todayKey, useNow } from './time';
+import { randomId, todayKey, useMinute, useNow } from './time';
 
 const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
 
@@ -57,6 +57,32 @@ describe('useNow', () => {
     act(() => render(<Clock every={50} />, root));
     act(() => void vi.advanceTimersByTime(50));
     expect(root.textContent).toBe('1001050');
+    act(() => render(null, root));
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('useMinute', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('renders again only as each minute begins, also across an hour', () => {
+    vi.useFakeTimers({ now: new Date(2025, 0, 6, 9, 59, 42, 300) });
+    const root = document.createElement('div');
+    let renders = 0;
+    function Clock() {
+      renders++;
+      const d = new Date(useMinute());
+      return <span>{`${d.getHours()}:${d.getMinutes()}`}</span>;
+    }
+    act(() => render(<Clock />, root));
+    expect(root.textContent).toBe('9:59');
+    act(() => void vi.advanceTimersByTime(17_699));
+    expect(root.textContent).toBe('9:59');
+    act(() => void vi.advanceTimersByTime(1));
+    expect(root.textContent).toBe('10:0');
+    for (let i = 0; i < 3; i++) act(() => void vi.advanceTimersByTime(60_000));
+    expect(root.textContent).toBe('10:3');
+    expect(renders).toBe(5);
     act(() => render(null, root));
     expect(vi.getTimerCount()).toBe(0);
   });

@@ -1,6 +1,6 @@
 // Day keys, identifiers and the ticking clock views use.
 import { useEffect, useState } from 'preact/hooks';
-import { visibleInterval } from '../kit/pageVisibility';
+import { visibleInterval, whileVisible } from '../kit/pageVisibility';
 
 export const dayMs = 86_400_000;
 
@@ -27,5 +27,30 @@ export function randomId(): string {
 export function useNow(intervalMs = 1000): number {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => visibleInterval(() => setNow(Date.now()), intervalMs, true), [intervalMs]);
+  return now;
+}
+
+/**
+ * The current time for views that show whole minutes: refreshed as each minute
+ * begins rather than every second, and at once when a hidden page shows again.
+ */
+export function useMinute(): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(
+    () =>
+      whileVisible((resumed) => {
+        let timer: ReturnType<typeof setTimeout> | undefined;
+        const arm = () => {
+          timer = setTimeout(() => {
+            setNow(Date.now());
+            arm();
+          }, 60_000 - (Date.now() % 60_000));
+        };
+        if (resumed) setNow(Date.now());
+        arm();
+        return () => clearTimeout(timer);
+      }),
+    [],
+  );
   return now;
 }
