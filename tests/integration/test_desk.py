@@ -170,5 +170,63 @@ class MascotAndClock(DeskCase):
                 self.app.screenshot(os.path.join(SHOTS, f"closed-{theme}.png"))
 
 
+
+class MascotMotion(DeskCase):
+    """The mascot's own motions in the real program, and their rest while the island is hidden."""
+
+    def tuft_angle(self):
+        return self.app.js("return getComputedStyle(document.querySelector('.l-closed .nb-tuft')).transform")
+
+    def sway_seen(self, seconds=1.5):
+        first = self.tuft_angle()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.tuft_angle() != first:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def test_the_tuft_sways_and_the_eyes_blink(self):
+        self.assertTrue(self.sway_seen(), "the tuft stands still")
+        # Blinks come every 2.2 to 6.4 s and last 140 ms: watch for the class for up to 8 s.
+        blinked = self.app.js_async("""
+            const el = document.querySelector('.l-closed svg.nb');
+            const seen = new MutationObserver(() => {
+              if (el.classList.contains('blink')) { seen.disconnect(); done(true); }
+            });
+            seen.observe(el, {attributes: true, attributeFilter: ['class']});
+            setTimeout(() => { seen.disconnect(); done(false); }, 8000);""")
+        self.assertTrue(blinked, "the eyes never blinked")
+
+    def test_a_hidden_island_rests_and_moves_again_when_shown(self):
+        self.quiet()
+        self.assertEqual(self.app.call("set_visible", {"visible": False}), {"ok": None})
+        wait_for(lambda: not self.app.is_viewable(), what="the island hidden")
+        wait_for(lambda: self.app.js("return document.visibilityState") == "hidden", timeout=3,
+                 what="the page told it is hidden")
+        # While hidden no frame is drawn, so the sway's clock stands still.
+        t0 = self.app.js("return document.querySelector('.l-closed .nb-tuft').getAnimations()[0].currentTime")
+        time.sleep(0.5)
+        t1 = self.app.js("return document.querySelector('.l-closed .nb-tuft').getAnimations()[0].currentTime")
+        self.assertEqual(t0, t1, "the sway ran on while nobody could see it")
+
+        self.assertEqual(self.app.call("set_visible", {"visible": True}), {"ok": None})
+        wait_for(self.app.is_viewable, what="the island shown again")
+        wait_for(lambda: self.app.js("return document.visibilityState") == "visible", timeout=3,
+                 what="the page told it is shown")
+        self.assertTrue(self.sway_seen(), "the tuft did not sway again after showing")
+        time.sleep(1.0)
+        path = self.app.screenshot(os.path.join(SHOTS, "shown-again.png"))
+        x, y, w, h = (round(v) for v in self.rect(".l-closed .mascot").values())
+        g = self.app.geometry()
+        grid = pixels(path, g["X"] + x, g["Y"] + y, w, h)
+        skin = sum(1 for row in grid for p in row if p and p[0] > 230 and p[1] > 220 and p[2] > 190)
+        self.assertGreater(skin, 150, f"no face drawn after showing: {path}")
+        # The clock is right at once; a minute may turn between the two readings.
+        before = time.strftime("%H:%M")
+        text = self.app.js("return document.querySelector('.l-closed .slot .num.big').textContent")
+        self.assertIn(text, {before, time.strftime("%H:%M")})
+
+
 if __name__ == "__main__":
     unittest.main()
