@@ -5,15 +5,18 @@ desktop (Xvfb + openbox + xcompmgr, painting in software).
 1. Closed island (default settings: the clock slot, the default theme), pointer resting away from it,
    measured at the same time as an empty WebKitGTK window and a bare page that runs only the
    mascot tuft's own sway (its keyframes, steps, duration and size read from the page's real style
-   sheets and drawing, not copied). Goals: host + web CPU <= 1.3 x the tuft page's; web PSS <= 1.3 x
-   the empty web view's; host PSS <= 1.05 x the empty WebKitGTK host's.
+   sheets and drawing, not copied), all with WebKitGTK's defaults. Goals: host + web CPU <= 1.3 x the
+   tuft page's; web PSS <= 1.3 x the empty web view's; host PSS <= 1.05 x the empty WebKitGTK host's.
+   Where the program paints differently (no GPU: shared memory instead of DMA-BUF), the tuft page
+   runs a second time that way too, for a like-for-like ratio.
 2. Island hidden: behind a full-screen window (the page hides it), and hidden by the host as the tray
    does (the page is not told). Goal: host + web <= 0.2 % of a core.
 3. Open panel at rest on the home view, pointer inside it, once for each of the nine themes, with
    the ratio to the plainest theme (obsidian). Goal: each <= 1.5 x.
 
 Run after a build: `/usr/bin/python3 bench/idle.py`. BENCH_SECONDS sets each row's window (30 s);
-BENCH_ROWS picks some of "closed", "hidden", "open" (all three by default)."""
+BENCH_ROWS picks some of "closed", "hidden", "open" (all three by default); BENCH_WARM_UP sets the
+settling time before each measurement (15 s)."""
 import os
 import queue
 import re
@@ -30,7 +33,7 @@ from harness import Desktop, spawn, stop, wait_for  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "30"))
 ROWS = os.environ.get("BENCH_ROWS", "closed,hidden,open").split(",")
-WARM_UP = 5.0
+WARM_UP = float(os.environ.get("BENCH_WARM_UP", "15"))  # start-up work (JIT, first loads) settles
 TICK = os.sysconf("SC_CLK_TCK")
 THEMES = ("parang", "kawung", "megamendung", "signal", "obsidian", "glass", "terminal", "paper", "aurora")
 PLAINEST = "obsidian"
@@ -72,6 +75,15 @@ def children(pid, name):
 def web_process(pid):
     return wait_for(lambda: (children(pid, "WebKitWebProces") or [None])[0], timeout=20,
                     what="the web process")
+
+
+def program_paint_env():
+    """The switch the program sets for itself on a machine without a GPU render node."""
+    dri = "/dev/dri"
+    gpu = os.path.isdir(dri) and any(n.startswith("renderD") for n in os.listdir(dri))
+    if gpu or "WEBKIT_DISABLE_DMABUF_RENDERER" in os.environ:
+        return {}
+    return {"WEBKIT_DISABLE_DMABUF_RENDERER": "1"}
 
 
 def css_block(text, head):
@@ -140,9 +152,12 @@ def closed_rows(desk):
         f.write(tuft_page())
     script = os.path.join(HERE, "empty_webview.py")
     baselines = {}
+    pages = [("empty WebKitGTK", [], {}), ("bare page, tuft sway only", ["--page", f.name], {})]
+    if program_paint_env():
+        pages.append(("tuft page, painting as the program", ["--page", f.name], program_paint_env()))
     try:
-        for label, flags in (("empty WebKitGTK", []), ("bare page, tuft sway only", ["--page", f.name])):
-            proc = spawn(["/usr/bin/python3", script, "--stay", *flags], desk.env,
+        for label, flags, env in pages:
+            proc = spawn(["/usr/bin/python3", script, "--stay", *flags], {**desk.env, **env},
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             baselines[label] = proc
             proc.stdout.readline()  # its first frame
@@ -164,6 +179,9 @@ def closed_rows(desk):
     island, empty = got["closed island (clock, pointer away)"], got["empty WebKitGTK"]
     print_ratio("CPU, closed island / tuft page", totals["closed island (clock, pointer away)"],
                 totals["bare page, tuft sway only"], 1.3)
+    if "tuft page, painting as the program" in totals:
+        print_ratio("CPU, closed island / tuft page painting as the program",
+                    totals["closed island (clock, pointer away)"], totals["tuft page, painting as the program"], 1.3)
     print_ratio("web PSS, closed island / empty web view", island["web"][1], empty["web"][1], 1.3)
     print_ratio("host PSS, closed island / empty WebKitGTK host", island["host"][1], empty["host"][1], 1.05)
 

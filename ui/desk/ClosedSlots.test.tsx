@@ -118,6 +118,27 @@ describe('ClosedSlots', () => {
     }
   });
 
+  it('draws nothing again when the host repeats an unchanged media report', () => {
+    let renders = 0;
+    const ticker: Feature = {
+      id: 'ticker',
+      slot: {
+        id: 'market',
+        widget: () => {
+          renders++;
+          return <span class="mk">ticker</span>;
+        },
+      },
+    };
+    mount(<ClosedSlots />, undefined, [ticker]);
+    act(() => settingsStore.set({ slots: ['market'] }));
+    const report = () => ({ hasSession: false, title: '', playing: false, key: '' }) as never;
+    act(() => mediaStore.set({ media: report(), mediaAt: 1 }));
+    const before = renders;
+    for (let i = 2; i < 6; i++) act(() => mediaStore.set({ media: report(), mediaAt: i }));
+    expect(renders).toBe(before);
+  });
+
   it('lets the mascot bob while a song plays', () => {
     mount(<ClosedSlots />);
     expect(svg().classList.contains('nb-playing')).toBe(false);

@@ -25,7 +25,11 @@ export function ClosedSlots() {
   const slots = useSettings((s) => s.slots);
   const slotSeconds = useSettings((s) => s.slotSeconds);
   const musicPriority = useSettings((s) => s.musicPriority);
-  const media = useMedia((s) => s.media);
+  // Plain values, not the record: the host reports the media state about once a second even when
+  // nothing has changed, and a new record each time would redraw the closed island for nothing.
+  const hasSession = useMedia((s) => !!s.media?.hasSession);
+  const title = useMedia((s) => s.media?.title ?? '');
+  const playing = useMedia((s) => !!s.media?.playing);
   const phase = useTimer((s) => s.pomo.phase);
   const tick = useRotation(slotSeconds);
   const hasEvent = useNextEvent() !== undefined;
@@ -33,7 +37,7 @@ export function ClosedSlots() {
   const id = chooseSlot({
     phase,
     musicPriority,
-    media,
+    media: { hasSession, title, playing },
     slots,
     tick,
     hasEvent,
@@ -44,7 +48,7 @@ export function ClosedSlots() {
   return (
     <>
       <span class="mascot">
-        <Mascot playing={!!media?.playing} />
+        <Mascot playing={playing} />
       </span>
       <div class="slot-wrap">
         {/* Keyed by the slot id: a new slot plays its entry animation, the same one stays put. */}
