@@ -67,7 +67,7 @@ TEST_F(RenderPath, AMissingDeviceFolderMeansNoGpu) {
 }
 
 TEST_F(RenderPath, TheUsersOwnSettingWinsEvenWhenItIsZero) {
-    env_["WEBKIT_DISABLE_DMABUF_RENDERER"] = "0";
+    env_.emplace("WEBKIT_DISABLE_DMABUF_RENDERER", "0");
     EXPECT_FALSE(decide(root_).has_value());
 }
 
