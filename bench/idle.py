@@ -13,9 +13,11 @@ desktop (Xvfb + openbox + xcompmgr, painting in software).
    does (the page is not told). Goal: host + web <= 0.2 % of a core.
 3. Open panel at rest on the home view, pointer inside it, once for each of the nine themes, with
    the ratio to the plainest theme (obsidian). Goal: each <= 1.5 x.
+4. Focus: the closed island with a running focus period beside the same island showing the clock
+   (goal <= 1.5 x), and the open focus view with the stopwatch running beside it stopped.
 
 Run after a build: `/usr/bin/python3 bench/idle.py`. BENCH_SECONDS sets each row's window (30 s);
-BENCH_ROWS picks some of "closed", "hidden", "open" (all three by default); BENCH_WARM_UP sets the
+BENCH_ROWS picks some of "closed", "hidden", "open", "focus" (all four by default); BENCH_WARM_UP sets the
 settling time before each measurement (15 s)."""
 import os
 import queue
@@ -32,7 +34,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
 from harness import Desktop, spawn, stop, wait_for  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "30"))
-ROWS = os.environ.get("BENCH_ROWS", "closed,hidden,open").split(",")
+ROWS = os.environ.get("BENCH_ROWS", "closed,hidden,open,focus").split(",")
 WARM_UP = float(os.environ.get("BENCH_WARM_UP", "15"))  # start-up work (JIT, first loads) settles
 TICK = os.sysconf("SC_CLK_TCK")
 THEMES = ("parang", "kawung", "megamendung", "signal", "obsidian", "glass", "terminal", "paper", "aurora")
@@ -250,9 +252,59 @@ def open_rows(desk):
         print_ratio(f"CPU, {theme} / {PLAINEST}", totals[theme], totals[PLAINEST], 1.5)
 
 
+def type_in_box(app, selector, text):
+    """Types a line into a command box and presses Enter, the way the page hears a keyboard."""
+    app.js("const el = document.querySelector(arguments[0]); el.value = arguments[1];"
+           " el.dispatchEvent(new Event('input', {bubbles: true}));"
+           " el.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true})); return null;",
+           selector, text)
+
+
+def focus_rows(desk):
+    print(f"focus timer and stopwatch ({SECONDS:.0f} s each, % of one core):")
+    totals = {}
+    with desk.launch() as app:
+        wait_for(app.is_viewable, timeout=20, what="the island shown")
+        wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        desk.run(["xdotool", "mousemove", *AWAY])
+        procs = {"": program_procs(app)}
+        ui = "window.__nimbaraTest.uiStore.set(arguments[0]); return null;"
+
+        def measure(label):
+            time.sleep(WARM_UP)
+            totals[label] = print_row(label, Meter(procs).measure()[""])
+
+        app.js(ui, {"mode": "closed", "pinned": False, "view": "home"})
+        wait_for(lambda: app.js("return document.querySelector('.slot')?.dataset.slot") == "clock",
+                 what="the clock slot")
+        measure("closed, clock slot")
+        app.js(ui, {"mode": "open", "pinned": True, "view": "home"})
+        wait_for(lambda: app.js("return !!document.querySelector('.home .cmd input')"), what="the command box")
+        type_in_box(app, ".home .cmd input", "timer 120")
+        app.js("const t = window.__nimbaraTest; for (const a of t.uiStore.get().alerts) t.dismissAlert(a.id);"
+               " t.uiStore.set({mode: 'closed', pinned: false}); return null;")
+        wait_for(lambda: app.js("return document.querySelector('.slot')?.dataset.slot") == "focus",
+                 what="the focus slot")
+        measure("closed, focus period running")
+
+        app.js(ui, {"mode": "open", "pinned": True, "view": "focus"})
+        wait_for(lambda: app.js("return !!document.querySelector('.sw-btns button')"), what="the stopwatch")
+        # The focus period keeps running; only the stopwatch differs between the two rows.
+        x, y = app.point_at(".l-open")
+        desk.run(["xdotool", "mousemove", str(x), str(y)])
+        measure("open focus view, stopwatch stopped")
+        app.js("document.querySelector('.sw-btns button').click(); return null;")
+        measure("open focus view, stopwatch running")
+    print_ratio("CPU, closed focus period / closed clock", totals["closed, focus period running"],
+                totals["closed, clock slot"], 1.5)
+    ratio = totals["open focus view, stopwatch running"] / max(totals["open focus view, stopwatch stopped"], 1e-9)
+    print(f"  ratio {'CPU, stopwatch running / stopped (open focus view)':<52} {ratio:5.2f} x", flush=True)
+
+
 def main():
     with Desktop() as desk:
-        for name, run in (("closed", closed_rows), ("hidden", hidden_rows), ("open", open_rows)):
+        for name, run in (("closed", closed_rows), ("hidden", hidden_rows), ("open", open_rows),
+                          ("focus", focus_rows)):
             if name in ROWS:
                 run(desk)
 
