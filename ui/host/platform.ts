@@ -20,6 +20,16 @@ export interface PlatformDefaults {
     keySaved: string;
     /** The AI tab's note on where keys are kept and where messages go; the tab ends it. */
     keyNote: string;
+    /** The notifications switch's row, its description, the refused chip and the off state's two lines. */
+    notifRow: string;
+    notifRowDesc: string;
+    notifDenied: string;
+    notifOffLead: string;
+    notifOffNote: string;
+    /** Help under the notifications list for a refused, failed and pending watcher. */
+    notifHelpDenied: string;
+    notifHelpError: string;
+    notifHelpWaiting: string;
   };
 }
 
@@ -50,6 +60,15 @@ const linux: PlatformDefaults = {
     keySaved: 'Tersimpan di keyring sistem.',
     keyNote:
       'Key disimpan di keyring sistem (Secret Service) dan hanya dibaca oleh sisi native aplikasi; tidak masuk ke berkas pengaturan. Pesan yang kamu kirim dikirim ke penyedia yang dipilih',
+    // Notifications are read off the desktop's session bus; no consent dialog stands in between.
+    notifRow: 'Tampilkan notifikasi desktop di notch',
+    notifRowDesc: 'WhatsApp, Discord, email, dll. Butuh izin akses notifikasi dari desktop.',
+    notifDenied: 'Ditolak desktop',
+    notifOffLead: 'Tampilkan notifikasi desktop (WhatsApp, Discord, email, dll.) di notch.',
+    notifOffNote: 'Fitur ini mati secara bawaan dan butuh izin dari desktop.',
+    notifHelpDenied: 'Bus sesi desktop menolak pemantauan notifikasi (misalnya di sandbox).',
+    notifHelpError: 'Nimbara tidak bisa memantau bus sesi desktop.',
+    notifHelpWaiting: 'Menunggu izin dari desktop…',
   },
 };
 
@@ -74,6 +93,16 @@ const windows: PlatformDefaults = {
     keySaved: 'Tersimpan di Windows Credential Manager.',
     keyNote:
       'Key disimpan di Windows Credential Manager dan hanya dibaca oleh sisi native aplikasi; tidak masuk ke berkas pengaturan. Pesan yang kamu kirim dikirim ke penyedia yang dipilih',
+    notifRow: 'Tampilkan notifikasi Windows di notch',
+    notifRowDesc: 'WhatsApp, Discord, email, dll. Butuh izin akses notifikasi dari Windows.',
+    notifDenied: 'Ditolak Windows',
+    notifOffLead: 'Tampilkan notifikasi Windows (WhatsApp, Discord, email, dll.) di notch.',
+    notifOffNote: 'Fitur ini mati secara bawaan dan butuh izin dari Windows.',
+    notifHelpDenied:
+      'Windows menolak akses. Aktifkan di Pengaturan Windows > Privasi & keamanan > Notifikasi, lalu coba lagi.',
+    notifHelpError:
+      'Windows tidak mengizinkan aplikasi ini membaca notifikasi. Fitur ini tidak tersedia untuk aplikasi tanpa identitas paket di beberapa perangkat.',
+    notifHelpWaiting: 'Menunggu izin dari Windows…',
   },
 };
 

@@ -3,6 +3,7 @@
 // island and the closed carousel read too.
 import type { MediaInfo } from '../host/contract';
 import { mediaStore } from '../state/live';
+import { offerTrackPopup } from '../system/activity';
 import { findLyrics, type FoundLyrics } from './lyrics';
 import { mediaStep } from './mediaState';
 
@@ -18,12 +19,6 @@ export function setLyricsFinder(f: Finder): () => void {
     finder = before;
   };
 }
-
-/**
- * A new track came after `previous`. The track pop-up hangs here once it is
- * built; until then a new track shows no pop-up.
- */
-export function offerTrackPopup(_previous: MediaInfo | null, _record: MediaInfo): void {}
 
 /** Starts the lyrics search for a track; a result for a track no longer current is dropped. */
 export function loadLyrics(record: MediaInfo): void {
