@@ -181,8 +181,12 @@ describe('SystemPanel', () => {
 
   const $ = (sel: string) => root.querySelector(sel) as HTMLElement;
   const texts = (sel: string) => [...root.querySelectorAll(sel)].map((e) => e.textContent);
-  const mount = () => act(() => render(<SystemPanel />, root));
-  const feed = (over: Partial<SysStats> = {}) => act(() => statsStore.set({ sys: sample(over) }));
+  const mount = () => {
+    act(() => render(<SystemPanel />, root));
+  };
+  const feed = (over: Partial<SysStats> = {}) => {
+    act(() => statsStore.set({ sys: sample(over) }));
+  };
   const pointCount = (card: number) =>
     root.querySelectorAll('.card')[card]!.querySelector('.spark-line')!.getAttribute('points')!.split(' ').length;
 

@@ -1,0 +1,142 @@
+"""The system panel and the volume pop-up of the real program against a sound server of the test's
+own (PulseAudio with one null sink): a mute from outside peeks, and the panel's mute button and
+slider reach the sink. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary folder)."""
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import Desktop, spawn, stop, wait_for
+
+SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-system-")
+SINK = "island"
+
+
+class SoundServer:
+    """PulseAudio on a socket of its own with one null sink as the default."""
+
+    def __init__(self, desk):
+        self.desk = desk
+        self.dir = tempfile.mkdtemp(prefix="nimbara-pulse-", dir=desk.home)
+        self.address = "unix:" + os.path.join(self.dir, "native")
+        self.proc = None
+
+    def __enter__(self):
+        runtime = os.path.join(self.dir, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        env = dict(self.desk.env, HOME=self.dir, XDG_RUNTIME_DIR=runtime)
+        self.proc = spawn(["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
+                           "--disable-shm=yes", f"--log-target=file:{os.path.join(self.dir, 'log')}",
+                           f"--load=module-null-sink sink_name={SINK}",
+                           "--load=module-native-protocol-unix auth-anonymous=1 socket="
+                           + os.path.join(self.dir, "native")], env,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(lambda: self.pactl("info").returncode == 0, timeout=10, what="the sound server")
+            self.pactl("set-default-sink", SINK)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        stop(self.proc)
+
+    def pactl(self, *args):
+        return subprocess.run(["pactl", *args], env=dict(self.desk.env, PULSE_SERVER=self.address),
+                              capture_output=True, text=True, timeout=10)
+
+    def muted(self):
+        return self.pactl("get-sink-mute", SINK).stdout.strip() == "Mute: yes"
+
+    def volume_percent(self):
+        # "Volume: front-left: 32768 /  50% / -18.06 dB,   front-right: ..."
+        out = self.pactl("get-sink-volume", SINK).stdout
+        return int(out.split("/")[1].strip().rstrip("%"))
+
+
+@unittest.skipUnless(subprocess.run(["sh", "-c", "command -v pulseaudio && command -v pactl"],
+                                    capture_output=True).returncode == 0, "pulseaudio is not installed")
+class SystemPanelAndVolume(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = Desktop().__enter__()
+        try:
+            cls.sound = SoundServer(cls.desk).__enter__()
+            cls.app = cls.desk.launch(extra_env={"PULSE_SERVER": cls.sound.address}).__enter__()
+        except BaseException:
+            cls.desk.__exit__(None, None, None)
+            raise
+        wait_for(lambda: cls.app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        # The pop-up's words are checked in the page's first language.
+        cls.app.js("window.__nimbaraTest.settingsStore.set({lang: 'id'}); return null;")
+        time.sleep(0.4)
+        cls.app.js("location.reload(); return null;")
+        wait_for(lambda: cls.app.js("return document.readyState === 'complete' && !!window.__nimbaraTest"
+                                    " && window.__nimbaraTest.settingsStore.get().lang === 'id'"),
+                 what="the page in Indonesian")
+        cls.app.js("window.__NIMBARA__.listen('sys://stats', p => { window.__sample = p; }); return null;")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.__exit__(None, None, None)
+        cls.sound.__exit__(None, None, None)
+        cls.desk.__exit__(None, None, None)
+
+    def setUp(self):
+        self.desk.run(["xdotool", "mousemove", "1200", "760"])
+        self.sound.pactl("set-sink-mute", SINK, "0")
+        self.sound.pactl("set-sink-volume", SINK, "50%")
+        wait_for(lambda: self.sample() == (False, 0.5), timeout=5, what="the host's sample of the reset sink")
+        self.ui(mode="closed", pinned=False)
+        self.app.js("const t = window.__nimbaraTest; for (const a of t.uiStore.get().alerts) t.dismissAlert(a.id);"
+                    " return null;")
+
+    def ui(self, **values):
+        self.app.js("window.__nimbaraTest.uiStore.set(arguments[0]); return null;", values)
+
+    def text(self, selector):
+        return self.app.js("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;",
+                           selector)
+
+    def sample(self):
+        """Mute and volume of the host's newest statistics sample."""
+        s = self.app.js("return window.__sample || null;")
+        return (s["muted"], s["volume"]) if s else None
+
+    def test_a_mute_from_outside_peeks(self):
+        self.sound.pactl("set-sink-mute", SINK, "1")
+        title = wait_for(lambda: self.text(".peek-title"), timeout=5, what="the volume peek")
+        self.assertEqual(title, "Senyap")
+        self.assertEqual(self.app.js("return document.querySelector('.peek-bar > i').style.width"), "0%")
+        self.assertEqual(self.app.js("return document.querySelector('.pill').dataset.mode"), "peek")
+        self.app.quiet()
+        self.app.screenshot(os.path.join(SHOTS, "volume-muted-peek.png"))
+
+        self.sound.pactl("set-sink-mute", SINK, "0")
+        self.sound.pactl("set-sink-volume", SINK, "70%")
+        wait_for(lambda: self.text(".peek-title") == "Volume 70%", timeout=5, what="the volume peek at 70 %")
+
+    def test_the_panels_mute_button_and_slider_reach_the_sink(self):
+        self.ui(mode="open", view="system", pinned=True)
+        wait_for(lambda: self.text(".sys-vol-n") == "50", timeout=5, what="the volume card at 50")
+        self.app.click(".sys-vol button")
+        wait_for(self.sound.muted, timeout=5, what="the sink muted")
+        wait_for(lambda: self.app.js("return document.querySelector('.sys-vol button').getAttribute('aria-pressed')")
+                 == "true", timeout=5, what="the card showing the mute")
+        self.app.screenshot(os.path.join(SHOTS, "system-panel-muted.png"))
+
+        self.app.click(".sys-vol button")
+        wait_for(lambda: not self.sound.muted(), timeout=5, what="the sink unmuted")
+
+        # Clicking near the slider's right end asks for a level near the top.
+        self.app.click(".sys-vol input", dx=0.9)
+        wait_for(lambda: self.sound.volume_percent() >= 80, timeout=5, what="the sink turned up")
+        level = self.sound.volume_percent()
+        wait_for(lambda: self.text(".sys-vol-n") == str(level), timeout=5, what="the card showing the new level")
+
+
+if __name__ == "__main__":
+    unittest.main()
