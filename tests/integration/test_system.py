@@ -112,7 +112,8 @@ class SystemPanelAndVolume(unittest.TestCase):
         self.assertEqual(title, "Senyap")
         self.assertEqual(self.app.js("return document.querySelector('.peek-bar > i').style.width"), "0%")
         self.assertEqual(self.app.js("return document.querySelector('.pill').dataset.mode"), "peek")
-        self.app.quiet()
+        # The peek lives 1.6 s: enough for its entry and the trip to the screen, not for a wait on every animation.
+        time.sleep(0.6)
         self.app.screenshot(os.path.join(SHOTS, "volume-muted-peek.png"))
 
         self.sound.pactl("set-sink-mute", SINK, "0")
@@ -126,6 +127,7 @@ class SystemPanelAndVolume(unittest.TestCase):
         wait_for(self.sound.muted, timeout=5, what="the sink muted")
         wait_for(lambda: self.app.js("return document.querySelector('.sys-vol button').getAttribute('aria-pressed')")
                  == "true", timeout=5, what="the card showing the mute")
+        time.sleep(0.5)  # the web view reaches the screen a moment after the page has changed
         self.app.screenshot(os.path.join(SHOTS, "system-panel-muted.png"))
 
         self.app.click(".sys-vol button")
