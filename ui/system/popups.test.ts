@@ -4,29 +4,12 @@ import { setPageLanguage } from '../i18n/language';
 import { installFeatures } from '../state/registry';
 import { appFeatures } from '../app/features';
 import type { PopupSettings } from '../state/records';
+import { statsSample } from './testSamples';
 import { emptyMemory, remember, statsPopups, trackPopup, type SampleMemory } from './popups';
 
 const allOn: PopupSettings = { battery: true, volume: true, track: true };
 
-const sample = (over: Partial<SysStats> = {}): SysStats => ({
-  cpu: 10,
-  ramUsed: 1,
-  ramTotal: 2,
-  netDown: 0,
-  netUp: 0,
-  hasBattery: true,
-  battery: 50,
-  charging: false,
-  volume: 0.45,
-  muted: false,
-  fullscreen: false,
-  covering: false,
-  fgApp: '',
-  tabKnown: false,
-  tabLeft: 0,
-  tabRight: 0,
-  ...over,
-});
+const sample = statsSample;
 
 /** Feeds the samples in order and answers the keys each one raised. */
 function run(samples: Partial<SysStats>[], popups: PopupSettings = allOn): string[][] {

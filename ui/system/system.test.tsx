@@ -15,32 +15,14 @@ import { startWiring } from '../wiring/wiring';
 import { system } from './feature';
 import { demoSample, driftSample, previewDriftMs, startPreviewStats } from './preview';
 import { SystemPanel } from './SystemPanel';
+import { gib, statsSample } from './testSamples';
 
 vi.mock('../kit/sound', () => ({ playSound: vi.fn() }));
 
-const gib = 1_073_741_824;
 // Only the features these tests look at are wired, so no other feature reaches for the network.
 const wired = [music, system];
 
-const sample = (over: Partial<SysStats> = {}): SysStats => ({
-  cpu: 12.4,
-  ramUsed: 6 * gib,
-  ramTotal: 16 * gib,
-  netDown: 2048,
-  netUp: 512,
-  hasBattery: true,
-  battery: 80,
-  charging: false,
-  volume: 0.45,
-  muted: false,
-  fullscreen: false,
-  covering: false,
-  fgApp: '',
-  tabKnown: false,
-  tabLeft: 0,
-  tabRight: 0,
-  ...over,
-});
+const sample = statsSample;
 
 let host: MockBridge;
 let stop: (() => void) | undefined;
