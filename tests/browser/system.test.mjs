@@ -1,6 +1,7 @@
-// The system panel and the activity pop-ups in Debian's Chromium: the preview's demo machine
-// drifting in the panel without a pop-up, and a fake host's samples bringing the low-battery peek
-// (screenshots in $NIMBARA_SHOTS or a fresh temporary folder).
+// The system panel, the activity pop-ups and desktop notifications in Debian's Chromium: the
+// preview's demo machine drifting in the panel without a pop-up; with a fake host, its samples
+// bringing the low-battery peek, and the notifications tab switching the feature on before an
+// arriving notification peeks and is kept (screenshots in $NIMBARA_SHOTS or a fresh temporary folder).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync } from 'node:fs';
@@ -8,28 +9,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
+import { fakeHost } from './fakeHost.mjs';
 import { serveDir } from './server.mjs';
 import { routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-system-'));
-
-/** Installed before any page script: a host that answers null and lets the test emit its events. */
-function fakeHost() {
-  const listeners = new Map();
-  window.__emit = (event, payload) => (listeners.get(event) ?? []).forEach((cb) => cb(payload));
-  window.__NIMBARA__ = {
-    platform: 'linux',
-    async invoke(cmd) {
-      return cmd === 'autostart_get' ? false : null;
-    },
-    async listen(event, cb) {
-      if (!listeners.has(event)) listeners.set(event, new Set());
-      listeners.get(event).add(cb);
-      return () => listeners.get(event).delete(cb);
-    },
-  };
-}
 
 const gib = 1_073_741_824;
 const sample = (over = {}) => ({
@@ -52,7 +37,7 @@ const sample = (over = {}) => ({
   ...over,
 });
 
-describe('system panel and activity pop-ups', () => {
+describe('system panel, activity pop-ups and notifications', () => {
   let server;
   let browser;
 
@@ -86,6 +71,7 @@ describe('system panel and activity pop-ups', () => {
 
   const setUi = (page, patch) => page.evaluate((p) => window.__nimbaraTest.uiStore.set(p), patch);
   const shoot = (page, name) => page.locator('.stage .pill').screenshot({ path: join(shots, `${name}.png`) });
+  const emit = (page, event, payload) => page.evaluate(([e, p]) => window.__emit(e, p), [event, payload]);
   const bigNumbers = (page) => page.locator('.sys-big').allInnerTexts();
 
   it('shows the demo machine in the preview, drifting without a pop-up', async () => {
@@ -107,8 +93,8 @@ describe('system panel and activity pop-ups', () => {
 
   it('brings the charger and low-battery peek from the host samples', async () => {
     const page = await open({ host: true });
-    await page.evaluate((s) => window.__emit('sys://stats', s), sample({ charging: true }));
-    await page.evaluate((s) => window.__emit('sys://stats', s), sample({ battery: 20 }));
+    await emit(page, 'sys://stats', sample({ charging: true }));
+    await emit(page, 'sys://stats', sample({ battery: 20 }));
     await page.waitForSelector('.pill[data-mode="peek"] .peek-title');
     assert.equal(await page.locator('.peek-title').innerText(), 'Battery low');
     assert.equal(await page.locator('.peek-text').innerText(), '20% remaining');
@@ -122,6 +108,41 @@ describe('system panel and activity pop-ups', () => {
     await page.waitForSelector('.sys-grid .bar.low');
     assert.equal(await page.locator('.sys-grid .card').nth(3).locator('.small').innerText(), 'On battery');
     await shoot(page, 'system-low-battery');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  it('switches notifications on from their tab, shows the status, and peeks and keeps one', async () => {
+    const page = await open({ host: true });
+    await setUi(page, { mode: 'open', view: 'settings', settingsTab: 'notif', pinned: true });
+    await page.waitForSelector('.nf-settings');
+    assert.equal(await page.locator('.st-label').first().innerText(), 'Show desktop notifications in the notch');
+    await page.locator('[aria-label="Notifications"]').click();
+    await page.waitForSelector('.nf-settings .chip.gold');
+    assert.equal(await page.locator('.nf-settings .chip').innerText(), 'Waiting');
+    await emit(page, 'notif://status', 'allowed');
+    await page.waitForSelector('.nf-settings .chip:not(.gold)');
+    assert.equal(await page.locator('.nf-settings .chip').innerText(), 'Connected');
+    const input = page.locator('.nf-muted input');
+    await input.fill('  Discord ');
+    await input.press('Enter');
+    assert.deepEqual(await page.locator('.nf-muted .wl-name').allInnerTexts(), ['discord']);
+    await shoot(page, 'notif-settings');
+    const enabled = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'notif_set_enabled').map((c) => c.args));
+    assert.deepEqual(enabled, [{ enabled: false }, { enabled: true }]);
+
+    await setUi(page, { mode: 'closed', pinned: false });
+    await emit(page, 'notif://new', { id: 3, app: 'Discord', title: 'Ignored', text: '', ts: Date.now() });
+    await emit(page, 'notif://new', { id: 4, app: 'Thunderbird', title: 'Invoice', text: 'Due Friday', ts: Date.now() });
+    await page.waitForSelector('.pill[data-mode="peek"] .peek-title');
+    assert.equal(await page.locator('.peek-title').innerText(), 'Invoice');
+    assert.equal(await page.locator('.peek-text').innerText(), 'Thunderbird · Due Friday');
+    await shoot(page, 'notif-peek');
+    // Kept in the stored user data, written a moment after the change.
+    const kept = await page.waitForFunction(() => JSON.parse(localStorage.getItem('nimbara.data.v1') ?? '{}').notifs?.length);
+    assert.equal(await kept.jsonValue(), 1);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('nimbara.data.v1')).notifs);
+    assert.deepEqual(stored.map((n) => [n.app, n.title, n.text]), [['Thunderbird', 'Invoice', 'Due Friday']]);
     assert.deepEqual(page.problems, []);
     await page.close();
   });
