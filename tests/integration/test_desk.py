@@ -128,7 +128,8 @@ class MascotAndClock(DeskCase):
         self.desk.run(["xdotool", "mousemove", str(sx), str(sy)])
         sign = -1 if sx < SCREEN_W / 2 else 1
         wait_for(lambda: sign * float(self.app.js(
-            "return getComputedStyle(document.querySelector('svg.nb')).getPropertyValue('--px') || '0'")) > 4,
+            "const m = /translate\\(([-0-9.]+)px/.exec(document.querySelector('svg.nb .nb-pupil').style.transform);"
+            " return m ? m[1] : '0'")) > 4,
             timeout=3, what="the pupils turned")
         box = self.screen_box(".l-closed svg.nb")
         # A blink squashes the eyes for 140 ms; take another picture when one was caught.

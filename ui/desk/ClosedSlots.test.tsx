@@ -30,7 +30,8 @@ function layOut(el: Element) {
   vi.spyOn(el, 'getBoundingClientRect').mockReturnValue({ left: 9, top: 4, width: 30, height: 30 } as DOMRect);
 }
 
-const gazeOf = (el: SVGSVGElement) => ['--px', '--py', '--hx', '--hy'].map((p) => el.style.getPropertyValue(p));
+const gazeOf = (el: SVGSVGElement) =>
+  ['.nb-pupil', '.nb-face'].map((group) => el.querySelector<SVGGElement>(group)!.style.transform);
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -152,21 +153,21 @@ describe('Mascot and the pointer hub', () => {
     mount(<Mascot />);
     layOut(svg());
     expect(host.listenerCount('cursor://pos')).toBe(1);
-    expect(gazeOf(svg())).toEqual(['', '', '', '']);
+    expect(gazeOf(svg())).toEqual(['', '']);
     host.emit('cursor://pos', { x: 24 + 35, y: 20.8 });
-    expect(gazeOf(svg())).toEqual(['2.20', '0.00', '0.70', '0.00']);
+    expect(gazeOf(svg())).toEqual(['translate(2.20px, 0.00px)', 'translate(0.70px, 0.00px)']);
 
     const second = document.createElement('div');
     const proto = Element.prototype as unknown as { getBoundingClientRect(): DOMRect };
     vi.spyOn(proto, 'getBoundingClientRect').mockReturnValue({ left: 9, top: 4, width: 30, height: 30 } as DOMRect);
     act(() => render(<Mascot className="extra" />, second));
     const other = second.querySelector('svg.nb.extra') as SVGSVGElement;
-    expect(gazeOf(other)).toEqual(['2.20', '0.00', '0.70', '0.00']);
+    expect(gazeOf(other)).toEqual(['translate(2.20px, 0.00px)', 'translate(0.70px, 0.00px)']);
     expect(host.listenerCount('cursor://pos')).toBe(1);
     act(() => render(null, second));
 
     host.emit('cursor://pos', { x: 24 + 700, y: 20.8 });
-    expect(gazeOf(svg())).toEqual(['4.40', '0.00', '1.40', '0.00']);
+    expect(gazeOf(svg())).toEqual(['translate(4.40px, 0.00px)', 'translate(1.40px, 0.00px)']);
   });
 
   it('stops following and blinking when unmounted', () => {
@@ -176,7 +177,7 @@ describe('Mascot and the pointer hub', () => {
     act(() => render(null, root));
     host.emit('cursor://pos', { x: 500, y: 20 });
     vi.advanceTimersByTime(60_000);
-    expect(gazeOf(el)).toEqual(['', '', '', '']);
+    expect(gazeOf(el)).toEqual(['', '']);
     expect(el.classList.contains('blink')).toBe(false);
   });
 
@@ -184,6 +185,6 @@ describe('Mascot and the pointer hub', () => {
     mount(<Mascot />, {});
     layOut(svg());
     window.dispatchEvent(new MouseEvent('pointermove', { clientX: 24 - 700, clientY: 20.8 }));
-    expect(gazeOf(svg())).toEqual(['-4.40', '0.00', '-1.40', '0.00']);
+    expect(gazeOf(svg())).toEqual(['translate(-4.40px, 0.00px)', 'translate(-1.40px, 0.00px)']);
   });
 });

@@ -1,7 +1,7 @@
 // The small face at the closed island's left end: its eyes follow the pointer
 // anywhere on the screen, it blinks now and then, and it bobs while music plays.
 import { useLayoutEffect, useRef } from 'preact/hooks';
-import { gaze, gazeProperties, startBlinking } from './gaze';
+import { gaze, gazeTransforms, startBlinking } from './gaze';
 import { whileVisible } from '../kit/pageVisibility';
 import { subscribeCursor } from './pointerHub';
 import './mascot.css';
@@ -29,11 +29,15 @@ export function Mascot({ playing = false, className = '' }: { playing?: boolean;
   // A layout effect, so the face subscribes before the page's first requests go out.
   useLayoutEffect(() => {
     const el = ref.current;
-    if (!el) return undefined;
+    const face = el?.querySelector<SVGGElement>('.nb-face');
+    const pupils = el?.querySelector<SVGGElement>('.nb-pupil');
+    if (!el || !face || !pupils) return undefined;
     const unsubscribe = subscribeCursor(({ x, y }) => {
       const g = gaze(el.getBoundingClientRect(), x, y);
       if (!g) return;
-      for (const [name, value] of gazeProperties(g)) el.style.setProperty(name, value);
+      const shift = gazeTransforms(g);
+      face.style.transform = shift.face;
+      pupils.style.transform = shift.pupils;
     });
     // Nobody sees a blink while the page is hidden; eyes shut mid-blink open again.
     const stopBlinking = whileVisible(() => {

@@ -1,22 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { gaze, gazeProperties, startBlinking } from './gaze';
+import { gaze, gazeTransforms, startBlinking } from './gaze';
 
 // A 30 × 30 drawing at (100, 4): its anchor is (115, 4 + 0.56 × 30).
 const box = { left: 100, top: 4, width: 30, height: 30 };
 const ax = 115;
 const ay = 4 + 0.56 * 30;
 
-const props = (x: number, y: number) => Object.fromEntries(gazeProperties(gaze(box, x, y)!));
+const shift = (x: number, y: number) => gazeTransforms(gaze(box, x, y)!);
 
 describe('gaze', () => {
   it.each([
-    ['35 px right of the anchor', ax + 35, ay, { '--px': '2.20', '--py': '0.00', '--hx': '0.70', '--hy': '0.00' }],
-    ['700 px right', ax + 700, ay, { '--px': '4.40', '--py': '0.00', '--hx': '1.40', '--hy': '0.00' }],
-    ['on the anchor', ax, ay, { '--px': '0.00', '--py': '0.00', '--hx': '0.00', '--hy': '0.00' }],
-    ['far above', ax, ay - 500, { '--px': '0.00', '--py': '-3.40', '--hx': '0.00', '--hy': '-1.10' }],
-    ['70 px left', ax - 70, ay, { '--px': '-4.40', '--py': '0.00', '--hx': '-1.40', '--hy': '0.00' }],
+    ['35 px right of the anchor', ax + 35, ay, { pupils: 'translate(2.20px, 0.00px)', face: 'translate(0.70px, 0.00px)' }],
+    ['700 px right', ax + 700, ay, { pupils: 'translate(4.40px, 0.00px)', face: 'translate(1.40px, 0.00px)' }],
+    ['on the anchor', ax, ay, { pupils: 'translate(0.00px, 0.00px)', face: 'translate(0.00px, 0.00px)' }],
+    ['far above', ax, ay - 500, { pupils: 'translate(0.00px, -3.40px)', face: 'translate(0.00px, -1.10px)' }],
+    ['70 px left', ax - 70, ay, { pupils: 'translate(-4.40px, 0.00px)', face: 'translate(-1.40px, 0.00px)' }],
   ])('%s', (_, x, y, expected) => {
-    expect(props(x, y)).toEqual(expected);
+    expect(shift(x, y)).toEqual(expected);
   });
 
   it('keeps the direction on a diagonal and does nothing before layout', () => {

@@ -29,15 +29,18 @@ export function gaze(box: Box, x: number, y: number): Gaze | null {
   return { px: ux * s * 4.4, py: uy * s * 3.4, hx: ux * s * 1.4, hy: uy * s * 1.1 };
 }
 
-/** The custom properties the style sheet reads, in drawing units with two decimals. */
-export function gazeProperties(g: Gaze): [string, string][] {
+/**
+ * The shift of the pupils and of the face as transforms, in drawing units with two decimals. They
+ * go on the two groups themselves rather than into custom properties on the drawing: the web
+ * engine kept about 20 KiB for every changed custom property, so a pointer moving once a second
+ * grew the page by more than a megabyte a minute.
+ */
+export function gazeTransforms(g: Gaze): { pupils: string; face: string } {
   const fmt = (n: number) => (Math.abs(n) < 0.005 ? '0.00' : n.toFixed(2));
-  return [
-    ['--px', fmt(g.px)],
-    ['--py', fmt(g.py)],
-    ['--hx', fmt(g.hx)],
-    ['--hy', fmt(g.hy)],
-  ];
+  return {
+    pupils: `translate(${fmt(g.px)}px, ${fmt(g.py)}px)`,
+    face: `translate(${fmt(g.hx)}px, ${fmt(g.hy)}px)`,
+  };
 }
 
 export interface BlinkTimers {
