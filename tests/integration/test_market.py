@@ -154,15 +154,11 @@ class Market(unittest.TestCase):
         wait_for(lambda: self.text(".peek-title") == "BTC rose to $70,125.5", what="the peek again")
 
     def refresh(self):
-        """One refresh through the view's reload button, waited out until its BTC answer arrived."""
+        """One refresh through the quote loop's own refresh on the automation handle, waited out
+        until every chart was asked for (the answer comes back once the last one is in)."""
         before = len(self.web.requests())
-        mode = self.js("return window.__nimbaraTest.uiStore.get().mode")
-        self.ui(mode="open", view="market", pinned=True)
-        wait_for(lambda: self.js("return !!document.querySelector('.mk-r button')"), what="the reload button")
-        self.click(".mk-r button")
-        self.ui(mode=mode, pinned=False)
+        self.js("window.__nimbaraTest.refreshQuotesNow(); return null;")
         symbols = self.js("return window.__nimbaraTest.settingsStore.get().watch.length")
-        # The answer comes back once every chart has been asked for (the three always fetched are watched).
         wait_for(lambda: len([r for r in self.web.requests()[before:]
                               if r["target"].startswith("/v8/finance/chart/")]) >= symbols, what="the refresh")
 

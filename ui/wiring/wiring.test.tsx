@@ -12,7 +12,7 @@ import type { Weather } from '../state/records';
 import type { Feature, QuoteAnswer, WiringHandlers } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
 import { freshPage } from '../app/testSupport';
-import { periodSeconds, refreshQuotesNow, startWiring } from './wiring';
+import { periodSeconds, refreshQuotesNow, startWiring, takeQuoteAnswer } from './wiring';
 
 /** A mock host that also logs subscriptions, in one sequence with the commands. */
 function recordingHost(): MockBridge & { log: string[] } {
@@ -399,6 +399,18 @@ describe('quote loop', () => {
     // On-demand refreshes do not move the timer.
     await settle(60_000);
     expect(loads).toHaveLength(3);
+  });
+
+  it('merges an answer handed in as its own, and nothing once the wiring stopped', () => {
+    takeQuoteAnswer({ quotes: [], demo: false });
+    takeQuoteAnswer({ quotes: [quote], demo: false });
+    expect(applied).toHaveLength(2);
+    expect(alerts).toBe(1);
+    stop?.();
+    stop = undefined;
+    takeQuoteAnswer({ quotes: [quote], demo: false });
+    expect(applied).toHaveLength(2);
+    expect(loads).toHaveLength(1);
   });
 });
 

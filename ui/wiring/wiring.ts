@@ -11,7 +11,15 @@ import type { DragPayload, EventName, HostEvents } from '../host/contract';
 import { localizeError } from '../i18n/language';
 import { mediaStore, weatherStore } from '../state/live';
 import type { Settings } from '../state/records';
-import { every, features, type Feature, type Run, type WiringHandlers, type WiringItem } from '../state/registry';
+import {
+  every,
+  features,
+  type Feature,
+  type QuoteAnswer,
+  type Run,
+  type WiringHandlers,
+  type WiringItem,
+} from '../state/registry';
 import { applySysStats } from '../state/stats';
 import type { Store } from '../state/store';
 import { settingsStore, uiStore } from '../state/stores';
@@ -33,10 +41,16 @@ export function periodSeconds(value: unknown, min: number, fallback: number): nu
 }
 
 let refreshQuotes: () => void = () => {};
+let takeQuotes: (answer: QuoteAnswer) => void = () => {};
 
 /** Runs the current quote loop's refresh now; does nothing while no wiring runs. */
 export function refreshQuotesNow(): void {
   refreshQuotes();
+}
+
+/** Merges an answer as the current quote loop does with its own; nothing while no wiring runs. */
+export function takeQuoteAnswer(answer: QuoteAnswer): void {
+  takeQuotes(answer);
 }
 
 function subscribe<E extends EventName>(run: Run, event: E, handler: (payload: HostEvents[E]) => void): void {
@@ -114,14 +128,19 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
       start(run) {
         const settings = settingsStore.get();
         const symbols = watchSymbols(settings);
+        const take = (answer: QuoteAnswer) => {
+          if (handlers.applyQuotes(answer)) handlers.checkPriceAlerts();
+        };
         const refresh = () => {
           void handlers.loadQuotes(symbols).then((answer) => {
-            if (!run.stale && handlers.applyQuotes(answer)) handlers.checkPriceAlerts();
+            if (!run.stale) take(answer);
           });
         };
         refreshQuotes = refresh;
+        takeQuotes = take;
         run.stops.push(() => {
           if (refreshQuotes === refresh) refreshQuotes = () => {};
+          if (takeQuotes === take) takeQuotes = () => {};
         });
         refresh();
         every(run, periodSeconds(settings.refreshSec, periods.minQuoteSec, 60) * 1000, refresh);
