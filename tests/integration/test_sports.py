@@ -1,6 +1,7 @@
 """The sports view in the real program against the local fake services: MotoGP winners, results
 and standings, exact requests, an error and "Try again", final results after a restart with
-every service failing, thumbnails from the fake's plain-HTTP port, an oversized and a slow answer."""
+every service failing, thumbnails from the fake's plain-HTTP port (rider photos and the
+encyclopedia's driver pictures), an oversized and a slow answer."""
 import datetime
 import json
 import os
@@ -184,6 +185,42 @@ class SportsEndToEnd(unittest.TestCase):
         self.assertIn("Loading data…", "".join(self.text(".sp-body")))
         wait_for(lambda: len(self.text(".sp-table .sp-row")) == 4, timeout=10, what="the slow table")
         self.shot("sports-table.png")
+
+    def test_5_f1_standings_take_driver_pictures_from_the_encyclopedia(self):
+        picture = f"http://127.0.0.1:{self.web.info['http_port']}/photos/norris.png"
+        summary = json.loads(fixture("wikipedia/summary.json"))
+        summary["thumbnail"]["source"] = picture
+        self.web.route([
+            {"path": "/ergast/f1/current.json", "body_file": "jolpica/current.json"},
+            {"path": "/ergast/f1/current/results/1.json", "body_file": "jolpica/winners.json"},
+            {"path": "/ergast/f1/current/driverStandings.json", "body_file": "jolpica/driverStandings.json"},
+            {"path": "/api/rest_v1/page/summary/Lando_Norris", "body": json.dumps(summary)},
+            # A page without a picture leaves the circle empty.
+            {"path": "/api/rest_v1/page/summary/Yuki_Tsunoda", "body": '{"title": "Yuki Tsunoda"}'},
+            {"path": "/photos/norris.png", "body_hex": png(320, 480).hex(),
+             "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
+        ])
+        seen = len(self.web.requests())
+        self.click(".sp-tab", "F1")
+        self.click(".sp-sub .seg button", "Standings")
+        wait_for(lambda: self.text(".sp-row .names b") == ["Lando Norris", "Yuki Tsunoda"], what="the drivers")
+        key = "nimbara.thumb.v2:" + picture
+        wait_for(lambda: self.app.js("return localStorage.getItem(arguments[0])", key), timeout=20,
+                 what="the stored picture")
+        thumb = self.app.js("return localStorage.getItem(arguments[0])", key)
+        self.assertTrue(thumb.startswith("data:image/jpeg"), thumb[:30])
+        size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
+                                    i.src = arguments[0];""", thumb)
+        self.assertEqual(size, [96, 96])
+        wait_for(lambda: self.app.js("""return [...document.querySelectorAll('.sp-row .rider-photo')]
+                                            .map(p => p.querySelector('img')?.getAttribute('src') ?? null)""")
+                 == [thumb, None], what="the picture beside Norris only")
+        # The page slug goes out as it stood in the driver's address.
+        summaries = [t for t in self.targets(seen) if t.startswith("/api/rest_v1/page/summary/")]
+        self.assertEqual(sorted(summaries), ["/api/rest_v1/page/summary/Lando_Norris",
+                                             "/api/rest_v1/page/summary/Yuki_Tsunoda"])
+        self.assertEqual(self.targets(seen).count("/photos/norris.png"), 1)
+        self.shot("sports-f1-standings.png")
 
 
 if __name__ == "__main__":

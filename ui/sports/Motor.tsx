@@ -9,7 +9,7 @@ import { fmtSportsDay } from './day';
 import { loadF1Races, loadF1Result, loadF1Standings } from './f1';
 import { loadMotoRaces, loadMotoResult, loadMotoStandings, type MotoClass } from './motogp';
 import { defaultRace, type Race, type RaceResult, type ResultRow } from './races';
-import { RiderPhoto } from './RiderPhoto';
+import { RiderPhoto, useMotoPhotosAhead } from './RiderPhoto';
 import { SportsStatus } from './Status';
 import { useSportsData } from './useSportsData';
 import { sportsViewState } from './viewState';
@@ -120,6 +120,7 @@ export function RaceDetail({ kind, race, season, cls }: { kind: MotorKind; race:
           ? loadF1Result(season, race.id)
           : loadMotoResult(race.id, cls),
   );
+  useMotoPhotosAhead(kind === 'motogp' && finished);
   const [part, setPart] = useState<'race' | 'sprint' | null>(null);
   let body;
   if (!finished) {
@@ -208,6 +209,7 @@ export function SeriesStandings({ kind, cls }: { kind: MotorKind; cls: MotoClass
   const { data, err, loading, reload } = useSportsData(`${kind}:table:${table}:${cls}`, () =>
     kind === 'f1' ? loadF1Standings(table) : loadMotoStandings(cls),
   );
+  useMotoPhotosAhead(kind === 'motogp');
   return (
     <div class="sp-scroll">
       {kind === 'f1' && (

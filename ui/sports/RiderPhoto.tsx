@@ -1,22 +1,17 @@
 // The round portrait beside a rider's or driver's name.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSettings } from '../state/stores';
-import { loadMotoPhotos, loadThumb, loadWikiThumbUrl, storedThumb } from './photos';
+import { knownMotoPhotos, loadThumb, loadWikiThumbUrl, motoPhotoMap, storedThumb } from './photos';
 
-let motoPhotos: Record<string, string> | null = null;
-let motoPhotosLoad: Promise<Record<string, string>> | null = null;
-
-/** The one rider-photo map of the page; a failure lets the next portrait try again. */
-function motoPhotoMap(): Promise<Record<string, string>> {
-  if (motoPhotos) return Promise.resolve(motoPhotos);
-  motoPhotosLoad ??= loadMotoPhotos().then(
-    (map) => (motoPhotos = map),
-    (err: unknown) => {
-      motoPhotosLoad = null;
-      throw err;
-    },
-  );
-  return motoPhotosLoad;
+/**
+ * Asks for the rider-photo map together with a MotoGP list that will show
+ * portraits, so it is not fetched only after the list arrived.
+ */
+export function useMotoPhotosAhead(wanted: boolean): void {
+  const on = useSettings((s) => s.sportsPhotos);
+  useEffect(() => {
+    if (on && wanted) motoPhotoMap().catch(() => {});
+  }, [on, wanted]);
 }
 
 function useVisible(ref: { current: Element | null }): boolean {
@@ -44,7 +39,7 @@ function PhotoCircle({ rid }: { rid: string }) {
   const ref = useRef<HTMLSpanElement>(null);
   const visible = useVisible(ref);
   const wiki = rid.startsWith('wiki:');
-  const [source, setSource] = useState<string | null>(() => (!wiki && motoPhotos ? (motoPhotos[rid] ?? null) : null));
+  const [source, setSource] = useState<string | null>(() => (wiki ? null : (knownMotoPhotos()?.[rid] ?? null)));
   const [image, setImage] = useState<string | null>(() => (source ? storedThumb(source) : null));
 
   useEffect(() => {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
 import { freshPage } from '../app/testSupport';
 import { settingsStore } from '../state/stores';
-import { RaceList, ResultList } from './Motor';
+import { RaceList, ResultList, SeriesStandings } from './Motor';
 import { SportsView } from './SportsView';
 import { fakeWeb, fixture, routeMotoIds, type FakeWeb } from './testWeb';
 import { sportsViewState } from './viewState';
@@ -171,6 +171,26 @@ describe('motorsport', () => {
     await wait();
     expect(root.querySelector('.seg .on')?.textContent).toBe('Sprint');
     expect(texts('.sp-result .names b')).toEqual(['Lewis Hamilton', 'Oscar Piastri']);
+  });
+
+  it.each([
+    [true, ['/seasons', '/categories', '/standings', '/riders']],
+    [false, ['/seasons', '/categories', '/standings']],
+  ])('with rider photos %s, asks for the photo list beside the standings, not after them', async (on, asked) => {
+    settingsStore.set({ sportsPhotos: on });
+    routeMotoIds(web);
+    let release: (v: string) => void = () => {};
+    web.route('/results/standings', () => new Promise<string>((r) => (release = r)));
+    web.route('/riders', fixture('motogp/riders.json'));
+    act(() => render(<SeriesStandings kind="motogp" cls="motogp" />, root));
+    await wait();
+    const paths = () => web.urls.map((u) => new URL(u).pathname.replace(/^.*(?=\/)/, ''));
+    expect(paths()).toEqual(asked);
+    release(fixture('motogp/standings.json'));
+    await wait();
+    expect(texts('.sp-row .names b')).toEqual(['Marc Marquez', 'Alex Marquez']);
+    expect(paths()).toEqual(asked);
+    expect(root.querySelectorAll('.rider-photo')).toHaveLength(on ? 2 : 0);
   });
 
   it('asks for no photo at all with rider photos off', async () => {

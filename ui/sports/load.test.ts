@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { connectBridge } from '../host/bridge';
 import { memoryStorage } from '../app/testSupport';
 import { anyStale, cached, cacheLoadTime, clearSportsCache, getJSONWithRetry, staleSportsKeys, storedPrefix } from './load';
 import { fakeWeb } from './testWeb';
@@ -40,6 +41,48 @@ describe('getJSONWithRetry', () => {
     await vi.runAllTimersAsync();
     await check;
     expect(web.urls).toHaveLength(3);
+  });
+});
+
+describe("the preview's own download", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  const aborted = (signal: AbortSignal) =>
+    new Promise<never>((_, reject) => signal.addEventListener('abort', () => reject(new DOMException('stopped', 'AbortError'))));
+
+  type Answer = 'silent' | 'stalled body' | 'HTTP 503' | 'at 29,999 ms';
+  const answers: Record<Answer, (signal: AbortSignal) => Promise<unknown>> = {
+    silent: aborted,
+    'stalled body': async (signal) => ({ status: 200, json: () => aborted(signal) }),
+    'HTTP 503': async () => ({ status: 503, json: async () => ({}) }),
+    'at 29,999 ms': (signal) =>
+      Promise.race([
+        aborted(signal),
+        new Promise((resolve) => setTimeout(() => resolve({ status: 200, json: async () => ({ ok: 1 }) }), 29_999)),
+      ]),
+  };
+
+  it.each([
+    ['silent', 'gagal terhubung: Operation timed out after 30000 milliseconds', 93_000],
+    ['stalled body', 'Operation timed out after 30000 milliseconds', 93_000],
+    ['HTTP 503', 'HTTP 503', 3000],
+    ['at 29,999 ms', null, 29_999],
+  ] as const)('ends each attempt within 30 s: %s', async (answer: Answer, error, took) => {
+    connectBridge({});
+    const fetch = vi.fn((_url: string, init: RequestInit) => answers[answer](init.signal!));
+    vi.stubGlobal('fetch', fetch);
+    const start = Date.now();
+    const p = getJSONWithRetry(url).then(
+      (v) => ({ v, at: Date.now() }),
+      (e: unknown) => ({ e: (e as Error).message, at: Date.now() }),
+    );
+    await vi.runAllTimersAsync();
+    const r = await p;
+    expect('e' in r ? r.e : null).toBe(error);
+    expect(r.at - start).toBe(took);
+    expect(fetch).toHaveBeenCalledTimes(error === null ? 1 : 3);
   });
 });
 

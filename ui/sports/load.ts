@@ -3,14 +3,38 @@
 // across restarts) that shares loads in flight and falls back to older data.
 import { invokeStrict, isDesktop } from '../host/bridge';
 
+/** How long one attempt may take, the host's downloader and the preview's own alike. */
+export const attemptLimitMs = 30_000;
+
 export async function getJSON(url: string): Promise<unknown> {
   if (isDesktop) {
     const body = await invokeStrict('fetch_text', { url });
     return JSON.parse(body) as unknown;
   }
-  const res = await fetch(url);
-  if (res.status < 200 || res.status > 299) throw new Error(`HTTP ${res.status}`);
-  return (await res.json()) as unknown;
+  return pageJSON(url);
+}
+
+/**
+ * The preview's own download, ended after `attemptLimitMs` like the host's,
+ * with the host's words: a service that never answers fails as a connection,
+ * one that stalls in its body with the time-out alone.
+ */
+async function pageJSON(url: string): Promise<unknown> {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), attemptLimitMs);
+  const timedOut = `Operation timed out after ${attemptLimitMs} milliseconds`;
+  let answered = false;
+  try {
+    const res = await fetch(url, { signal: abort.signal });
+    answered = true;
+    if (res.status < 200 || res.status > 299) throw new Error(`HTTP ${res.status}`);
+    return (await res.json()) as unknown;
+  } catch (err) {
+    if (abort.signal.aborted) throw new Error(answered ? timedOut : 'gagal terhubung: ' + timedOut);
+    throw err;
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));

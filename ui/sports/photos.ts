@@ -48,6 +48,27 @@ export function loadMotoPhotos(): Promise<Record<string, string>> {
   );
 }
 
+let motoPhotos: Record<string, string> | null = null;
+let motoPhotosLoad: Promise<Record<string, string>> | null = null;
+
+/** The page's rider-photo map once it arrived. */
+export function knownMotoPhotos(): Record<string, string> | null {
+  return motoPhotos;
+}
+
+/** The one rider-photo map of the page; a failure lets the next portrait try again. */
+export function motoPhotoMap(): Promise<Record<string, string>> {
+  if (motoPhotos) return Promise.resolve(motoPhotos);
+  motoPhotosLoad ??= loadMotoPhotos().then(
+    (map) => (motoPhotos = map),
+    (err: unknown) => {
+      motoPhotosLoad = null;
+      throw err;
+    },
+  );
+  return motoPhotosLoad;
+}
+
 export type ThumbMode = 'full' | 'wiki';
 
 /** The square cut from a W × H photo: top-centred, a body shot's face in "full". */
@@ -93,9 +114,11 @@ const jobs = new Map<string, Promise<string | null>>();
 const queue: (() => void)[] = [];
 let running = 0;
 
-/** Tests only: other page parts and a clean job list. */
+/** Tests only: other page parts, a clean job list and no rider-photo map. */
 export function resetThumbs(next: ThumbDeps = pageDeps): void {
   deps = next;
+  motoPhotos = null;
+  motoPhotosLoad = null;
   jobs.clear();
   queue.length = 0;
   running = 0;
