@@ -10,7 +10,7 @@ import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import type { Settings } from '../state/records';
 import { settingsStore, uiStore } from '../state/stores';
 import { freshPage, loadViews } from '../app/testSupport';
-import { statsStore, weatherStore } from '../state/live';
+import { quotesStore, statsStore, weatherStore } from '../state/live';
 
 let root: HTMLElement;
 let host: MockBridge;
@@ -209,6 +209,24 @@ describe('stage and pill', () => {
     expect(s.style.paddingLeft).toBe('20px');
     expect(s.style.paddingBottom).toBe('20px');
     expect(pill().style.height).toBe('372px');
+  });
+
+  it("colours the edge by the first pinned quote's change, an alert's tone first", () => {
+    mount({ watch: [{ symbol: 'X', label: 'X', group: 'us', pinned: true }] });
+    const edge = () => stage().style.getPropertyValue('--edge');
+    const quote = (changePct: number) => ({ symbol: 'X', name: 'X', price: 1, prevClose: 1, change: 0, changePct, currency: 'USD', spark: [], ts: 0 });
+    act(() => quotesStore.set({ quotes: { X: quote(1) } }));
+    expect(edge()).toBe('var(--up)');
+    act(() => quotesStore.set({ quotes: { X: quote(-1) } }));
+    expect(edge()).toBe('var(--down)');
+    act(() => {
+      pushAlert({ icon: 'bell', title: 'x', tone: 'warn', ttl: 0 });
+    });
+    expect(edge()).toBe('var(--warn)');
+    act(() => quotesStore.set({ quotes: { X: quote(0.004) } }));
+    expect(edge()).toBe('var(--warn)');
+    act(() => uiStore.set({ alerts: [] }));
+    expect(edge()).toBe('var(--accent)');
   });
 
   it('marks only the wanted layer visible to assistive technology', () => {

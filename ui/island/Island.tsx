@@ -78,8 +78,8 @@ export function Island() {
   const covering = useStats((s) => !!s.sys?.covering);
   const playing = useMedia((s) => !!s.media?.playing);
   const artColor = useMedia((s) => s.artColor);
-  const quotes = useQuotes((s) => s.quotes);
-  const edge = edgeColor({ alert: alerts[0], playing, artColor, watch, quotes });
+  // The colour alone: a quote refresh re-renders the whole island only when it changes.
+  const edge = useQuotes((s) => edgeColor({ alert: alerts[0], playing, artColor, watch, quotes: s.quotes }));
   const Closed = features().find((f) => f.closedIsland)?.closedIsland;
 
   const wanted = wantedMode(mode, alerts.length, shrink, covering);
