@@ -91,6 +91,18 @@ class SportsEndToEnd(unittest.TestCase):
     def targets(self, since=0):
         return [r["target"] for r in self.web.requests()[since:]]
 
+    def stored_thumbnail(self, photo):
+        """The thumbnail stored for `photo`, once there: a 96 x 96 JPEG data address."""
+        key = "nimbara.thumb.v2:" + photo
+        wait_for(lambda: self.app.js("return localStorage.getItem(arguments[0])", key), timeout=20,
+                 what="a stored thumbnail")
+        thumb = self.app.js("return localStorage.getItem(arguments[0])", key)
+        self.assertTrue(thumb.startswith("data:image/jpeg"), thumb[:30])
+        size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
+                                    i.src = arguments[0];""", thumb)
+        self.assertEqual(size, [96, 96])
+        return thumb
+
     def route_motogp(self):
         riders = json.loads(fixture("motogp/riders.json"))
         riders[0]["current_career_step"]["pictures"]["profile"]["main"] = self.photo
@@ -126,13 +138,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.assertIn(f"{MGP}/standings?seasonUuid={SEASON}&categoryUuid={MOTOGP_CAT}", self.targets())
         self.assertEqual(self.targets()[:2], [f"{MGP}/seasons", f"{MGP}/categories?seasonUuid={SEASON}"])
         self.assertIn("/motogp/v1/riders?seasonYear=2025", self.targets())
-        key = "nimbara.thumb.v2:" + self.photo
-        wait_for(lambda: self.app.js("return localStorage.getItem(arguments[0])", key), what="a stored thumbnail")
-        thumb = self.app.js("return localStorage.getItem(arguments[0])", key)
-        self.assertTrue(thumb.startswith("data:image/jpeg"), thumb[:30])
-        size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
-                                    i.src = arguments[0];""", thumb)
-        self.assertEqual(size, [96, 96])
+        self.stored_thumbnail(self.photo)
         self.shot("sports-standings.png")
 
         # A page reload takes the thumbnail from storage.
@@ -204,14 +210,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.click(".sp-tab", "F1")
         self.click(".sp-sub .seg button", "Standings")
         wait_for(lambda: self.text(".sp-row .names b") == ["Lando Norris", "Yuki Tsunoda"], what="the drivers")
-        key = "nimbara.thumb.v2:" + picture
-        wait_for(lambda: self.app.js("return localStorage.getItem(arguments[0])", key), timeout=20,
-                 what="the stored picture")
-        thumb = self.app.js("return localStorage.getItem(arguments[0])", key)
-        self.assertTrue(thumb.startswith("data:image/jpeg"), thumb[:30])
-        size = self.app.js_async("""const i = new Image(); i.onload = () => done([i.naturalWidth, i.naturalHeight]);
-                                    i.src = arguments[0];""", thumb)
-        self.assertEqual(size, [96, 96])
+        thumb = self.stored_thumbnail(picture)
         wait_for(lambda: self.app.js("""return [...document.querySelectorAll('.sp-row .rider-photo')]
                                             .map(p => p.querySelector('img')?.getAttribute('src') ?? null)""")
                  == [thumb, None], what="the picture beside Norris only")
