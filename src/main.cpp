@@ -57,8 +57,10 @@ int main() {
         Status built = build_tray(*tray, tray_items, TrayIcon{{}, icon ? icon->png : std::string()},
                                   *shell, shell->events(), request_exit);
         if (!built) return built;
-        // The background threads, in their fixed order: the tab probe comes with its feature;
-        // then notifications, media, statistics, the pointer and the clipboard.
+        // The background threads, in their fixed order: the tab probe, notifications, media,
+        // statistics, the pointer and the clipboard.
+        start_tab_probe_thread(platform.desktop, platform.accessibility, &shell->window_watch(),
+                               cells);
         start_notif_thread(shell->events(), notif_enabled, platform.make_notif_monitor);
         start_media_thread(shell->events(), media_state,
                            [&] { return platform.make_media_session(shown_player); });

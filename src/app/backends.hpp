@@ -14,6 +14,7 @@
 #include "shell/tray.hpp"
 #include "sys/sys_threads.hpp"
 #include "sys/volume.hpp"
+#include "tabs/tab_probe_thread.hpp"
 #include "tools/deck.hpp"
 #include "tools/key_sender.hpp"
 
@@ -37,6 +38,8 @@ struct Backends {
     // Each sensing thread opens its own window-system connection through these.
     DesktopFactory desktop;
     PointerFactory pointer;
+    // The tab probe's accessibility tree, opened on the probe's thread.
+    AccessibleTreeFactory accessibility;
     // The media watcher's session, on its own thread; it publishes the player it shows in
     // `shown`, and the control drives only that one.
     std::function<std::unique_ptr<MediaSession>(CurrentPlayer& shown)> make_media_session;

@@ -1,5 +1,6 @@
-// The Linux services: GIO, XDG autostart, X11 (sensing, key injection, clipboard), PulseAudio,
-// MPRIS, the Secret Service, the shell launcher, the AppIndicator tray and the GTK shell.
+// The Linux services: GIO, XDG autostart, X11 (sensing, key injection, clipboard), AT-SPI,
+// PulseAudio, MPRIS, the Secret Service, the shell launcher, the AppIndicator tray and the GTK
+// shell.
 #include <cstdlib>
 
 #include "ai/linux/libsecret_store.hpp"
@@ -14,6 +15,7 @@
 #include "shell/xdg_autostart.hpp"
 #include "sys/linux/pulse_volume.hpp"
 #include "sys/linux/x11_desktop.hpp"
+#include "tabs/linux/atspi_tree.hpp"
 #include "tools/linux/deck_backends.hpp"
 #include "tools/linux/x11_clipboard_watcher.hpp"
 #include "tools/linux/x11_key_injector.hpp"
@@ -38,6 +40,7 @@ Backends make_backends() {
     b.make_tray = [] { return std::make_unique<AppIndicatorTray>(); };
     b.desktop = [] { return std::make_unique<X11Desktop>(); };
     b.pointer = [] { return std::make_unique<X11Desktop>(); };
+    b.accessibility = [] { return std::make_unique<AtspiTree>(AtspiTree::Options{}); };
     b.make_media_session = [](CurrentPlayer& shown) {
         return make_mpris_session({}, shown, shared_http_client());
     };

@@ -21,6 +21,15 @@ void spawn_detached(std::function<void()> body) {
     }
 }
 
+std::function<std::optional<Rect>()> island_place_reader(const WindowWatch* island) {
+    return [island]() -> std::optional<Rect> {
+        if (!island) return std::nullopt;
+        Rect place = island->read().place;
+        if (place.right <= place.left || place.bottom <= place.top) return std::nullopt;
+        return place;
+    };
+}
+
 void start_stats_thread(EventSink& events, Volume& volume, DesktopFactory make_desktop,
                         const WindowWatch* island, SensingCells& cells) {
     spawn_detached([&events, &volume, make_desktop = std::move(make_desktop), island, &cells] {
@@ -34,12 +43,7 @@ void start_stats_thread(EventSink& events, Volume& volume, DesktopFactory make_d
             .exe_name = [](std::uint32_t pid) { return process_exe_name(pid); },
             .own_pid = static_cast<std::uint32_t>(::getpid()),
             .last_window = cells.last_foreground,
-            .island = [island]() -> std::optional<Rect> {
-                if (!island) return std::nullopt;
-                Rect place = island->read().place;
-                if (place.right <= place.left || place.bottom <= place.top) return std::nullopt;
-                return place;
-            },
+            .island = island_place_reader(island),
         });
         for (;;) {
             std::this_thread::sleep_for(std::chrono::seconds(1));

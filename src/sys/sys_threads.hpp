@@ -33,6 +33,10 @@ void start_stats_thread(EventSink& events, Volume& volume, DesktopFactory deskto
 // window is visible. Detached; a thread that cannot start ends the process.
 void start_pointer_thread(EventSink& events, const WindowWatch& window, PointerFactory pointer);
 
+// The island window's place while it has one, for choosing the primary monitor when the window
+// system names none.
+std::function<std::optional<Rect>()> island_place_reader(const WindowWatch* island);
+
 // Starts a detached thread or ends the process.
 void spawn_detached(std::function<void()> body);
 

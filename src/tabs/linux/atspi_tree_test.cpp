@@ -1,0 +1,156 @@
+// The AT-SPI backend against a real GTK 3 notebook on a private bus, with the toolkit's
+// accessibility bridge on (the test desktop's NO_AT_BRIDGE is removed for the notebook only).
+#include "tabs/linux/atspi_tree.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "child_process.hpp"
+#include "fake_mpris.hpp"
+#include "sys/fake_desktop.hpp"
+#include "tabs/tab_probe.hpp"
+#include "tabs/tab_walk.hpp"
+#include "test_env.hpp"
+
+namespace nimbara {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ChildProcess;
+using ::testing::ElementsAre;
+using testing::MapEnv;
+using testing::TestBus;
+
+const Monitor kScreen{.area = rect_at(0, 0, 1920, 1080), .primary = true};
+
+Rect rect_of(const nlohmann::json& j) {
+    return {j[0], j[1], j[2], j[3]};
+}
+
+// The notebook fixture on `bus`, and what it printed about itself.
+struct Notebook {
+    std::unique_ptr<ChildProcess> child;
+    ProbedWindow window;
+    std::vector<Rect> tabs;
+
+    Notebook(const TestBus& bus, std::vector<std::string> options) {
+        std::vector<std::string> argv{
+            "/usr/bin/env",       "-u",
+            "NO_AT_BRIDGE",       "-u",
+            "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
+            NIMBARA_TAB_FIXTURE};
+        argv.insert(argv.end(), options.begin(), options.end());
+        child = std::make_unique<ChildProcess>(argv);
+        auto line = nlohmann::json::parse(child->read_line(20s));
+        window = {.pid = line["pid"], .frame = rect_of(line["frame"])};
+        for (const auto& t : line["tabs"]) tabs.push_back(rect_of(t));
+    }
+};
+
+class AtspiTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        bus = std::make_unique<TestBus>();
+        tree = std::make_unique<AtspiTree>(
+            AtspiTree::Options{.session_address = bus->address(), .env = MapEnv{}});
+    }
+
+    // Waits for the notebook's window to appear in the tree, then measures it.
+    TabStrip measure(const Notebook& nb) {
+        EXPECT_TRUE(tree->open());
+        auto until = std::chrono::steady_clock::now() + 15s;
+        while (!roots.find(*tree, nb.window.pid, nb.window.frame)) {
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "the notebook never joined the accessibility bus";
+                return {};
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return tab_strip_geometry(
+            *tree, roots, nb.window, kScreen, [] { return std::chrono::steady_clock::now(); },
+            [this](std::string_view l) { lines.emplace_back(l); });
+    }
+
+    static std::pair<double, double> extent(const std::vector<Rect>& tabs) {
+        std::int32_t left = tabs.front().left, right = tabs.front().right;
+        for (const Rect& r : tabs) {
+            left = std::min(left, r.left);
+            right = std::max(right, r.right);
+        }
+        return {left / 1920.0, right / 1920.0};
+    }
+
+    std::unique_ptr<TestBus> bus;
+    std::unique_ptr<AtspiTree> tree;
+    WindowRootFinder roots;
+    std::vector<std::string> lines;
+};
+
+TEST_F(AtspiTest, TabsOnTopAreWhereTheNotebookDrewThem) {
+    Notebook nb(*bus, {"--tabs", "8", "--width", "900"});
+    ASSERT_EQ(nb.tabs.size(), 8u);
+    TabStrip s = measure(nb);
+    ASSERT_TRUE(s.known);
+    auto [left, right] = extent(nb.tabs);
+    EXPECT_DOUBLE_EQ(s.left, left);
+    EXPECT_DOUBLE_EQ(s.right, right);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::StartsWith("tabs: n=8 "));
+}
+
+TEST_F(AtspiTest, TabsAtTheBottomAreNotAStrip) {
+    Notebook nb(*bus, {"--tabs", "5", "--bottom"});
+    EXPECT_FALSE(measure(nb).known);
+    EXPECT_THAT(lines, ElementsAre("tabs: none (candidates=5)"));
+}
+
+TEST_F(AtspiTest, TabsScrolledOutOfViewAreLeftOut) {
+    Notebook nb(*bus, {"--tabs", "60", "--width", "600", "--scrollable"});
+    ASSERT_GT(nb.tabs.size(), 0u);
+    ASSERT_LT(nb.tabs.size(), 60u);
+    TabStrip s = measure(nb);
+    ASSERT_TRUE(s.known);
+    auto [left, right] = extent(nb.tabs);
+    EXPECT_DOUBLE_EQ(s.left, left);
+    EXPECT_DOUBLE_EQ(s.right, right);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::StartsWith("tabs: n=" + std::to_string(nb.tabs.size()) + " "));
+}
+
+TEST(AtspiDeadBus, ADeadAccessibilityAddressEndsTheProbeWithOneLine) {
+    AtspiTree tree({.session_address = "",
+                    .env = MapEnv{{{"AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/nimbara-a11y"}}},
+                    .call_timeout = std::chrono::milliseconds(250)});
+    FakeDesktop desktop;
+    desktop.screens = {kScreen};
+    desktop.windows[1] = {.pid = 77, .frame = rect_at(0, 0, 1920, 1000)};
+    desktop.foreground = 1;
+    ProbeApps apps;
+    apps.replace({"browser"});
+    TabStripCell strip;
+    std::vector<std::string> lines;
+    TabProbe probe({
+        .desktop = desktop,
+        .tree = tree,
+        .apps = apps,
+        .strip = strip,
+        .exe_name = [](std::uint32_t) { return std::string("browser"); },
+        .own_pid = 1,
+        .island = {},
+        .now = [] { return std::chrono::steady_clock::now(); },
+        .log = [&lines](std::string_view l) { lines.emplace_back(l); },
+    });
+    EXPECT_FALSE(probe.cycle());
+    EXPECT_FALSE(strip.read().known);
+    EXPECT_THAT(lines, ElementsAre("tabs: UI Automation tidak tersedia"));
+    EXPECT_EQ(tree.calls(), 0u);
+}
+
+}  // namespace
+}  // namespace nimbara
