@@ -4,7 +4,7 @@
 // not wait for its timer. The handle exists only when the browser says a
 // WebDriver session controls it.
 import { dismissAlert, pushAlert } from '../state/alerts';
-import { mediaStore, quotesStore } from '../state/live';
+import { mediaStore, quotesStore, statsStore } from '../state/live';
 import { settingsStore, uiStore } from '../state/stores';
 import { refreshQuotesNow, takeQuoteAnswer } from '../wiring/wiring';
 
@@ -17,6 +17,7 @@ export function exposeForAutomation(scope: Window & { __nimbaraTest?: unknown } 
     settingsStore,
     mediaStore,
     quotesStore,
+    statsStore,
     refreshQuotesNow,
     takeQuoteAnswer,
   };
