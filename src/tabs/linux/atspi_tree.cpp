@@ -125,32 +125,32 @@ std::optional<std::vector<AccessibleRef>> AtspiTree::applications() {
     return children({"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"});
 }
 
-std::optional<std::uint32_t> AtspiTree::bus_pid(const std::string& name) {
-    Bus* b = bus();
-    if (!b) return std::nullopt;
+std::optional<std::uint32_t> AtspiTree::call_for_uint(const std::string& bus,
+                                                      const std::string& path,
+                                                      const char* interface, const char* method,
+                                                      GVariant* args) {
+    Bus* b = this->bus();
+    if (!b) {
+        if (args) g_variant_unref(g_variant_ref_sink(args));
+        return std::nullopt;
+    }
     ++calls_;
-    GVariant* reply =
-        call(b->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-             "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()), "(u)",
-             static_cast<int>(options_.call_timeout.count()));
+    GVariant* reply = call(b->connection, bus, path, interface, method, args, "(u)",
+                           static_cast<int>(options_.call_timeout.count()));
     if (!reply) return std::nullopt;
-    guint32 pid = 0;
-    g_variant_get(reply, "(u)", &pid);
+    guint32 value = 0;
+    g_variant_get(reply, "(u)", &value);
     g_variant_unref(reply);
-    return pid;
+    return value;
+}
+
+std::optional<std::uint32_t> AtspiTree::bus_pid(const std::string& name) {
+    return call_for_uint("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetConnectionUnixProcessID", g_variant_new("(s)", name.c_str()));
 }
 
 std::optional<std::uint32_t> AtspiTree::role(const AccessibleRef& node) {
-    Bus* b = bus();
-    if (!b) return std::nullopt;
-    ++calls_;
-    GVariant* reply = call(b->connection, node.bus, node.path, kAccessible, "GetRole", nullptr,
-                           "(u)", static_cast<int>(options_.call_timeout.count()));
-    if (!reply) return std::nullopt;
-    guint32 role = 0;
-    g_variant_get(reply, "(u)", &role);
-    g_variant_unref(reply);
-    return role;
+    return call_for_uint(node.bus, node.path, kAccessible, "GetRole", nullptr);
 }
 
 std::optional<std::vector<AccessibleRef>> AtspiTree::children(const AccessibleRef& node) {

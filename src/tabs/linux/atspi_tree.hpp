@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glib.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -46,6 +48,10 @@ class AtspiTree final : public AccessibleTree {
   private:
     struct Bus;
     Bus* bus();
+    // A call answering one unsigned number; takes `args` (a floating reference) in every case.
+    std::optional<std::uint32_t> call_for_uint(const std::string& bus, const std::string& path,
+                                               const char* interface, const char* method,
+                                               GVariant* args);
 
     Options options_;
     std::unique_ptr<Bus> bus_;

@@ -77,13 +77,19 @@ class AtspiTest : public ::testing::Test {
             [this](std::string_view l) { lines.emplace_back(l); });
     }
 
-    static std::pair<double, double> extent(const std::vector<Rect>& tabs) {
-        std::int32_t left = tabs.front().left, right = tabs.front().right;
-        for (const Rect& r : tabs) {
+    // The strip spans exactly the tabs the notebook drew, and the one line counts them.
+    void expect_strip_over(const TabStrip& s, const std::vector<Rect>& drawn) {
+        ASSERT_TRUE(s.known);
+        std::int32_t left = drawn.front().left, right = drawn.front().right;
+        for (const Rect& r : drawn) {
             left = std::min(left, r.left);
             right = std::max(right, r.right);
         }
-        return {left / 1920.0, right / 1920.0};
+        EXPECT_DOUBLE_EQ(s.left, left / 1920.0);
+        EXPECT_DOUBLE_EQ(s.right, right / 1920.0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_THAT(lines[0],
+                    ::testing::StartsWith("tabs: n=" + std::to_string(drawn.size()) + " "));
     }
 
     std::unique_ptr<TestBus> bus;
@@ -95,13 +101,7 @@ class AtspiTest : public ::testing::Test {
 TEST_F(AtspiTest, TabsOnTopAreWhereTheNotebookDrewThem) {
     Notebook nb(*bus, {"--tabs", "8", "--width", "900"});
     ASSERT_EQ(nb.tabs.size(), 8u);
-    TabStrip s = measure(nb);
-    ASSERT_TRUE(s.known);
-    auto [left, right] = extent(nb.tabs);
-    EXPECT_DOUBLE_EQ(s.left, left);
-    EXPECT_DOUBLE_EQ(s.right, right);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], ::testing::StartsWith("tabs: n=8 "));
+    expect_strip_over(measure(nb), nb.tabs);
 }
 
 TEST_F(AtspiTest, TabsAtTheBottomAreNotAStrip) {
@@ -114,13 +114,7 @@ TEST_F(AtspiTest, TabsScrolledOutOfViewAreLeftOut) {
     Notebook nb(*bus, {"--tabs", "60", "--width", "600", "--scrollable"});
     ASSERT_GT(nb.tabs.size(), 0u);
     ASSERT_LT(nb.tabs.size(), 60u);
-    TabStrip s = measure(nb);
-    ASSERT_TRUE(s.known);
-    auto [left, right] = extent(nb.tabs);
-    EXPECT_DOUBLE_EQ(s.left, left);
-    EXPECT_DOUBLE_EQ(s.right, right);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], ::testing::StartsWith("tabs: n=" + std::to_string(nb.tabs.size()) + " "));
+    expect_strip_over(measure(nb), nb.tabs);
 }
 
 TEST(AtspiDeadBus, ADeadAccessibilityAddressEndsTheProbeWithOneLine) {
