@@ -1,5 +1,6 @@
-// The AT-SPI backend against a real GTK 3 notebook on a private bus, with the toolkit's
-// accessibility bridge on (the test desktop's NO_AT_BRIDGE is removed for the notebook only).
+// The AT-SPI backend against a real GTK 3 notebook on a private bus and a private display (its
+// window must not take the focus from other display tests), with the toolkit's accessibility
+// bridge on: the test desktop's NO_AT_BRIDGE is removed for the notebook only.
 #include "tabs/linux/atspi_tree.hpp"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include "child_process.hpp"
 #include "fake_mpris.hpp"
 #include "sys/fake_desktop.hpp"
+#include "sys/linux/x_test_server.hpp"
 #include "tabs/tab_probe.hpp"
 #include "tabs/tab_walk.hpp"
 #include "test_env.hpp"
@@ -38,12 +40,12 @@ struct Notebook {
     ProbedWindow window;
     std::vector<Rect> tabs;
 
-    Notebook(const TestBus& bus, std::vector<std::string> options) {
-        std::vector<std::string> argv{
-            "/usr/bin/env",       "-u",
-            "NO_AT_BRIDGE",       "-u",
-            "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS=" + bus.address(),
-            NIMBARA_TAB_FIXTURE};
+    Notebook(const TestBus& bus, const std::string& display, std::vector<std::string> options) {
+        std::vector<std::string> argv{"/usr/bin/env", "-u", "NO_AT_BRIDGE", "-u",
+                                      "AT_SPI_BUS_ADDRESS"};
+        argv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
+        argv.push_back("DISPLAY=" + display);
+        argv.push_back(NIMBARA_TAB_FIXTURE);
         argv.insert(argv.end(), options.begin(), options.end());
         child = std::make_unique<ChildProcess>(argv);
         auto line = nlohmann::json::parse(child->read_line(20s));
@@ -55,7 +57,7 @@ struct Notebook {
 class AtspiTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+        if (std::string why = screen.start(); !why.empty()) GTEST_SKIP() << why;
         bus = std::make_unique<TestBus>();
         tree = std::make_unique<AtspiTree>(
             AtspiTree::Options{.session_address = bus->address(), .env = MapEnv{}});
@@ -92,6 +94,7 @@ class AtspiTest : public ::testing::Test {
                     ::testing::StartsWith("tabs: n=" + std::to_string(drawn.size()) + " "));
     }
 
+    testing_x::XServer screen;
     std::unique_ptr<TestBus> bus;
     std::unique_ptr<AtspiTree> tree;
     WindowRootFinder roots;
@@ -99,19 +102,19 @@ class AtspiTest : public ::testing::Test {
 };
 
 TEST_F(AtspiTest, TabsOnTopAreWhereTheNotebookDrewThem) {
-    Notebook nb(*bus, {"--tabs", "8", "--width", "900"});
+    Notebook nb(*bus, screen.display(), {"--tabs", "8", "--width", "900"});
     ASSERT_EQ(nb.tabs.size(), 8u);
     expect_strip_over(measure(nb), nb.tabs);
 }
 
 TEST_F(AtspiTest, TabsAtTheBottomAreNotAStrip) {
-    Notebook nb(*bus, {"--tabs", "5", "--bottom"});
+    Notebook nb(*bus, screen.display(), {"--tabs", "5", "--bottom"});
     EXPECT_FALSE(measure(nb).known);
     EXPECT_THAT(lines, ElementsAre("tabs: none (candidates=5)"));
 }
 
 TEST_F(AtspiTest, TabsScrolledOutOfViewAreLeftOut) {
-    Notebook nb(*bus, {"--tabs", "60", "--width", "600", "--scrollable"});
+    Notebook nb(*bus, screen.display(), {"--tabs", "60", "--width", "600", "--scrollable"});
     ASSERT_GT(nb.tabs.size(), 0u);
     ASSERT_LT(nb.tabs.size(), 60u);
     expect_strip_over(measure(nb), nb.tabs);
