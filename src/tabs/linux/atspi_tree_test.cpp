@@ -3,6 +3,7 @@
 // bridge on: the test desktop's NO_AT_BRIDGE is removed for the notebook only.
 #include "tabs/linux/atspi_tree.hpp"
 
+#include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "fake_mpris.hpp"
 #include "sys/fake_desktop.hpp"
 #include "sys/linux/x_test_server.hpp"
+#include "sys/test_tree.hpp"
 #include "tabs/tab_probe.hpp"
 #include "tabs/tab_walk.hpp"
 #include "test_env.hpp"
@@ -40,11 +42,11 @@ struct Notebook {
     ProbedWindow window;
     std::vector<Rect> tabs;
 
-    Notebook(const TestBus& bus, const std::string& display, std::vector<std::string> options) {
+    // `env`: NAME=value entries added to the test's own environment.
+    Notebook(const std::vector<std::string>& env, std::vector<std::string> options) {
         std::vector<std::string> argv{"/usr/bin/env", "-u", "NO_AT_BRIDGE", "-u",
                                       "AT_SPI_BUS_ADDRESS"};
-        argv.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.address());
-        argv.push_back("DISPLAY=" + display);
+        argv.insert(argv.end(), env.begin(), env.end());
         argv.push_back(NIMBARA_TAB_FIXTURE);
         argv.insert(argv.end(), options.begin(), options.end());
         child = std::make_unique<ChildProcess>(argv);
@@ -54,13 +56,44 @@ struct Notebook {
     }
 };
 
+// The accessibility bus that `bus` starts on demand puts its socket in
+// $XDG_RUNTIME_DIR/at-spi/: each test gives it a folder of its own, or tests running side by side
+// remove each other's sockets.
+void set_activation_environment(const TestBus& bus, const std::string& runtime,
+                                const std::string& display) {
+    GDBusConnection* c = g_dbus_connection_new_for_address_sync(
+        bus.address().c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    GVariantBuilder vars;
+    g_variant_builder_init(&vars, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&vars, "{ss}", "XDG_RUNTIME_DIR", runtime.c_str());
+    g_variant_builder_add(&vars, "{ss}", "DISPLAY", display.c_str());
+    GVariant* reply = g_dbus_connection_call_sync(
+        c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "UpdateActivationEnvironment", g_variant_new("(a{ss})", &vars), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    EXPECT_NE(reply, nullptr);
+    if (reply) g_variant_unref(reply);
+    g_dbus_connection_close_sync(c, nullptr, nullptr);
+    g_object_unref(c);
+}
+
 class AtspiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (std::string why = screen.start(); !why.empty()) GTEST_SKIP() << why;
         bus = std::make_unique<TestBus>();
+        set_activation_environment(*bus, runtime.root().string(), screen.display());
         tree = std::make_unique<AtspiTree>(
             AtspiTree::Options{.session_address = bus->address(), .env = MapEnv{}});
+    }
+
+    std::vector<std::string> notebook_env() const {
+        return {"DBUS_SESSION_BUS_ADDRESS=" + bus->address(), "DISPLAY=" + screen.display(),
+                "XDG_RUNTIME_DIR=" + runtime.root().string()};
     }
 
     // Waits for the notebook's window to appear in the tree, then measures it.
@@ -95,6 +128,7 @@ class AtspiTest : public ::testing::Test {
     }
 
     testing_x::XServer screen;
+    TempTree runtime;
     std::unique_ptr<TestBus> bus;
     std::unique_ptr<AtspiTree> tree;
     WindowRootFinder roots;
@@ -102,19 +136,19 @@ class AtspiTest : public ::testing::Test {
 };
 
 TEST_F(AtspiTest, TabsOnTopAreWhereTheNotebookDrewThem) {
-    Notebook nb(*bus, screen.display(), {"--tabs", "8", "--width", "900"});
+    Notebook nb(notebook_env(), {"--tabs", "8", "--width", "900"});
     ASSERT_EQ(nb.tabs.size(), 8u);
     expect_strip_over(measure(nb), nb.tabs);
 }
 
 TEST_F(AtspiTest, TabsAtTheBottomAreNotAStrip) {
-    Notebook nb(*bus, screen.display(), {"--tabs", "5", "--bottom"});
+    Notebook nb(notebook_env(), {"--tabs", "5", "--bottom"});
     EXPECT_FALSE(measure(nb).known);
     EXPECT_THAT(lines, ElementsAre("tabs: none (candidates=5)"));
 }
 
 TEST_F(AtspiTest, TabsScrolledOutOfViewAreLeftOut) {
-    Notebook nb(*bus, screen.display(), {"--tabs", "60", "--width", "600", "--scrollable"});
+    Notebook nb(notebook_env(), {"--tabs", "60", "--width", "600", "--scrollable"});
     ASSERT_GT(nb.tabs.size(), 0u);
     ASSERT_LT(nb.tabs.size(), 60u);
     expect_strip_over(measure(nb), nb.tabs);
