@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,6 +153,46 @@ TEST_F(AtspiTest, TabsScrolledOutOfViewAreLeftOut) {
     ASSERT_GT(nb.tabs.size(), 0u);
     ASSERT_LT(nb.tabs.size(), 60u);
     expect_strip_over(measure(nb), nb.tabs);
+}
+
+TEST_F(AtspiTest, AStoppedApplicationIsAFailedReadThatEndsWithTheTimeOut) {
+    Notebook nb(notebook_env(), {"--tabs", "3"});
+    ASSERT_TRUE(measure(nb).known);
+    std::optional<AccessibleRef> root = roots.find(*tree, nb.window.pid, nb.window.frame);
+    ASSERT_TRUE(root);
+    auto pid = static_cast<pid_t>(nb.window.pid);
+    ::kill(pid, SIGSTOP);
+    std::optional<std::uint32_t> stopped = tree->role(*root);
+    ::kill(pid, SIGCONT);
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(tree->role(*root));
+}
+
+TEST(AtspiReconnect, ABusThatClosedIsJoinedAgain) {
+    std::string address;
+    AtspiTree tree({.session_address = "",
+                    .env = [&address](const char* name) -> std::optional<std::string> {
+                        if (std::string_view(name) != "AT_SPI_BUS_ADDRESS") return std::nullopt;
+                        return address;
+                    },
+                    .call_timeout = std::chrono::milliseconds(250)});
+    auto first = std::make_unique<TestBus>();
+    address = first->address();
+    ASSERT_TRUE(tree.open());
+    EXPECT_TRUE(tree.bus_pid("org.freedesktop.DBus"));
+    std::uint64_t generation = tree.generation();
+
+    first.reset();
+    TestBus second;
+    address = second.address();
+    // A closed connection is made again at most every 2 s.
+    auto until = std::chrono::steady_clock::now() + 10s;
+    std::optional<std::uint32_t> pid;
+    while (!(pid = tree.bus_pid("org.freedesktop.DBus")) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(pid);
+    EXPECT_NE(tree.generation(), generation);
 }
 
 TEST(AtspiDeadBus, ADeadAccessibilityAddressEndsTheProbeWithOneLine) {
