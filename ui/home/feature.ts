@@ -6,6 +6,6 @@ export const home: Feature = {
   id: 'home',
   rail: { icon: 'home', label: () => localize('Beranda') },
   view: () => import('./HomeView').then((m) => m.HomeView),
-  homeCard: { area: 'b-clock', icon: 'timer' },
+  homeCard: { area: 'b-clock', icon: 'timer', card: () => import('../tools/ClockCard').then((m) => m.ClockCard) },
   dictionary: { Beranda: 'Home' },
 };

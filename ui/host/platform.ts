@@ -30,6 +30,11 @@ export interface PlatformDefaults {
     notifHelpDenied: string;
     notifHelpError: string;
     notifHelpWaiting: string;
+    /** The deck editor's value placeholder and help for the kinds that reach the platform's own programs. */
+    deckOpenPlaceholder: string;
+    deckOpenHelp: string;
+    deckCmdPlaceholder: string;
+    deckCmdHelp: string;
   };
 }
 
@@ -69,6 +74,11 @@ const linux: PlatformDefaults = {
     notifHelpDenied: 'Bus sesi desktop menolak pemantauan notifikasi (misalnya di sandbox).',
     notifHelpError: 'Nimbara tidak bisa memantau bus sesi desktop.',
     notifHelpWaiting: 'Menunggu izin dari desktop…',
+    deckOpenPlaceholder: '/usr/share/applications/….desktop  atau  /home/…/Dokumen',
+    deckOpenHelp: 'Membuka aplikasi, file, atau folder dengan program bawaan desktop.',
+    deckCmdPlaceholder: 'xdg-open ~  ·  notify-send Halo',
+    deckCmdHelp:
+      'Dijalankan lewat /bin/sh tanpa jendela dan tanpa konfirmasi. Isi hanya perintah yang kamu pahami.',
   },
 };
 
@@ -103,6 +113,11 @@ const windows: PlatformDefaults = {
     notifHelpError:
       'Windows tidak mengizinkan aplikasi ini membaca notifikasi. Fitur ini tidak tersedia untuk aplikasi tanpa identitas paket di beberapa perangkat.',
     notifHelpWaiting: 'Menunggu izin dari Windows…',
+    deckOpenPlaceholder: 'C:\\Program Files\\App\\app.exe  atau  D:\\Folder',
+    deckOpenHelp: 'Membuka aplikasi, file, atau folder dengan program bawaan Windows.',
+    deckCmdPlaceholder: 'calc  ·  Start-Process notepad',
+    deckCmdHelp:
+      'Dijalankan lewat PowerShell tanpa jendela dan tanpa konfirmasi. Isi hanya perintah yang kamu pahami.',
   },
 };
 

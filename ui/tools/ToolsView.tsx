@@ -8,6 +8,10 @@ import { Lazy } from '../kit/lazy';
 import { Segmented } from '../kit/primitives';
 import { uiStore, useUi } from '../state/stores';
 import { translateView } from '../translate/feature';
+import { ClipboardList } from './ClipboardList';
+import { DeckPanel } from './DeckPanel';
+import { FileShelf } from './FileShelf';
+import { NotesPad } from './NotesPad';
 import './tools.css';
 
 interface ToolTab {
@@ -19,10 +23,10 @@ interface ToolTab {
 
 const tabs: readonly ToolTab[] = [
   { id: 'translate', icon: 'globe', label: () => 'Translate', body: () => <Lazy load={translateView} /> },
-  { id: 'clip', icon: 'clipboard', label: () => 'Clipboard' },
-  { id: 'shelf', icon: 'folder', label: () => localize('Rak file') },
-  { id: 'notes', icon: 'note', label: () => localize('Catatan') },
-  { id: 'deck', icon: 'bolt', label: () => 'Deck' },
+  { id: 'clip', icon: 'clipboard', label: () => 'Clipboard', body: () => <ClipboardList /> },
+  { id: 'shelf', icon: 'folder', label: () => localize('Rak file'), body: () => <FileShelf /> },
+  { id: 'notes', icon: 'note', label: () => localize('Catatan'), body: () => <NotesPad /> },
+  { id: 'deck', icon: 'bolt', label: () => 'Deck', body: () => <DeckPanel /> },
   { id: 'notif', icon: 'bell', label: () => localize('Notif') },
   { id: 'sys', icon: 'cpu', label: () => localize('Sistem') },
 ];

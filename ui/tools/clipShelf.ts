@@ -1,5 +1,6 @@
 // The rules behind two host events on the user's own data: copied texts
 // and files dropped on the window. Pure, so the list rules can be tested alone.
+import { isClipEntry, isShelfItem, listOf } from './guards';
 import type { ClipEntry, ShelfItem } from './records';
 
 export const unpinnedClipLimit = 29;
@@ -7,7 +8,7 @@ export const shelfLimit = 60;
 
 /** The clipboard history after `text` was copied: newest, then pinned, then the older unpinned ones. */
 export function addClipEntry(clips: readonly ClipEntry[], text: string, now: number): ClipEntry[] {
-  const rest = clips.filter((c) => c.text !== text);
+  const rest = listOf(clips, isClipEntry).filter((c) => c.text !== text);
   const pinned = rest.filter((c) => c.pinned);
   const unpinned = rest.filter((c) => !c.pinned).slice(0, unpinnedClipLimit);
   return [{ text, at: now }, ...pinned, ...unpinned];
@@ -24,5 +25,6 @@ export function shelfName(path: string): string {
 export function dropOnShelf(shelf: readonly ShelfItem[], paths: readonly string[], now: number): ShelfItem[] {
   const dropped = new Set(paths);
   const added = paths.map((path) => ({ path, name: shelfName(path), addedAt: now }));
-  return [...added, ...shelf.filter((item) => !dropped.has(item.path))].slice(0, shelfLimit);
+  const kept = listOf(shelf, isShelfItem).filter((item) => !dropped.has(item.path));
+  return [...added, ...kept].slice(0, shelfLimit);
 }

@@ -1,0 +1,60 @@
+// The clipboard history tab. A click copies the text back; the host's watcher
+// then reports it like any copy, which moves it to the top.
+import { useMemo } from 'preact/hooks';
+import { fmtRelativeDay } from '../i18n/format';
+import { localize } from '../i18n/language';
+import { Icon } from '../kit/icons';
+import { Empty } from '../kit/primitives';
+import { dataStore, useData } from '../state/stores';
+import { clipPreview, orderClips, togglePin } from './clipList';
+import { isClipEntry, listOf } from './guards';
+import type { ClipEntry } from './records';
+
+function copyBack(text: string): void {
+  // The page may be refused the clipboard; there is nothing useful to say then.
+  navigator.clipboard?.writeText(text).catch(() => {});
+}
+
+export function ClipboardList() {
+  const stored = useData((d) => d.clips);
+  const clips = useMemo(() => listOf(stored, isClipEntry), [stored]);
+  const change = (next: (list: ClipEntry[]) => ClipEntry[]) => dataStore.set({ clips: next(clips) });
+  if (clips.length === 0) {
+    return (
+      <Empty icon="clipboard" size={26}>
+        {localize('Salin teks di aplikasi mana pun — riwayatnya muncul di sini (disimpan lokal).')}
+      </Empty>
+    );
+  }
+  return (
+    <div class="tool-list clips">
+      {orderClips(clips).map((c) => (
+        <div class="tool-row" key={c.text}>
+          <button type="button" class="tool-main" title={localize('Salin kembali')} onClick={() => copyBack(c.text)}>
+            <span class="clip-text">{clipPreview(c.text)}</span>
+            <span class="tool-sub">
+              {fmtRelativeDay(c.at)} · {c.text.length} {localize('karakter')}
+            </span>
+          </button>
+          <button
+            type="button"
+            class={c.pinned ? 'icon-btn sm pin on' : 'icon-btn sm pin'}
+            title={localize('Sematkan')}
+            aria-pressed={!!c.pinned}
+            onClick={() => change((list) => togglePin(list, c))}
+          >
+            <Icon name="pin" size={13} />
+          </button>
+          <button
+            type="button"
+            class="icon-btn sm del"
+            title={localize('Hapus')}
+            onClick={() => change((list) => list.filter((x) => x !== c))}
+          >
+            <Icon name="x" size={13} />
+          </button>
+        </div>
+      ))}
+    </div>
+  );
+}
