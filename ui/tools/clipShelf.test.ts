@@ -29,6 +29,20 @@ describe('addClipEntry', () => {
   });
 });
 
+describe('hand-edited lists', () => {
+  it('skips malformed elements and reads anything but a list as empty', () => {
+    const clips = [null, { text: 'ok', at: 1 }, { text: 5, at: 2 }, 'loose', { text: 'no time' }] as never;
+    expect(addClipEntry(clips, 'new', 9)).toEqual([
+      { text: 'new', at: 9 },
+      { text: 'ok', at: 1 },
+    ]);
+    expect(addClipEntry({} as never, 'new', 9)).toEqual([{ text: 'new', at: 9 }]);
+    const shelf = [{ path: '/a', name: 'a', addedAt: 1 }, { path: '/b' }, 3] as never;
+    expect(dropOnShelf(shelf, ['/c'], 9).map((i) => i.path)).toEqual(['/c', '/a']);
+    expect(dropOnShelf('oops' as never, ['/c'], 9)).toHaveLength(1);
+  });
+});
+
 describe('shelf drops', () => {
   it.each([
     ['/home/u/a.txt', 'a.txt'],

@@ -1,0 +1,81 @@
+// The tools view in Debian's Chromium against a recording fake host: a deck
+// button sends exactly what is stored for it, and a refusal comes back as an alert.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium } from './chromium.mjs';
+import { serveDir } from './server.mjs';
+import { routeServices } from './webFixtures.mjs';
+
+const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
+
+/** Installed before any page script: records every call; `deck_run` of a url kind is refused like the host does. */
+function fakeHost() {
+  window.__calls = [];
+  window.__NIMBARA__ = {
+    platform: 'linux',
+    async invoke(cmd, args) {
+      window.__calls.push({ cmd, args });
+      if (cmd === 'deck_run' && args.kind === 'url' && !/^https?:\/\//.test(args.value)) throw 'hanya http/https';
+      return cmd === 'autostart_get' ? false : null;
+    },
+    listen: async () => () => {},
+  };
+}
+
+describe('tools view in Chromium', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
+    server = await serveDir(dist);
+    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
+    await routeServices(browser.context);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it('sends the stored kind and value of the clicked deck button, spaces and all', async () => {
+    const page = await browser.context.newPage();
+    const problems = [];
+    page.on('pageerror', (err) => problems.push(err.message));
+    await page.addInitScript(fakeHost);
+    await page.goto(server.url);
+    const deck = [
+      { id: 'a', label: 'Shell', icon: 'terminal', kind: 'cmd', value: 'echo "a  b"  ' },
+      { id: 'b', label: 'Mail', icon: 'mail', kind: 'paste', value: 'Terima kasih,\nSalam' },
+      { id: 'c', label: 'Old link', icon: 'link', kind: 'url', value: 'ftp://x' },
+    ];
+    await page.evaluate((d) => {
+      localStorage.clear();
+      localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: 'en', deck: d }));
+    }, deck);
+    await page.reload();
+    await page.waitForSelector('.stage .pill');
+    await page.evaluate(() =>
+      window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'tools', toolsTab: 'deck', pinned: true }),
+    );
+    await page.click('.deck-btn >> text=Mail');
+    await page.click('.deck-btn >> text=Shell');
+    await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'deck_run').length === 2);
+    const runs = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'deck_run').map((c) => c.args));
+    assert.deepEqual(runs, [
+      { kind: 'paste', value: 'Terima kasih,\nSalam' },
+      { kind: 'cmd', value: 'echo "a  b"  ' },
+    ]);
+    assert.equal(await page.locator('.peek').count(), 0);
+
+    await page.click('.deck-btn >> text=Old link');
+    const peek = page.locator('.peek');
+    await peek.waitFor({ state: 'attached' });
+    assert.equal(await peek.locator('.peek-title').textContent(), 'Failed: Old link');
+    assert.equal(await peek.locator('.peek-text').textContent(), 'only http/https are allowed');
+    assert.deepEqual(problems, []);
+  });
+});
