@@ -244,6 +244,18 @@ class FileDrops(ProgramTestCase):
         self.assertEqual(drops[0][1], paths)
         self.assertNotIn("drag://leave", names[names.index("drag://drop"):])
         self.assertEqual(self.app.js("return location.href"), "nimbara://app/index.html")
+        # The island opened on the shelf, which lists the files and keeps them with the user's data.
+        ui = self.app.js("const s = window.__nimbaraTest.uiStore.get(); return [s.view, s.toolsTab, s.dragging]")
+        self.assertEqual(ui, ["tools", "shelf", False])
+        shown = wait_for(lambda: self.app.js("return [...document.querySelectorAll('.tools-body .tool-main')]"
+                                             ".map(b => b.title)"), what="the shelf rows")
+        self.assertEqual(shown, paths)
+
+        def stored():
+            data = self.app.js("return localStorage.getItem('nimbara.data.v1')")
+            return data and [[i["path"], i["name"]] for i in json.loads(data).get("shelf", [])]
+        self.assertEqual(wait_for(stored, what="the shelf stored"),
+                         [["/tmp/a file.txt", "a file.txt"], ["/tmp/ünï \"q\".pdf", "ünï \"q\".pdf"]])
 
 
 if __name__ == "__main__":

@@ -88,5 +88,91 @@ class DeckTest(ProgramTestCase):
         self.assertEqual(self.app.js("return window.__copies"), ["first copy", "caf\u00e9 \u2615"])
 
 
+class ToolsViewTest(ProgramTestCase):
+    """The tools view's tabs with the real pointer, the real host and real X clients."""
+
+    def open_tab(self, tab):
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', view: 'tools', toolsTab: arguments[0],"
+                    " pinned: true}); return null;", tab)
+        self.app.call("set_visible", {"visible": True})
+        wait_for(self.app.is_viewable, what="window shown")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.tools-body')"), what="the tools view")
+
+    def click_text(self, selector, text):
+        """Clicks, with the real pointer, the first element matching `selector` whose text is `text`."""
+        wait_for(lambda: self.app.js(
+            "document.querySelectorAll('[data-pick]').forEach(e => e.removeAttribute('data-pick'));"
+            " const el = [...document.querySelectorAll(arguments[0])].find(e => e.textContent === arguments[1]);"
+            " if (el) el.setAttribute('data-pick', ''); return !!el;", selector, text), what=f"{selector} {text!r}")
+        self.app.click("[data-pick]")
+
+    def type_into(self, selector, text):
+        self.app.click(selector)
+        wait_for(lambda: self.app.js("return document.activeElement === document.querySelector(arguments[0])",
+                                     selector), what=f"{selector} focused")
+        self.desk.run(["xdotool", "type", "--delay", "40", text])
+        wait_for(lambda: self.app.js("return document.querySelector(arguments[0]).value", selector) == text,
+                 what=f"{text!r} typed")
+
+    def peek(self):
+        return self.app.js("const p = document.querySelector('.peek');"
+                           " return p && [p.querySelector('.peek-title')?.textContent,"
+                           " p.querySelector('.peek-text')?.textContent];")
+
+    def test_a_keys_button_made_in_the_editor_reaches_the_window_in_front_before_the_island(self):
+        out = tempfile.NamedTemporaryFile(prefix="nimbara-entry-", delete=False).name
+        entry = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "text_entry.py"), out],
+                                 env=self.desk.env, stdout=subprocess.PIPE, text=True)
+        try:
+            entry.stdout.readline()
+            wid = wait_for(lambda: self.desk.run(["xdotool", "search", "--name", "^text-entry$"]).stdout.split(),
+                           what="the entry window")[0]
+            self.desk.run(["xdotool", "windowactivate", "--sync", wid])
+            # The statistics thread notes the window in front once a second.
+            time.sleep(1.5)
+            self.open_tab("deck")
+            self.app.call("focus_window")
+            self.app.click(".deck-mode")
+            self.app.click(".deck-add")
+            self.type_into(".deck-label", "Big H")
+            self.type_into(".deck-value", "shift+h")
+            self.app.click(".deck-save")
+            wait_for(lambda: self.app.js("return !document.querySelector('.deck-editor')"), what="the editor closed")
+            self.app.click(".deck-mode")
+            self.click_text(".deck-btn", "Big H")
+            wait_for(lambda: open(out, encoding="utf-8").read() == "H", what="H typed into the entry")
+            stored = self.app.js("return window.__nimbaraTest.settingsStore.get().deck.at(-1)")
+            self.assertEqual((stored["label"], stored["kind"], stored["value"]), ("Big H", "keys", "shift+h"))
+        finally:
+            entry.kill()
+            entry.wait()
+            entry.stdout.close()
+            os.unlink(out)
+
+    def test_a_url_button_outside_http_fails_with_its_label_and_the_reason(self):
+        self.open_tab("deck")
+        self.app.js("window.__nimbaraTest.settingsStore.set({deck: [{id: 'f', label: 'Old FTP', icon: 'link',"
+                    " kind: 'url', value: 'ftp://x'}]}); return null;")
+        self.click_text(".deck-btn", "Old FTP")
+        self.assertEqual(wait_for(self.peek, what="the alert"), ["Failed: Old FTP", "only http/https are allowed"])
+
+    def test_a_copy_shows_in_the_clip_tab_and_copies_back(self):
+        self.open_tab("clip")
+        for text in ("copied elsewhere \u2615", "a later copy"):
+            subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.desk.env,
+                           check=True, timeout=10)
+            wait_for(lambda: self.app.js("return [...document.querySelectorAll('.clip-text')]"
+                                         ".map(e => e.textContent)[0]") == text, what=f"{text!r} listed first")
+        self.click_text(".tool-main .clip-text", "copied elsewhere \u2615")
+
+        def clipboard():
+            return self.desk.run(["xclip", "-o", "-selection", "clipboard"]).stdout
+        wait_for(lambda: clipboard() == "copied elsewhere \u2615", what="the copied-back text on the clipboard")
+        # The watcher reports the page's own copy, which moves the entry back to the top.
+        wait_for(lambda: self.app.js("return [...document.querySelectorAll('.clip-text')].map(e => e.textContent)")
+                 == ["copied elsewhere \u2615", "a later copy"], what="the entry back on top")
+
+
 if __name__ == "__main__":
     unittest.main()
