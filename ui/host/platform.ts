@@ -13,6 +13,8 @@ export interface PlatformDefaults {
   exeSuffix: string;
   /** Default deck buttons, labels still untranslated. */
   deck: DeckButton[];
+  /** Sample command lines in the deck editor: program names, the same in every language. */
+  deckCmdPlaceholder: string;
   /** Interface texts that name a facility of the platform (Indonesian). */
   texts: {
     assistantPrompt: string;
@@ -33,7 +35,6 @@ export interface PlatformDefaults {
     /** The deck editor's value placeholder and help for the kinds that reach the platform's own programs. */
     deckOpenPlaceholder: string;
     deckOpenHelp: string;
-    deckCmdPlaceholder: string;
     deckCmdHelp: string;
   };
 }
@@ -59,6 +60,7 @@ const linux: PlatformDefaults = {
   // Print Screen opens the screenshot tool of GNOME, KDE and Xfce alike;
   // GNOME is Debian's default desktop, so its calculator is the safe default.
   deck: deck('printscreen', 'gnome-calculator'),
+  deckCmdPlaceholder: 'xdg-open ~  ·  notify-send Halo',
   texts: {
     assistantPrompt:
       'Kamu adalah asisten singkat di notch desktop Linux. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
@@ -76,7 +78,6 @@ const linux: PlatformDefaults = {
     notifHelpWaiting: 'Menunggu izin dari desktop…',
     deckOpenPlaceholder: '/usr/share/applications/….desktop  atau  /home/…/Dokumen',
     deckOpenHelp: 'Membuka aplikasi, file, atau folder dengan program bawaan desktop.',
-    deckCmdPlaceholder: 'xdg-open ~  ·  notify-send Halo',
     deckCmdHelp:
       'Dijalankan lewat /bin/sh tanpa jendela dan tanpa konfirmasi. Isi hanya perintah yang kamu pahami.',
   },
@@ -97,6 +98,7 @@ const windows: PlatformDefaults = {
   ],
   exeSuffix: '.exe',
   deck: deck('win+shift+s', 'calc'),
+  deckCmdPlaceholder: 'calc  ·  Start-Process notepad',
   texts: {
     assistantPrompt:
       'Kamu adalah asisten singkat di notch Windows. Jawab ringkas, jelas, dan dalam bahasa yang dipakai pengguna.',
@@ -115,7 +117,6 @@ const windows: PlatformDefaults = {
     notifHelpWaiting: 'Menunggu izin dari Windows…',
     deckOpenPlaceholder: 'C:\\Program Files\\App\\app.exe  atau  D:\\Folder',
     deckOpenHelp: 'Membuka aplikasi, file, atau folder dengan program bawaan Windows.',
-    deckCmdPlaceholder: 'calc  ·  Start-Process notepad',
     deckCmdHelp:
       'Dijalankan lewat PowerShell tanpa jendela dan tanpa konfirmasi. Isi hanya perintah yang kamu pahami.',
   },

@@ -12,7 +12,8 @@ export interface DeckKindInfo {
 
 /** The kinds the editor offers, in the page language; `open` and `cmd` name the platform's own programs. */
 export function deckKinds(): DeckKindInfo[] {
-  const texts = platformDefaults().texts;
+  const platform = platformDefaults();
+  const texts = platform.texts;
   return [
     {
       id: 'keys',
@@ -34,7 +35,7 @@ export function deckKinds(): DeckKindInfo[] {
       placeholder: 'https://…',
       help: localize('Membuka alamat web di browser bawaan.'),
     },
-    { id: 'cmd', label: localize('Perintah'), placeholder: texts.deckCmdPlaceholder, help: localize(texts.deckCmdHelp) },
+    { id: 'cmd', label: localize('Perintah'), placeholder: platform.deckCmdPlaceholder, help: localize(texts.deckCmdHelp) },
     {
       id: 'paste',
       label: localize('Tempel teks'),
