@@ -1,4 +1,5 @@
 """Launcher deck actions, key sending and the clipboard watcher in the real program."""
+import contextlib
 import os
 import subprocess
 import tempfile
@@ -8,6 +9,31 @@ import unittest
 from harness import ProgramTestCase, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+@contextlib.contextmanager
+def window_in_front(desk):
+    """A text-entry window brought to the front; yields a reader of what was typed into it."""
+    out = tempfile.NamedTemporaryFile(prefix="nimbara-entry-", delete=False).name
+    entry = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "text_entry.py"), out],
+                             env=desk.env, stdout=subprocess.PIPE, text=True)
+    try:
+        entry.stdout.readline()
+        wid = wait_for(lambda: desk.run(["xdotool", "search", "--name", "^text-entry$"]).stdout.split(),
+                       what="the entry window")[0]
+        desk.run(["xdotool", "windowactivate", "--sync", wid])
+        # The statistics thread notes the window in front once a second.
+        time.sleep(1.5)
+
+        def entry_text():
+            with open(out, encoding="utf-8") as f:
+                return f.read()
+        yield entry_text
+    finally:
+        entry.kill()
+        entry.wait()
+        entry.stdout.close()
+        os.unlink(out)
 
 
 class DeckTest(ProgramTestCase):
@@ -39,25 +65,11 @@ class DeckTest(ProgramTestCase):
     def test_keys_and_paste_reach_the_window_in_front_before_the_island(self):
         self.app.js("window.__clips = []; window.__NIMBARA__.listen('clip://new', t => window.__clips.push(t));"
                     " return null;")
-        out = tempfile.NamedTemporaryFile(prefix="nimbara-entry-", delete=False).name
-        entry = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "text_entry.py"), out],
-                                 env=self.desk.env, stdout=subprocess.PIPE, text=True)
-        try:
-            entry.stdout.readline()
-            wid = wait_for(lambda: self.desk.run(["xdotool", "search", "--name", "^text-entry$"]).stdout.split(),
-                           what="the entry window")[0]
-            self.desk.run(["xdotool", "windowactivate", "--sync", wid])
-            # The statistics thread notes the window in front once a second.
-            time.sleep(1.5)
-
+        with window_in_front(self.desk) as entry_text:
             def island_in_front():
                 self.app.call("set_visible", {"visible": True})
                 self.app.call("focus_window")
                 return self.desk.run(["xdotool", "getwindowfocus"]).stdout.strip() == self.app.window_id()
-
-            def entry_text():
-                with open(out, encoding="utf-8") as f:
-                    return f.read()
 
             wait_for(island_in_front, what="the island in front")
             self.assertEqual(self.deck("keys", "shift+h"), {"ok": None})
@@ -72,11 +84,6 @@ class DeckTest(ProgramTestCase):
             copied = self.desk.run(["xclip", "-o", "-selection", "clipboard"]).stdout
             self.assertEqual(copied, text)
             self.assertEqual(wait_for(lambda: self.app.js("return window.__clips"), what="clip://new"), [text])
-        finally:
-            entry.kill()
-            entry.wait()
-            entry.stdout.close()
-            os.unlink(out)
 
     def test_a_text_copied_in_another_program_reaches_the_page(self):
         self.app.js("window.__copies = []; window.__NIMBARA__.listen('clip://new', t => window.__copies.push(t));"
@@ -121,16 +128,7 @@ class ToolsViewTest(ProgramTestCase):
                            " p.querySelector('.peek-text')?.textContent];")
 
     def test_a_keys_button_made_in_the_editor_reaches_the_window_in_front_before_the_island(self):
-        out = tempfile.NamedTemporaryFile(prefix="nimbara-entry-", delete=False).name
-        entry = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "text_entry.py"), out],
-                                 env=self.desk.env, stdout=subprocess.PIPE, text=True)
-        try:
-            entry.stdout.readline()
-            wid = wait_for(lambda: self.desk.run(["xdotool", "search", "--name", "^text-entry$"]).stdout.split(),
-                           what="the entry window")[0]
-            self.desk.run(["xdotool", "windowactivate", "--sync", wid])
-            # The statistics thread notes the window in front once a second.
-            time.sleep(1.5)
+        with window_in_front(self.desk) as entry_text:
             self.open_tab("deck")
             self.app.call("focus_window")
             self.app.click(".deck-mode")
@@ -141,14 +139,9 @@ class ToolsViewTest(ProgramTestCase):
             wait_for(lambda: self.app.js("return !document.querySelector('.deck-editor')"), what="the editor closed")
             self.app.click(".deck-mode")
             self.click_text(".deck-btn", "Big H")
-            wait_for(lambda: open(out, encoding="utf-8").read() == "H", what="H typed into the entry")
-            stored = self.app.js("return window.__nimbaraTest.settingsStore.get().deck.at(-1)")
-            self.assertEqual((stored["label"], stored["kind"], stored["value"]), ("Big H", "keys", "shift+h"))
-        finally:
-            entry.kill()
-            entry.wait()
-            entry.stdout.close()
-            os.unlink(out)
+            wait_for(lambda: entry_text() == "H", what="H typed into the entry")
+        stored = self.app.js("return window.__nimbaraTest.settingsStore.get().deck.at(-1)")
+        self.assertEqual((stored["label"], stored["kind"], stored["value"]), ("Big H", "keys", "shift+h"))
 
     def test_a_url_button_outside_http_fails_with_its_label_and_the_reason(self):
         self.open_tab("deck")

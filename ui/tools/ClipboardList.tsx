@@ -3,12 +3,12 @@
 import { useMemo } from 'preact/hooks';
 import { fmtRelativeDay } from '../i18n/format';
 import { localize } from '../i18n/language';
-import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
 import { dataStore, useData } from '../state/stores';
 import { clipPreview, orderClips, togglePin } from './clipList';
 import { isClipEntry, listOf } from './guards';
 import type { ClipEntry } from './records';
+import { RowButton } from './RowButton';
 
 function copyBack(text: string): void {
   // The page may be refused the clipboard; there is nothing useful to say then.
@@ -36,23 +36,19 @@ export function ClipboardList() {
               {fmtRelativeDay(c.at)} · {c.text.length} {localize('karakter')}
             </span>
           </button>
-          <button
-            type="button"
-            class={c.pinned ? 'icon-btn sm pin on' : 'icon-btn sm pin'}
+          <RowButton
+            icon="pin"
+            class="pin"
             title={localize('Sematkan')}
-            aria-pressed={!!c.pinned}
+            on={!!c.pinned}
             onClick={() => change((list) => togglePin(list, c))}
-          >
-            <Icon name="pin" size={13} />
-          </button>
-          <button
-            type="button"
-            class="icon-btn sm del"
+          />
+          <RowButton
+            icon="x"
+            class="del"
             title={localize('Hapus')}
             onClick={() => change((list) => list.filter((x) => x !== c))}
-          >
-            <Icon name="x" size={13} />
-          </button>
+          />
         </div>
       ))}
     </div>

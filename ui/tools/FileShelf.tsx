@@ -7,6 +7,7 @@ import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
 import { dataStore, useData } from '../state/stores';
 import { isShelfItem, listOf } from './guards';
+import { RowButton } from './RowButton';
 
 export function FileShelf() {
   const stored = useData((d) => d.shelf);
@@ -36,22 +37,18 @@ export function FileShelf() {
             </span>
             <span class="tool-sub">{item.path}</span>
           </button>
-          <button
-            type="button"
-            class="icon-btn sm reveal"
+          <RowButton
+            icon="external"
+            class="reveal"
             title={localize('Tampilkan di folder')}
             onClick={() => void invokeSafe('reveal_path', { path: item.path })}
-          >
-            <Icon name="external" size={13} />
-          </button>
-          <button
-            type="button"
-            class="icon-btn sm del"
+          />
+          <RowButton
+            icon="x"
+            class="del"
             title={localize('Keluarkan dari rak')}
             onClick={() => dataStore.set({ shelf: shelf.filter((_, i) => i !== index) })}
-          >
-            <Icon name="x" size={13} />
-          </button>
+          />
         </div>
       ))}
     </div>
