@@ -239,6 +239,7 @@ class FileDrops(ProgramTestCase):
         finally:
             source.kill()
             source.wait()
+            source.stdout.close()
         names = [d[0] for d in self.app.js("return window.__drops")]
         self.assertEqual(names[0], "drag://enter")
         self.assertEqual(drops[0][1], paths)
