@@ -71,7 +71,7 @@ function DeckEditor({ copy, stored, onChange, onSave, onCancel, onDelete }: Edit
             key={name}
             class={name === copy.icon ? 'deck-icon on' : 'deck-icon'}
             aria-pressed={name === copy.icon}
-            title={name}
+            data-icon={name}
             onClick={() => onChange({ ...copy, icon: name })}
           >
             <Icon name={name} size={16} />

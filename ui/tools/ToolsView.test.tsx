@@ -201,7 +201,7 @@ describe('deck tab', () => {
     click(q('.deck-add'));
     expect(q<HTMLInputElement>('.deck-label')?.value).toBe('');
     expect(q<HTMLSelectElement>('.deck-kind')?.value).toBe('keys');
-    expect(q('.deck-icon.on')?.getAttribute('title')).toBe('bolt');
+    expect(q('.deck-icon.on')?.dataset.icon).toBe('bolt');
     expect(all('.deck-icon')).toHaveLength(24);
     expect(q('.deck-delete')).toBeNull();
 
