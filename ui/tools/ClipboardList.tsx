@@ -18,7 +18,9 @@ function copyBack(text: string): void {
 export function ClipboardList() {
   const stored = useData((d) => d.clips);
   const clips = useMemo(() => listOf(stored, isClipEntry), [stored]);
-  const change = (next: (list: ClipEntry[]) => ClipEntry[]) => dataStore.set({ clips: next(clips) });
+  // A copy may have arrived since this render; entries are found by identity in the current list.
+  const change = (next: (list: ClipEntry[]) => ClipEntry[]) =>
+    dataStore.set((d) => ({ clips: next(listOf(d.clips, isClipEntry)) }));
   if (clips.length === 0) {
     return (
       <Empty icon="clipboard" size={26}>

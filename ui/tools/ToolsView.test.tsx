@@ -108,7 +108,18 @@ describe('clipboard tab', () => {
     // The copy itself changes nothing: the host's report of it does.
     expect(dataStore.get().clips.map((c) => c.text)).toEqual(['a', 'b']);
 
-    click(all('.pin')[1]);
+    // A copy reported after the last render is kept when a row is pinned before the next one.
+    const stalePin = all('.pin')[1];
+    dataStore.set((d) => ({ clips: [{ text: 'c', at: 3 }, ...d.clips] }));
+    stalePin?.click();
+    await flush();
+    expect(dataStore.get().clips.map((c) => [c.text, !!c.pinned])).toEqual([
+      ['c', false],
+      ['a', false],
+      ['b', true],
+    ]);
+    expect(all('.clip-text').map((e) => e.textContent)).toEqual(['b', 'c', 'a']);
+    click(all('.del')[1]);
     expect(dataStore.get().clips).toEqual([
       { text: 'a', at: 2 },
       { text: 'b', at: 1, pinned: true },
