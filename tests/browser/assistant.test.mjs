@@ -70,16 +70,19 @@ describe('assistant in Chromium', () => {
       if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
     });
     await page.addInitScript(fakeHost, keys);
-    await page.goto(server.url);
-    await page.evaluate(
+    // Seeded before the page's first script runs, once per tab: a page started on the previous
+    // test's storage and then reloaded could still write its own record over the seed.
+    await page.addInitScript(
       ([l, t, d]) => {
+        if (sessionStorage.getItem('seeded')) return;
+        sessionStorage.setItem('seeded', '1');
         localStorage.clear();
         localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: l, theme: t }));
         if (d) localStorage.setItem('nimbara.data.v1', JSON.stringify(d));
       },
       [lang, theme, data],
     );
-    await page.reload();
+    await page.goto(server.url);
     await page.waitForSelector('.stage .pill');
     await page.evaluate(() => window.__nimbaraTest.uiStore.set({ mode: 'open', pinned: true, view: 'ai' }));
     await page.waitForSelector('.ai .ai-input textarea');

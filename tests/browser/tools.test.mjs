@@ -46,17 +46,16 @@ describe('tools view in Chromium', () => {
     const problems = [];
     page.on('pageerror', (err) => problems.push(err.message));
     await page.addInitScript(fakeHost);
-    await page.goto(server.url);
     const deck = [
       { id: 'a', label: 'Shell', icon: 'terminal', kind: 'cmd', value: 'echo "a  b"  ' },
       { id: 'b', label: 'Mail', icon: 'mail', kind: 'paste', value: 'Terima kasih,\nSalam' },
       { id: 'c', label: 'Old link', icon: 'link', kind: 'url', value: 'ftp://x' },
     ];
-    await page.evaluate((d) => {
-      localStorage.clear();
+    // The stored deck is in place before the page's first script runs.
+    await page.addInitScript((d) => {
       localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: 'en', deck: d }));
     }, deck);
-    await page.reload();
+    await page.goto(server.url);
     await page.waitForSelector('.stage .pill');
     await page.evaluate(() =>
       window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'tools', toolsTab: 'deck', pinned: true }),
