@@ -51,6 +51,12 @@ it('offers the seven tools, the chosen one below and a dashed body while files a
   click(tabs[3]);
   expect(uiStore.get().toolsTab).toBe('notes');
   expect(q('.tools-body textarea.notes-pad')).not.toBeNull();
+  click(tabs[5]);
+  await flush();
+  expect(q('.tools-body .nf-enable')).not.toBeNull();
+  click(tabs[6]);
+  await flush();
+  expect(q('.tools-body .sys-wait, .tools-body .sys-grid')).not.toBeNull();
   act(() => uiStore.set({ dragging: true }));
   expect(q('.tools-body')?.className).toBe('tools-body drop-on');
 });

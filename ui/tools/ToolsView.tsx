@@ -1,12 +1,12 @@
-// The tools view: a row of tabs over the chosen tool. Tools that have not
-// landed in this build hold their place with the not-yet note.
-import type { ComponentChildren } from 'preact';
+// The tools view: a row of tabs over the chosen tool.
+import { Fragment, type ComponentChildren } from 'preact';
 import { localize } from '../i18n/language';
-import { NotYetView } from '../island/OpenPanel';
 import { Icon } from '../kit/icons';
 import { Lazy } from '../kit/lazy';
 import { Segmented } from '../kit/primitives';
 import { uiStore, useUi } from '../state/stores';
+import { notificationList } from '../notifications/feature';
+import { systemPanel } from '../system/feature';
 import { translateView } from '../translate/feature';
 import { ClipboardList } from './ClipboardList';
 import { DeckPanel } from './DeckPanel';
@@ -18,7 +18,7 @@ interface ToolTab {
   id: string;
   icon: string;
   label: () => string;
-  body?: () => ComponentChildren;
+  body: () => ComponentChildren;
 }
 
 const tabs: readonly ToolTab[] = [
@@ -27,14 +27,16 @@ const tabs: readonly ToolTab[] = [
   { id: 'shelf', icon: 'folder', label: () => localize('Rak file'), body: () => <FileShelf /> },
   { id: 'notes', icon: 'note', label: () => localize('Catatan'), body: () => <NotesPad /> },
   { id: 'deck', icon: 'bolt', label: () => 'Deck', body: () => <DeckPanel /> },
-  { id: 'notif', icon: 'bell', label: () => localize('Notif') },
-  { id: 'sys', icon: 'cpu', label: () => localize('Sistem') },
+  { id: 'notif', icon: 'bell', label: () => localize('Notif'), body: () => <Lazy load={notificationList} /> },
+  { id: 'sys', icon: 'cpu', label: () => localize('Sistem'), body: () => <Lazy load={systemPanel} /> },
 ];
 
 export function ToolsView() {
   const current = useUi((s) => s.toolsTab);
   const dragging = useUi((s) => s.dragging);
   const tab = tabs.find((t) => t.id === current);
+  // Keyed by tab, so two tabs that load their tool on first use never share one loader's instance.
+  const body = tab ? <Fragment key={tab.id}>{tab.body()}</Fragment> : null;
   return (
     <div class="tools">
       <Segmented
@@ -50,7 +52,7 @@ export function ToolsView() {
         }))}
         onChange={(toolsTab) => uiStore.set({ toolsTab })}
       />
-      <div class={dragging ? 'tools-body drop-on' : 'tools-body'}>{tab?.body ? tab.body() : <NotYetView />}</div>
+      <div class={dragging ? 'tools-body drop-on' : 'tools-body'}>{body}</div>
     </div>
   );
 }
