@@ -167,7 +167,15 @@ describe('island in Chromium', () => {
 
     await page.mouse.move(box.x + box.width / 2, box.y + 10);
     await page.waitForFunction(() => document.querySelector('.pill').dataset.mode === 'open');
+    // The panel is still growing into place: a click aimed at the pin before it settles can land
+    // on the close button beside it.
+    await page.waitForFunction(() =>
+      document
+        .getAnimations()
+        .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity),
+    );
     await page.click('.top-r [aria-label="Keep open"]');
+    await page.waitForFunction(() => document.querySelector('.top-r [aria-pressed="true"]') !== null);
     await page.mouse.move(990, 590);
     await page.waitForTimeout(700);
     assert.equal(await page.getAttribute('.pill', 'data-mode'), 'open');
