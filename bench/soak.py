@@ -20,7 +20,9 @@ from harness import Desktop, wait_for  # noqa: E402
 from idle import web_process  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "600"))
-WARM_UP = 60.0
+# The page settles in steps during its first two minutes (one at about a minute in raised the web
+# process by some 9 MiB once, after which it stayed flat), so measuring starts after them.
+WARM_UP = 120.0
 GOAL_MIB = 2.0
 # Both points lie far from the island at the top edge, so it stays closed.
 POINTER_SPOTS = ((900, 500), (640, 600))
