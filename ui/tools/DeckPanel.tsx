@@ -3,12 +3,13 @@ import { useMemo, useState } from 'preact/hooks';
 import { invokeStrict } from '../host/bridge';
 import { localize, localizeError } from '../i18n/language';
 import { randomId } from '../i18n/time';
+import { iconChoices } from '../kit/iconPaths';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
 import { pushAlert } from '../state/alerts';
 import type { DeckButton, DeckKind } from '../state/records';
 import { setSettings, useSettings } from '../state/stores';
-import { deckKinds, iconChoices, newDeckButton, removeDeckButton, saveDeckButton } from './deck';
+import { deckKinds, newDeckButton, removeDeckButton, saveDeckButton } from './deck';
 import { isDeckButton, listOf } from './guards';
 
 function runButton(b: DeckButton): void {

@@ -45,33 +45,6 @@ export function deckKinds(): DeckKindInfo[] {
   ];
 }
 
-export const iconChoices = [
-  'camera',
-  'play',
-  'volume-x',
-  'tools',
-  'link',
-  'terminal',
-  'folder',
-  'globe',
-  'music',
-  'note',
-  'mail',
-  'bolt',
-  'chart',
-  'bell',
-  'calendar',
-  'coffee',
-  'cpu',
-  'moon',
-  'sun',
-  'coin',
-  'gem',
-  'bot',
-  'keyboard',
-  'video',
-] as const;
-
 export function newDeckButton(id: string): DeckButton {
   return { id, label: '', icon: 'bolt', kind: 'keys', value: '' };
 }
