@@ -5,7 +5,8 @@ import { lazy } from '../kit/lazy';
 import type { Feature } from '../state/registry';
 import { appendChatDelta, finishChat } from './chat';
 import { aiProviderDefaults } from './defaults';
-import { aiProviderIds, type AiProviderConfig, type AiProviderId } from './records';
+import type { AiProviderConfig, AiProviderId } from './records';
+import { repairAssistantData, repairAssistantSettings } from './repair';
 import { createChatStores } from './store';
 
 export const assistant: Feature = {
@@ -25,12 +26,9 @@ export const assistant: Feature = {
       system: localize(platformDefaults().texts.assistantPrompt),
     },
   }),
-  // A provider no build knows would leave the chat without a model or address.
-  repairSettings: (loaded, defaults) =>
-    (aiProviderIds as readonly unknown[]).includes(loaded.ai.provider)
-      ? {}
-      : { ai: { ...loaded.ai, provider: defaults.ai.provider } },
+  repairSettings: repairAssistantSettings,
   userData: () => ({ chat: [] }),
+  repairData: repairAssistantData,
   createStores: createChatStores,
   handlers: { appendChatDelta, finishChat },
   dictionary: {

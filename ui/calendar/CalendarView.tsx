@@ -1,13 +1,13 @@
 // The calendar view: a month grid with event dots beside the chosen day's events.
 import { useState } from 'preact/hooks';
 import { isDesktop, openUrl } from '../host/bridge';
-import { fmtClock } from '../i18n/format';
+import { fmtClock, noInstant } from '../i18n/format';
 import { localeTag, localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
 import type { CalEvent } from './records';
 import { uiStore, useData, useSettings } from '../state/stores';
-import { useNow } from '../i18n/time';
+import { isInstant, useNow } from '../i18n/time';
 import { dayEvents, dayStart, syncCalendars } from './calendar';
 import { useCalendarSync } from './store';
 import { monthCells, shiftMonth, weekdayHeaders } from './month';
@@ -16,6 +16,7 @@ import './calendar.css';
 const formats = new Map<string, Intl.DateTimeFormat>();
 
 function format(t: number, options: Intl.DateTimeFormatOptions, key: string): string {
+  if (!isInstant(t)) return noInstant;
   const id = `${localeTag()}:${key}`;
   let f = formats.get(id);
   if (!f) {

@@ -47,17 +47,27 @@ function messageOf(err: unknown): string {
   return err instanceof Error ? err.message : String(err);
 }
 
-/** A source's failure as shown: its name, then the reason, never its address. */
-function failureText(source: CalendarSource, address: string, err: unknown): string {
+/** The address as typed, or empty for a source that holds none. */
+const typedAddress = (source: CalendarSource): string => (typeof source.url === 'string' ? source.url.trim() : '');
+
+/**
+ * A source's failure as shown: its name, then the reason, never its address.
+ * It must not fail itself: it runs on the error path of a sync that has
+ * already shown "loading".
+ */
+function failureText(source: CalendarSource, err: unknown): string {
   let reason = localizeError(messageOf(err));
-  for (const secret of [address, source.url.trim()]) {
+  const typed = typedAddress(source);
+  for (const secret of [fetchAddress(typed), typed]) {
     if (secret) reason = reason.split(secret).join(hostOf(secret));
   }
-  return `${source.name}: ${reason}`;
+  return `${String(source.name)}: ${reason}`;
 }
 
 async function readSource(source: CalendarSource, now: number): Promise<CalEvent[]> {
-  const text = await invokeStrict('fetch_text', { url: fetchAddress(source.url) });
+  const address = typedAddress(source);
+  if (!address) throw new Error(localize('alamat tidak valid'));
+  const text = await invokeStrict('fetch_text', { url: fetchAddress(address) });
   if (typeof text !== 'string' || !text.includes('BEGIN:VCALENDAR')) throw new Error(localize(notICal));
   return parseICal(text, now - syncBackMs, now + syncAheadMs).map((o) => ({
     ...o,
@@ -119,7 +129,7 @@ export async function syncCalendars(): Promise<void> {
     try {
       events.push(...(await readSource(source, now)));
     } catch (err) {
-      failures.push(failureText(source, fetchAddress(source.url), err));
+      failures.push(failureText(source, err));
     }
     if (!current()) return;
   }

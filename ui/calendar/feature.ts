@@ -3,6 +3,7 @@ import { localize } from '../i18n/language';
 import type { Feature } from '../state/registry';
 import { checkCalendarReminders, syncCalendars } from './calendar';
 import { CalendarSlot } from './CalendarSlot';
+import { repairCalendarData, repairCalendarSettings } from './repair';
 import { createCalendarStores } from './store';
 
 export const calendar: Feature = {
@@ -18,7 +19,9 @@ export const calendar: Feature = {
   slot: { id: 'calendar', widget: CalendarSlot },
   handlers: { syncCalendars, checkCalendarReminders: () => checkCalendarReminders() },
   settings: () => ({ calendar: { sources: [], remindMin: 10 } }),
+  repairSettings: repairCalendarSettings,
   userData: () => ({ events: [], eventsAt: 0 }),
+  repairData: repairCalendarData,
   createStores: createCalendarStores,
   dictionary: {
     Kalender: 'Calendar',

@@ -4,6 +4,8 @@
 // reads "in 2 days". Days are counted on the local calendar, not as 24-hour
 // steps, so a 23- or 25-hour day at a clock change still lands on the right date.
 
+import { isInstant } from '../i18n/time';
+
 export interface ParsedDue {
   text: string;
   due?: number;
@@ -119,6 +121,8 @@ export function parseDue(line: string, now: number = Date.now()): ParsedDue {
     if (!dayNamed && due < now) due = localAt(now, 1, hour ?? 9, minute);
   }
 
+  // «in 200000000 days» names no day a calendar holds: the line stays whole, with no due time.
+  if (due !== undefined && !isInstant(due)) return { text: trimmed };
   const text = s.replace(/\s+/g, ' ').trim() || trimmed;
   return due === undefined ? { text } : { text, due };
 }

@@ -8,7 +8,7 @@ import { uiStore } from '../state/stores';
 import { checkTaskReminders, tickTimer } from './actions';
 import { focusTexts } from './texts';
 import { FocusSlot } from './FocusSlot';
-import { repairFocusSettings } from './repair';
+import { repairFocusData, repairFocusSettings } from './repair';
 
 export const focus: Feature = {
   id: 'focus',
@@ -24,6 +24,7 @@ export const focus: Feature = {
   settings: () => ({ pomodoro: { focus: 25, short: 5, long: 15, longEvery: 4 } }),
   repairSettings: repairFocusSettings,
   userData: () => ({ todos: [], focusToday: { date: '', sessions: 0 } }),
+  repairData: repairFocusData,
   uiState: () => ({ captureTick: 0 }),
   handlers: {
     tickPomodoro: () => tickTimer(),

@@ -1,9 +1,12 @@
 // Stored focus and water settings brought back inside the settings tab's
-// ranges. A hand-edited 0 or "25" would otherwise give a period that never
-// ends or a modulo that is not a number.
-import type { Settings } from '../state/records';
+// ranges, and the stored task list and session count made usable. A
+// hand-edited 0 or "25" would otherwise give a period that never ends or a
+// modulo that is not a number.
+import type { Settings, UserData } from '../state/records';
+import { changedFields, clampInt, isRecord, keepWhere, repairCounter } from '../state/repair';
 import type { WaterSettings } from '../tools/records';
 import type { PomodoroSettings } from './records';
+import { isTodo } from './todos';
 
 export const pomodoroRanges: Readonly<Record<keyof PomodoroSettings, readonly [number, number]>> = {
   focus: [5, 120],
@@ -14,12 +17,8 @@ export const pomodoroRanges: Readonly<Record<keyof PomodoroSettings, readonly [n
 
 export const waterRanges = { everyMin: [15, 180], goal: [3, 16] } as const;
 
-function inRange(value: unknown, [min, max]: readonly [number, number], fallback: number): number {
-  if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
-  return Math.min(max, Math.max(min, Math.round(value)));
-}
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const inRange = (value: unknown, [min, max]: readonly [number, number], fallback: number) =>
+  clampInt(value, min, max, fallback);
 
 export function repairPomodoro(loaded: unknown, defaults: PomodoroSettings): PomodoroSettings {
   const p = isRecord(loaded) ? loaded : {};
@@ -46,8 +45,16 @@ const same = (a: object, b: unknown) => isRecord(b) && Object.entries(a).every((
 export function repairFocusSettings(loaded: Settings, defaults: Settings): Partial<Settings> {
   const out: Partial<Settings> = {};
   const pomodoro = repairPomodoro(loaded.pomodoro, defaults.pomodoro);
-  if (!same(pomodoro, loaded.pomodoro)) out.pomodoro = pomodoro;
+  if (!same(pomodoro, loaded.pomodoro)) out.pomodoro = { ...(isRecord(loaded.pomodoro) ? loaded.pomodoro : {}), ...pomodoro };
   const water = repairWater(loaded.water, defaults.water);
   if (!same(water, loaded.water)) out.water = { ...(isRecord(loaded.water) ? loaded.water : {}), ...water };
   return out;
+}
+
+/** Tasks that are not whole tasks (or whose due time no calendar holds) are dropped; the count is a count. */
+export function repairFocusData(loaded: UserData, defaults: UserData): Partial<UserData> {
+  return changedFields(loaded, {
+    todos: keepWhere(loaded.todos, isTodo),
+    focusToday: repairCounter(loaded.focusToday, 'sessions', defaults.focusToday),
+  });
 }

@@ -1,5 +1,6 @@
 // The task list as values. A stored list may hold anything (hand edits, older
 // builds): what is not a task is skipped where read and left where it is.
+import { isInstant } from '../i18n/time';
 import { parseDue } from './due';
 import type { TodoItem } from './records';
 
@@ -15,7 +16,8 @@ export function isTodo(x: unknown): x is TodoItem {
     t.text !== '' &&
     typeof t.done === 'boolean' &&
     typeof t.createdAt === 'number' &&
-    (t.due === undefined || (typeof t.due === 'number' && Number.isFinite(t.due)))
+    Number.isFinite(t.createdAt) &&
+    (t.due === undefined || isInstant(t.due))
   );
 }
 

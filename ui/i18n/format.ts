@@ -1,6 +1,6 @@
 // Short texts for numbers, durations and instants.
 import { localeTag, localize } from './language';
-import { dayMs } from './time';
+import { dayMs, isInstant } from './time';
 
 export function pad2(n: number): string {
   return String(Math.floor(n)).padStart(2, '0');
@@ -16,9 +16,13 @@ export function fmtDuration(seconds: number): string {
   return h > 0 ? `${h}:${pad2(m)}:${pad2(s)}` : `${pad2(m)}:${pad2(s)}`;
 }
 
+/** Shown for an instant no calendar holds. */
+export const noInstant = '—';
+
 /** 24-hour local clock in both languages. */
 export function fmtClock(instant: number | Date): string {
   const d = new Date(instant);
+  if (!isInstant(d.getTime())) return noInstant;
   return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
 }
 
@@ -66,6 +70,7 @@ const dayFormats = new Map<string, Intl.DateTimeFormat>();
 
 /** "Today 07:05", "Tomorrow …", "Yesterday …", else a short date and the time. */
 export function fmtRelativeDay(instant: number, now: number = Date.now()): string {
+  if (!isInstant(instant) || !isInstant(now)) return noInstant;
   const t = fmtClock(instant);
   // Rounding makes a 23- or 25-hour day still count as one day.
   const days = Math.round((localMidnight(instant) - localMidnight(now)) / dayMs);

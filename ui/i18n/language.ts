@@ -51,7 +51,7 @@ export function addDictionary(entries: Readonly<Record<string, string>>): void {
  * form chosen by a numeric `n`, then `{name}` placeholders filled from params.
  */
 export function localize(text: string, params?: LocalizeParams): string {
-  let out = pageLanguage === 'id' ? text : (featureEntries.get(text) ?? dictionary[text] ?? text);
+  let out = pageLanguage === 'id' ? text : (featureEntries.get(text) ?? (Object.hasOwn(dictionary, text) ? dictionary[text] : undefined) ?? text);
   if (!params) return out;
   const n = params.n;
   if (out.includes('|') && typeof n === 'number') {

@@ -4,6 +4,13 @@ import { visibleInterval, whileVisible } from '../kit/pageVisibility';
 
 export const dayMs = 86_400_000;
 
+/** The largest distance from 1970 a `Date` holds, in ms either way. */
+export const maxInstant = 8.64e15;
+
+/** An epoch-ms time a `Date` can hold; anything else has no calendar day to show. */
+export const isInstant = (v: unknown): v is number =>
+  typeof v === 'number' && Number.isFinite(v) && Math.abs(v) <= maxInstant;
+
 /**
  * The UTC calendar date, "YYYY-MM-DD". Daily counters keyed by it start anew
  * at UTC midnight (07:00 in Jakarta), whatever the local zone.

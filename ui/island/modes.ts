@@ -3,6 +3,7 @@
 import type { SysStats } from '../host/contract';
 import type { Alert, AlertTone, Align, OverlapMode, Size, WatchItem } from '../state/records';
 import type { Quote } from '../host/contract';
+import { quoteOf } from '../state/live';
 import { pillSizes, type IslandMode } from './sizes';
 
 export const shrinkDelayMs = 460;
@@ -75,7 +76,7 @@ export function edgeColor({ alert, playing, artColor, watch, quotes }: EdgeInput
   if (fromTone) return fromTone;
   if (artColor && (tone === 'music' || playing)) return artColor;
   const pinned = watch.find((w) => w.pinned);
-  const quote = pinned ? quotes[pinned.symbol] : undefined;
+  const quote = pinned ? quoteOf(quotes, pinned.symbol) : undefined;
   if (quote) {
     if (quote.changePct > 0.005) return 'var(--up)';
     if (quote.changePct < -0.005) return 'var(--down)';

@@ -1,7 +1,7 @@
 // The closed island's market slot: the pinned quotes scrolling past.
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
-import { useQuotes } from '../state/live';
+import { quoteOf, useQuotes } from '../state/live';
 import { useSettings } from '../state/stores';
 import { toIdrQuote } from './derive';
 import { QuotePct } from './parts';
@@ -18,7 +18,7 @@ export function MarketTicker() {
   const cryptoInIdr = useSettings((s) => s.cryptoInIdr);
   const quotes = useQuotes((s) => s.quotes);
   const items = watch.flatMap((w) => {
-    const q = w.pinned ? quotes[w.symbol] : undefined;
+    const q = w.pinned ? quoteOf(quotes, w.symbol) : undefined;
     return q ? [{ w, q: toIdrQuote(q, cryptoInIdr, quotes) }] : [];
   });
   if (items.length === 0) {

@@ -2,6 +2,7 @@
 // stored: gold and silver per gram in rupiah, and dollar crypto in rupiah.
 import type { Quote } from '../host/contract';
 import { localize } from '../i18n/language';
+import { quoteOf } from '../state/live';
 
 export type QuoteMap = Readonly<Record<string, Quote>>;
 
@@ -17,12 +18,12 @@ const metals = [
 
 /** Gold then silver per gram; empty without the dollar rate, a metal left out without its quote. */
 export function gramQuotes(quotes: QuoteMap): Quote[] {
-  const usd = quotes['IDR=X'];
+  const usd = quoteOf(quotes, 'IDR=X');
   if (!usd) return [];
   const k = usd.price / gramsPerOunce;
   const out: Quote[] = [];
   for (const m of metals) {
-    const metal = quotes[m.from];
+    const metal = quoteOf(quotes, m.from);
     if (!metal) continue;
     const price = metal.price * k;
     // The previous close follows the dollar's previous close, so the day's
@@ -46,7 +47,7 @@ export function gramQuotes(quotes: QuoteMap): Quote[] {
 
 /** The quote as shown: dollar crypto in rupiah when asked and the rate is known; the dollar % stays. */
 export function toIdrQuote(q: Quote, cryptoInIdr: boolean, quotes: QuoteMap): Quote {
-  const usd = quotes['IDR=X'];
+  const usd = quoteOf(quotes, 'IDR=X');
   if (!cryptoInIdr || !q.symbol.endsWith('-USD') || !usd) return q;
   const price = q.price * usd.price;
   const prevClose = q.prevClose * usd.prevClose;
@@ -55,7 +56,7 @@ export function toIdrQuote(q: Quote, cryptoInIdr: boolean, quotes: QuoteMap): Qu
 
 /** The raw quote of a symbol, else its derived gram quote. */
 export function findQuote(symbol: string, quotes: QuoteMap): Quote | undefined {
-  return quotes[symbol] ?? gramQuotes(quotes).find((q) => q.symbol === symbol);
+  return quoteOf(quotes, symbol) ?? gramQuotes(quotes).find((q) => q.symbol === symbol);
 }
 
 export function isMarketStale(q: Quote, now = Date.now()): boolean {

@@ -27,13 +27,7 @@ export const market: Feature = {
     cryptoInIdr: false,
     priceAlerts: [],
   }),
-  repairSettings: (loaded, defaults) => {
-    const fixed = repairMarketSettings(loaded, defaults);
-    // Only the fields that changed, so a sound record stays the same object.
-    return Object.fromEntries(
-      Object.entries(fixed).filter(([k, v]) => JSON.stringify(v) !== JSON.stringify(loaded[k as keyof typeof fixed])),
-    );
-  },
+  repairSettings: repairMarketSettings,
   dictionary: {
     Kripto: 'Crypto',
     'Saham ID': 'ID Stocks',

@@ -33,7 +33,11 @@ export function applyQuotes(answer: QuoteAnswer): boolean {
   }
   quotesStore.set((s) => {
     const quotes = { ...s.quotes };
-    for (const q of got) quotes[q.symbol] = { ...q, spark: Array.isArray(q.spark) ? q.spark : [] };
+    for (const q of got) {
+      // Defined, not assigned: a symbol named "__proto__" stays an entry of its own.
+      const value = { ...q, spark: Array.isArray(q.spark) ? q.spark : [] };
+      Object.defineProperty(quotes, q.symbol, { value, enumerable: true, writable: true, configurable: true });
+    }
     return { quotes, quotesAt: Date.now(), quotesState: answer.demo ? 'demo' : 'ok' };
   });
   return true;

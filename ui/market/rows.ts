@@ -1,5 +1,6 @@
 // The market list's rows, gram rows first, and the home card's rows.
 import type { Quote } from '../host/contract';
+import { quoteOf } from '../state/live';
 import type { MarketGroup, WatchItem } from '../state/records';
 import { gramLabel, gramQuotes, toIdrQuote, type QuoteMap } from './derive';
 
@@ -25,7 +26,7 @@ export function marketRows(
   }
   for (const item of watch) {
     if (group !== 'all' && item.group !== group) continue;
-    const q = quotes[item.symbol];
+    const q = quoteOf(quotes, item.symbol);
     if (!q) continue;
     rows.push({ symbol: item.symbol, label: item.label, group: item.group, q: toIdrQuote(q, cryptoInIdr, quotes), derived: false, item });
   }
@@ -42,7 +43,7 @@ export function homeRows(
   const grams = gramQuotes(quotes);
   return homeMarket.flatMap((symbol) => {
     const item = watch.find((w) => w.symbol === symbol);
-    const q = item ? quotes[symbol] : undefined;
+    const q = item ? quoteOf(quotes, symbol) : undefined;
     if (item && q) return [{ symbol, label: item.label, q: toIdrQuote(q, cryptoInIdr, quotes) }];
     const g = grams.find((x) => x.symbol === symbol);
     return g ? [{ symbol, label: gramLabel(g), q: g }] : [];

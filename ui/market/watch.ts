@@ -2,10 +2,12 @@
 // Every edit writes the settings at once; the quote loop follows the symbols.
 import { invokeSafe, isDesktop } from '../host/bridge';
 import type { SearchHit } from '../host/contract';
-import type { MarketGroup, WatchItem } from '../state/records';
+import type { MarketGroup, Settings, WatchItem } from '../state/records';
+import { changedFields, clampInt, isBool, isFiniteNumber, isRecord, isText, keepWhere } from '../state/repair';
 import { createStore, type Store } from '../state/store';
 import { settingsStore } from '../state/stores';
 import { defaultWatchList } from './defaults';
+import type { PriceAlert } from './records';
 
 export const marketGroups: readonly MarketGroup[] = ['crypto', 'idx', 'us', 'metal', 'fx'];
 
@@ -66,44 +68,68 @@ export function restoreDefaultWatch(): void {
   settingsStore.set({ watch: defaultWatchList.map((w) => ({ ...w })) });
 }
 
-const isText = (v: unknown): v is string => typeof v === 'string';
-const asRecord = (v: unknown): Record<string, unknown> | null =>
-  typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : null;
+/** The refresh period's bounds: the quote loop's own floor, and the longest choice of the settings tab. */
+export const refreshSecRange = [15, 300] as const;
 
+/** A well-formed item as stored, the same object; one with a text symbol mended; else null. */
+function watchItem(raw: unknown): WatchItem | null {
+  if (!isRecord(raw) || !isText(raw.symbol)) return null;
+  const symbol = raw.symbol;
+  const group = marketGroups.includes(raw.group as MarketGroup)
+    ? (raw.group as MarketGroup)
+    : symbol.endsWith('.JK')
+      ? 'idx'
+      : 'us';
+  const label = isText(raw.label) ? raw.label : symbol;
+  const pinned = raw.pinned === true;
+  if (raw.group === group && raw.label === label && raw.pinned === pinned) return raw as unknown as WatchItem;
+  return { symbol, label, group, pinned };
+}
+
+/** Each symbol once, its first item kept; items without a text symbol dropped. */
 function repairWatch(list: unknown[]): WatchItem[] {
   const seen = new Set<string>();
   const out: WatchItem[] = [];
   for (const raw of list) {
-    const r = asRecord(raw);
-    if (!r || !isText(r.symbol) || seen.has(r.symbol)) continue;
-    seen.add(r.symbol);
-    const symbol = r.symbol;
-    const group = marketGroups.includes(r.group as MarketGroup)
-      ? (r.group as MarketGroup)
-      : symbol.endsWith('.JK')
-        ? 'idx'
-        : 'us';
-    out.push({ symbol, label: isText(r.label) ? r.label : symbol, group, pinned: r.pinned === true });
+    const item = watchItem(raw);
+    if (!item || seen.has(item.symbol)) continue;
+    seen.add(item.symbol);
+    out.push(item);
   }
-  return out;
+  return out.length === list.length && out.every((w, i) => w === list[i]) ? (list as WatchItem[]) : out;
+}
+
+/** A threshold the alert check can test and name: a finite price above 0 and a known direction. */
+function priceAlert(raw: unknown): PriceAlert | null {
+  if (!isRecord(raw) || !isText(raw.id) || !isText(raw.symbol)) return null;
+  if (raw.dir !== 'above' && raw.dir !== 'below') return null;
+  if (!isFiniteNumber(raw.price) || raw.price <= 0) return null;
+  const label = isText(raw.label) ? raw.label : raw.symbol;
+  const active = raw.active === true;
+  if (raw.label === label && raw.active === active) return raw as unknown as PriceAlert;
+  return { ...(raw as unknown as PriceAlert), label, active };
+}
+
+function repairAlerts(list: unknown[]): PriceAlert[] {
+  const out = list.flatMap((raw) => {
+    const a = priceAlert(raw);
+    return a ? [a] : [];
+  });
+  return out.length === list.length && out.every((a, i) => a === list[i]) ? (list as PriceAlert[]) : out;
 }
 
 /**
  * A stored record of another shape would reach the wiring, the edge colour and
- * every market view; lists of the wrong kind load their defaults and items
- * without a text symbol (or id) are dropped.
+ * every market view: lists that are not lists load their defaults, items and
+ * alerts that cannot be used are dropped, and the refresh period is kept
+ * where a timer can follow it. Answers only the fields it changed.
  */
-export function repairMarketSettings(
-  loaded: { watch: unknown; homeMarket: unknown; priceAlerts: unknown },
-  defaults: { watch: WatchItem[]; homeMarket: string[] },
-) {
-  const watch = Array.isArray(loaded.watch) ? repairWatch(loaded.watch) : defaults.watch.map((w) => ({ ...w }));
-  const homeMarket = Array.isArray(loaded.homeMarket) ? loaded.homeMarket.filter(isText) : [...defaults.homeMarket];
-  const priceAlerts = Array.isArray(loaded.priceAlerts)
-    ? loaded.priceAlerts.filter((a) => {
-        const r = asRecord(a);
-        return !!r && isText(r.id) && isText(r.symbol);
-      })
-    : [];
-  return { watch, homeMarket, priceAlerts };
+export function repairMarketSettings(loaded: Settings, defaults: Settings): Partial<Settings> {
+  return changedFields(loaded, {
+    watch: Array.isArray(loaded.watch) ? repairWatch(loaded.watch) : defaults.watch.map((w) => ({ ...w })),
+    homeMarket: Array.isArray(loaded.homeMarket) ? keepWhere(loaded.homeMarket, isText) : [...defaults.homeMarket],
+    priceAlerts: Array.isArray(loaded.priceAlerts) ? repairAlerts(loaded.priceAlerts) : [],
+    refreshSec: clampInt(loaded.refreshSec, ...refreshSecRange, defaults.refreshSec),
+    cryptoInIdr: isBool(loaded.cryptoInIdr) ? loaded.cryptoInIdr : defaults.cryptoInIdr,
+  });
 }

@@ -4,7 +4,7 @@ import { lazy } from '../kit/lazy';
 import { pushAlert } from '../state/alerts';
 import type { Feature } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
-import { repairNotifSettings, takeNotification } from './notifs';
+import { repairNotifData, repairNotifSettings, takeNotification } from './notifs';
 
 export const notificationList = lazy(() => import('./NotificationList').then((m) => m.NotificationList));
 
@@ -22,6 +22,7 @@ export const notifications: Feature = {
     return notif ? { notif } : {};
   },
   userData: () => ({ notifs: [] }),
+  repairData: repairNotifData,
   uiState: () => ({ notifStatus: 'off' }),
   handlers: {
     onNotification: (item) => {

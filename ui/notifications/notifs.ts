@@ -4,6 +4,8 @@ import type { NotifItem, NotifStatus } from '../host/contract';
 import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
 import type { NewAlert } from '../state/alerts';
+import type { UserData } from '../state/records';
+import { changedFields, keepWhere } from '../state/repair';
 import { isPlainObject } from '../state/store';
 import type { NotifEntry, NotifSettings } from './records';
 
@@ -18,11 +20,15 @@ const isText = (v: unknown): v is string => typeof v === 'string';
  * record is left out rather than breaking the list around it.
  */
 export function keptNotifs(value: unknown): NotifEntry[] {
-  if (!Array.isArray(value)) return [];
-  return value.filter(
-    (e): e is NotifEntry =>
-      isPlainObject(e) && isText(e.id) && isText(e.app) && isText(e.title) && isText(e.text) && Number.isFinite(e.ts),
-  );
+  return keepWhere(value, isNotifEntry);
+}
+
+const isNotifEntry = (e: unknown): e is NotifEntry =>
+  isPlainObject(e) && isText(e.id) && isText(e.app) && isText(e.title) && isText(e.text) && Number.isFinite(e.ts);
+
+/** The kept list as loaded, its broken entries dropped. */
+export function repairNotifData(loaded: UserData): Partial<UserData> {
+  return changedFields(loaded, { notifs: keptNotifs(loaded.notifs) });
 }
 
 /**

@@ -9,7 +9,12 @@ const reminderMinutes = [0, 5, 10, 15];
 const finite = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
 function repairCity(city: City, fallback: City): City | null {
-  const ok = typeof city?.name === 'string' && finite(city.lat) && finite(city.lon);
+  const ok =
+    typeof city?.name === 'string' &&
+    finite(city.lat) &&
+    finite(city.lon) &&
+    Math.abs(city.lat) <= 90 &&
+    Math.abs(city.lon) <= 180;
   return ok ? null : fallback;
 }
 
@@ -22,7 +27,7 @@ function repairPrayer(p: PrayerSettings, d: PrayerSettings): PrayerSettings | nu
     preMinutes: reminderMinutes.includes(p.preMinutes) ? p.preMinutes : d.preMinutes,
   };
   const same = (Object.keys(fixed) as (keyof PrayerSettings)[]).every((k) => fixed[k] === p[k]);
-  return same ? null : fixed;
+  return same ? null : { ...p, ...fixed };
 }
 
 export function repairPrayerSettings(loaded: Settings, defaults: Settings): Partial<Settings> {

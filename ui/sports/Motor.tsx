@@ -100,7 +100,7 @@ export function RaceList({ kind, cls }: { kind: MotorKind; cls: MotoClass }) {
               <b>{r.name}</b>
               <small>{fmtSportsDay(r.ts)}</small>
             </span>
-            <Marker race={r} won={winners[r.id]} />
+            <Marker race={r} won={Object.hasOwn(winners, r.id) ? winners[r.id] : undefined} />
           </button>
         ))}
       </div>

@@ -1,7 +1,7 @@
 // The round portrait beside a rider's or driver's name.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useSettings } from '../state/stores';
-import { knownMotoPhotos, loadThumb, loadWikiThumbUrl, motoPhotoMap, storedThumb } from './photos';
+import { knownMotoPhotos, loadThumb, loadWikiThumbUrl, motoPhotoMap, riderPhoto, storedThumb } from './photos';
 
 /**
  * Asks for the rider-photo map together with a MotoGP list that will show
@@ -39,14 +39,14 @@ function PhotoCircle({ rid }: { rid: string }) {
   const ref = useRef<HTMLSpanElement>(null);
   const visible = useVisible(ref);
   const wiki = rid.startsWith('wiki:');
-  const [source, setSource] = useState<string | null>(() => (wiki ? null : (knownMotoPhotos()?.[rid] ?? null)));
+  const [source, setSource] = useState<string | null>(() => (wiki ? null : riderPhoto(knownMotoPhotos(), rid)));
   const [image, setImage] = useState<string | null>(() => (source ? storedThumb(source) : null));
 
   useEffect(() => {
     if (wiki || source) return;
     let live = true;
     motoPhotoMap().then(
-      (map) => live && setSource(map[rid] ?? null),
+      (map) => live && setSource(riderPhoto(map, rid)),
       () => {},
     );
     return () => {

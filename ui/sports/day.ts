@@ -1,10 +1,11 @@
 // Day texts of the sports lists, in the page's locale and the local time zone.
 import { fmtClock } from '../i18n/format';
 import { localeTag } from '../i18n/language';
+import { isInstant } from '../i18n/time';
 
 /** "Sat, 1 Mar" (with " · 20:00" when asked); "" for an unreadable instant. */
 export function fmtSportsDay(ts: number, withTime = false): string {
-  if (!Number.isFinite(ts)) return '';
+  if (!isInstant(ts)) return '';
   const day = new Intl.DateTimeFormat(localeTag(), { weekday: 'short', day: 'numeric', month: 'short' }).format(ts);
   return withTime ? `${day} · ${fmtClock(ts)}` : day;
 }

@@ -1,10 +1,11 @@
 // Formula 1 from the Ergast-compatible service: the season's calendar with
 // winners, each race's result with its sprint, and both standings tables.
-import { cached, getJSONWithRetry } from './load';
+import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { jolpicaBase, query } from './hosts';
 import { wikiRid } from './photos';
 import { joinPlace, type Race, type RaceResult, type RaceStatus, type ResultRow, type StandingRow } from './races';
 import { list, num, obj, optNum, optText, text } from './read';
+import { isF1Races, isRaceResult, isStandings } from './shapes';
 
 const threeHours = 10_800_000;
 
@@ -58,13 +59,19 @@ export function toF1Races(calendar: unknown, winnersAnswer: unknown, now: number
 }
 
 export function loadF1Races(): Promise<{ season: string; races: Race[] }> {
-  return cached('f1:races', async () => {
+  return cached(
+    'f1:races',
+    async () => {
     const [calendar, winners] = await Promise.all([
       getJSONWithRetry(`${jolpicaBase}/current.json` + query([['limit', 100]])),
       getJSONWithRetry(`${jolpicaBase}/current/results/1.json` + query([['limit', 100]])).catch(() => null),
     ]);
     return toF1Races(calendar, winners, Date.now());
-  });
+    },
+    defaultLifetime,
+    undefined,
+    isF1Races,
+  );
 }
 
 export function toF1Rows(rows: unknown): ResultRow[] {
@@ -108,6 +115,7 @@ export function loadF1Result(season: string, round: string): Promise<RaceResult>
     },
     1_800_000,
     (v) => v.complete && v.race.length > 0,
+    isRaceResult,
   );
 }
 
@@ -145,7 +153,11 @@ export function toF1Standings(which: 'drivers' | 'teams', answer: unknown): Stan
 
 export function loadF1Standings(which: 'drivers' | 'teams'): Promise<StandingRow[]> {
   const path = which === 'drivers' ? 'driverStandings' : 'constructorStandings';
-  return cached('f1:table:' + which, async () =>
-    toF1Standings(which, await getJSONWithRetry(`${jolpicaBase}/current/${path}.json` + query([['limit', 40]]))),
+  return cached(
+    'f1:table:' + which,
+    async () => toF1Standings(which, await getJSONWithRetry(`${jolpicaBase}/current/${path}.json` + query([['limit', 40]]))),
+    defaultLifetime,
+    undefined,
+    isStandings,
   );
 }

@@ -1,8 +1,9 @@
 // Football from ESPN: the latest finished and running matches of a league,
 // gathered month by month, and its table with the qualification zones.
-import { cached, getJSONWithRetry } from './load';
+import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { espnBase, query } from './hosts';
 import { list, num, obj, text } from './read';
+import { isLeagueTable, isMatchList } from './shapes';
 
 export interface MatchSide {
   name: string;
@@ -110,8 +111,12 @@ export function toLeagueTable(answer: unknown): LeagueTable {
 }
 
 export function loadLeagueTable(slug: string): Promise<LeagueTable> {
-  return cached('fb:table:' + slug, async () =>
-    toLeagueTable(await getJSONWithRetry(`${espnBase}/v2/sports/soccer/${encodeURIComponent(slug)}/standings`)),
+  return cached(
+    'fb:table:' + slug,
+    async () => toLeagueTable(await getJSONWithRetry(`${espnBase}/v2/sports/soccer/${encodeURIComponent(slug)}/standings`)),
+    defaultLifetime,
+    undefined,
+    isLeagueTable,
   );
 }
 
@@ -205,5 +210,5 @@ export async function gatherRecentMatches(slug: string, now: number): Promise<Ma
 }
 
 export function loadRecentMatches(slug: string): Promise<Match[]> {
-  return cached('fb:recent:' + slug, () => gatherRecentMatches(slug, Date.now()));
+  return cached('fb:recent:' + slug, () => gatherRecentMatches(slug, Date.now()), defaultLifetime, undefined, isMatchList);
 }

@@ -74,14 +74,17 @@ function storage(): Storage | null {
   }
 }
 
-function readStored(key: string): { at: number; v: unknown } | null {
+/** The stored entry of `key`; one that is unreadable, or whose value `reads` refuses, counts as absent. */
+function readStored(key: string, reads: (v: unknown) => boolean): { at: number; v: unknown } | null {
   try {
     const raw = storage()?.getItem(storedPrefix + key);
     if (!raw) return null;
     const rec = JSON.parse(raw) as unknown;
     if (rec === null || typeof rec !== 'object' || !('v' in rec)) return null;
+    const v = (rec as { v: unknown }).v;
+    if (!reads(v)) return null;
     const at = (rec as { at?: unknown }).at;
-    return { at: typeof at === 'number' && Number.isFinite(at) ? at : 0, v: (rec as { v: unknown }).v };
+    return { at: typeof at === 'number' && Number.isFinite(at) ? at : 0, v };
   } catch {
     return null;
   }
@@ -99,19 +102,21 @@ function writeStored(key: string, at: number, v: unknown): void {
 /**
  * The value for `key`: shared while loading, from memory while fresh, from
  * storage when `isFinal` says it cannot change any more, else loaded; a failed
- * load answers older data when there is any and marks the key stale.
+ * load answers older data when there is any and marks the key stale. A
+ * stored value is served only when `reads` takes it for the loader's answer.
  */
 export function cached<T>(
   key: string,
   loader: () => Promise<T>,
   lifetime = defaultLifetime,
   isFinal?: (v: T) => boolean,
+  reads: (v: unknown) => v is T = (v): v is T => v !== undefined,
 ): Promise<T> {
   const old = memory.get(key);
   if (old?.p) return old.p as Promise<T>;
   if (old?.has && Date.now() - old.at < lifetime) return Promise.resolve(old.v as T);
   if (isFinal) {
-    const rec = readStored(key);
+    const rec = readStored(key, reads);
     if (rec && isFinal(rec.v as T)) {
       memory.set(key, { at: rec.at, v: rec.v, has: true });
       return Promise.resolve(rec.v as T);
@@ -138,7 +143,7 @@ export function cached<T>(
       return v;
     },
     (err: unknown) => {
-      const fallback = entry.has ? { at: entry.at, v: entry.v } : readStored(key);
+      const fallback = entry.has ? { at: entry.at, v: entry.v } : readStored(key, reads);
       if (fallback) {
         if (current()) {
           memory.set(key, { at: fallback.at, v: fallback.v, has: true });

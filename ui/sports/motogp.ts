@@ -1,9 +1,10 @@
 // MotoGP from its results service: the season and class ids, the events,
 // each event's race and sprint classification, and the riders' standings.
-import { cached, getJSONWithRetry } from './load';
+import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { motoGpBase, query } from './hosts';
 import { joinPlace, type Race, type RaceResult, type RaceStatus, type ResultRow, type StandingRow } from './races';
 import { list, num, obj, optNum, optText, text } from './read';
+import { isMotoIds, isMotoRaces, isRaceResult, isStandings } from './shapes';
 
 export type MotoClass = 'motogp' | 'moto2' | 'moto3';
 
@@ -58,6 +59,8 @@ export function loadMotoIds(): Promise<MotoIds> {
       return toMotoIds(seasons, categories);
     },
     21_600_000,
+    undefined,
+    isMotoIds,
   );
 }
 
@@ -104,11 +107,17 @@ export function toMotoRaces(events: unknown): Race[] {
 }
 
 export function loadMotoRaces(): Promise<{ year: number; races: Race[] }> {
-  return cached('mgp:races', async () => {
-    const ids = await loadMotoIds();
-    const events = await getJSONWithRetry(`${results}/events` + query([['seasonUuid', ids.season]]));
-    return { year: ids.year, races: toMotoRaces(events) };
-  });
+  return cached(
+    'mgp:races',
+    async () => {
+      const ids = await loadMotoIds();
+      const events = await getJSONWithRetry(`${results}/events` + query([['seasonUuid', ids.season]]));
+      return { year: ids.year, races: toMotoRaces(events) };
+    },
+    defaultLifetime,
+    undefined,
+    isMotoRaces,
+  );
 }
 
 export function toMotoRows(answer: unknown): ResultRow[] {
@@ -164,6 +173,7 @@ export function loadMotoResult(eventId: string, cls: MotoClass = 'motogp'): Prom
     },
     1_800_000,
     (v) => v.complete && (v.race.length > 0 || v.cancelled),
+    isRaceResult,
   );
 }
 
@@ -189,16 +199,22 @@ export function toMotoStandings(answer: unknown): StandingRow[] {
 }
 
 export function loadMotoStandings(cls: MotoClass = 'motogp'): Promise<StandingRow[]> {
-  return cached('mgp:table:' + cls, async () => {
-    const ids = await loadMotoIds();
-    return toMotoStandings(
-      await getJSONWithRetry(
-        `${results}/standings` +
-          query([
-            ['seasonUuid', ids.season],
-            ['categoryUuid', ids.cats[cls]],
-          ]),
-      ),
-    );
-  });
+  return cached(
+    'mgp:table:' + cls,
+    async () => {
+      const ids = await loadMotoIds();
+      return toMotoStandings(
+        await getJSONWithRetry(
+          `${results}/standings` +
+            query([
+              ['seasonUuid', ids.season],
+              ['categoryUuid', ids.cats[cls]],
+            ]),
+        ),
+      );
+    },
+    defaultLifetime,
+    undefined,
+    isStandings,
+  );
 }

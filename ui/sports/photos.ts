@@ -4,6 +4,7 @@ import { cached, getJSONWithRetry } from './load';
 import { motoGpBase, query, wikipediaBase } from './hosts';
 import { loadMotoIds } from './motogp';
 import { list, obj, text } from './read';
+import { isPhotoAddress, isPhotoMap } from './shapes';
 
 export const thumbPrefix = 'nimbara.thumb.v2:';
 const side = 96;
@@ -23,18 +24,27 @@ export function loadWikiThumbUrl(rid: string): Promise<string | null> {
       return text(obj(obj(answer).thumbnail).source) || null;
     },
     86_400_000,
+    undefined,
+    isPhotoAddress,
   );
 }
 
 export function toMotoPhotos(riders: unknown): Record<string, string> {
-  const map: Record<string, string> = {};
+  const pairs: [string, string][] = [];
   for (const raw of list(riders)) {
     const r = obj(raw);
     const photo = text(obj(obj(obj(obj(r.current_career_step).pictures).profile)).main);
     const id = text(r.id);
-    if (id && photo) map[id] = photo;
+    if (id && photo) pairs.push([id, photo]);
   }
-  return map;
+  // Made from entries, so an id such as "__proto__" is a key like any other.
+  return Object.fromEntries(pairs);
+}
+
+/** A rider's photo address in the map; ids are the service's text, so only the map's own texts count. */
+export function riderPhoto(map: Readonly<Record<string, unknown>> | null, rid: string): string | null {
+  const photo = map && Object.hasOwn(map, rid) ? map[rid] : null;
+  return typeof photo === 'string' ? photo : null;
 }
 
 export function loadMotoPhotos(): Promise<Record<string, string>> {
@@ -45,6 +55,8 @@ export function loadMotoPhotos(): Promise<Record<string, string>> {
       return toMotoPhotos(await getJSONWithRetry(`${motoGpBase}/riders` + query([['seasonYear', ids.year]])));
     },
     43_200_000,
+    undefined,
+    isPhotoMap,
   );
 }
 

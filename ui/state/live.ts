@@ -52,6 +52,14 @@ export function createLiveStores(): void {
   });
 }
 
+/**
+ * The quote of a symbol. Symbols are outside text, so only the map's own
+ * entries count: "constructor" or "__proto__" is an ordinary symbol.
+ */
+export function quoteOf(quotes: Readonly<Record<string, Quote>>, symbol: string): Quote | undefined {
+  return Object.hasOwn(quotes, symbol) ? quotes[symbol] : undefined;
+}
+
 export const useStats = <S,>(selector: (s: StatsState) => S): S => useStore(statsStore, selector);
 export const useMedia = <S,>(selector: (s: MediaState) => S): S => useStore(mediaStore, selector);
 export const useQuotes = <S,>(selector: (s: QuotesState) => S): S => useStore(quotesStore, selector);

@@ -169,31 +169,3 @@ export interface UiState {
   fullscreen: boolean;
   alerts: Alert[];
 }
-
-type EnumField = 'theme' | 'shape' | 'size' | 'align' | 'trigger' | 'overlapMode';
-
-const enumSets: { [K in EnumField]: readonly Settings[K][] } = {
-  theme: themeIds,
-  shape: shapes,
-  size: sizes,
-  align: aligns,
-  trigger: triggers,
-  overlapMode: overlapModes,
-};
-
-/**
- * Puts a loaded settings record's closed choices back inside their sets. A
- * hand-edited or foreign value ("xl", 3, null inside a list) would otherwise
- * reach size tables and attribute selectors that have no entry for it.
- */
-export function repairSettings(loaded: Settings, defaults: Settings): Settings {
-  let out = loaded;
-  for (const field of Object.keys(enumSets) as EnumField[]) {
-    const allowed = enumSets[field] as readonly unknown[];
-    if (!allowed.includes(loaded[field])) {
-      if (out === loaded) out = { ...loaded };
-      (out as unknown as Record<string, unknown>)[field] = defaults[field];
-    }
-  }
-  return out;
-}

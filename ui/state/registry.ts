@@ -116,6 +116,8 @@ export interface Feature {
   /** Puts its part of a loaded settings record back in range; answers only the fields it changed. */
   repairSettings?: (loaded: Settings, defaults: Settings) => Partial<Settings>;
   userData?: () => Partial<UserData>;
+  /** Puts its fields of a loaded user-data record back in shape; answers only the fields it changed. */
+  repairData?: (loaded: UserData, defaults: UserData) => Partial<UserData>;
   uiState?: () => Partial<UiState>;
   /** Makes the feature's own stores afresh; runs with the shared stores at page start. */
   createStores?: () => void;

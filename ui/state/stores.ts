@@ -3,8 +3,9 @@
 import { defaultUserData, initialUiState, makeDefaultSettings } from './defaults';
 import { settingsKey } from '../i18n/language';
 import { createLiveStores } from './live';
-import { repairSettings, type Settings, type UiState, type UserData, type ViewId } from './records';
+import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
+import { repairStoredData, repairStoredSettings } from './repair';
 import { createStore, useStore, type Patch, type Store, type StoreOptions } from './store';
 
 export const dataKey = 'nimbara.data.v1';
@@ -18,28 +19,23 @@ export let dataStore: Store<UserData>;
 /**
  * Builds the shared stores: settings, then UI state, then user data. The
  * settings defaults carry translated texts, so the page language must be fixed.
+ * Both stored records are repaired as they load (state/repair.ts).
  */
 export function createSharedStores(storage?: StoreOptions<never>['storage']): void {
   const defaults = makeDefaultSettings();
   defaultSettings = defaults;
   settingsStore = createStore(defaults, settingsKey, undefined, {
     storage,
-    repair: (loaded) => repairAll(loaded, defaults),
+    repair: (loaded) => repairStoredSettings(loaded, defaults),
   });
   uiStore = createStore(initialUiState());
-  dataStore = createStore(defaultUserData(), dataKey, undefined, { storage });
+  const dataDefaults = defaultUserData();
+  dataStore = createStore(dataDefaults, dataKey, undefined, {
+    storage,
+    repair: (loaded) => repairStoredData(loaded, dataDefaults),
+  });
   createLiveStores();
   for (const f of features()) f.createStores?.();
-}
-
-/** The island's own repair, then each feature's on its own fields. */
-function repairAll(loaded: Settings, defaults: Settings): Settings {
-  let out = repairSettings(loaded, defaults);
-  for (const f of features()) {
-    const fixed = f.repairSettings?.(out, defaults);
-    if (fixed && Object.keys(fixed).length > 0) out = { ...out, ...fixed };
-  }
-  return out;
 }
 
 export function useSettings<S>(selector: (s: Settings) => S): S {

@@ -1,6 +1,7 @@
 // The home grid's clock: time, Hijri date, the next event of the coming day,
 // and today's open tasks and finished focus periods.
 import { nextEvent } from '../calendar/calendar';
+import { readTodos } from '../focus/todos';
 import { fmtClock, pad2 } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { todayKey, useNow } from '../i18n/time';
@@ -12,10 +13,9 @@ import './clockCard.css';
 
 const eventWindowMs = 86_400_000;
 
+/** Open tasks among the well-formed ones: the same ones the task card lists. */
 function countOpen(todos: unknown): number {
-  if (!Array.isArray(todos)) return 0;
-  return todos.filter((t: unknown) => typeof t === 'object' && t !== null && (t as { done?: unknown }).done !== true)
-    .length;
+  return readTodos(todos).filter((t) => !t.done).length;
 }
 
 export function ClockCard() {

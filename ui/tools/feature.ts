@@ -5,6 +5,7 @@ import { localize } from '../i18n/language';
 import { every, type Feature } from '../state/registry';
 import { dataStore, uiStore } from '../state/stores';
 import { addClipEntry, dropOnShelf } from './clipShelf';
+import { repairToolsData, repairToolsSettings } from './guards';
 import { createWaterReminder, waterCheckMs } from './water';
 
 export const tools: Feature = {
@@ -15,7 +16,9 @@ export const tools: Feature = {
     water: { enabled: false, everyMin: 60, goal: 8 },
     deck: platformDefaults().deck.map((b) => ({ ...b, label: localize(b.label) })),
   }),
+  repairSettings: repairToolsSettings,
   userData: () => ({ notes: '', clips: [], shelf: [], water: { date: '', count: 0 } }),
+  repairData: repairToolsData,
   uiState: () => ({ toolsTab: 'clip' }),
   handlers: {
     onCopiedText: (text) => dataStore.set((d) => ({ clips: addClipEntry(d.clips, text, Date.now()) })),

@@ -5,7 +5,7 @@ import { pushAlert } from '../state/alerts';
 import { localize } from '../i18n/language';
 import { playSound, type SoundName } from '../kit/sound';
 import { dataStore, settingsStore } from '../state/stores';
-import { todayKey } from '../i18n/time';
+import { countToday } from '../focus/days';
 
 export const waterCheckMs = 30_000;
 
@@ -20,8 +20,8 @@ export function createWaterReminder(start: number, play: (name: SoundName) => vo
     }
     if (now - since < everyMin * 60_000) return;
     since = now;
-    const water = dataStore.get().water;
-    const count = water.date === todayKey(now) ? water.count : 0;
+    // Counted as the water row counts, so the alert and the row never disagree.
+    const count = countToday(dataStore.get().water, now);
     pushAlert({
       key: 'water',
       icon: 'droplet',

@@ -229,7 +229,7 @@ export async function translateViaGoogle(
     if (typeof seg[0] === 'string') text += seg[0];
     else if (typeof seg[2] === 'string') translit += seg[2];
   }
-  const detected = typeof top[2] === 'string' ? (detectedCodeMap[top[2]] ?? top[2]) : undefined;
+  const detected = typeof top[2] === 'string' ? ((Object.hasOwn(detectedCodeMap, top[2]) ? detectedCodeMap[top[2]] : undefined) ?? top[2]) : undefined;
   return { text, ...(detected ? { detected } : {}), ...(translit ? { translit } : {}), source: 'google' };
 }
 
