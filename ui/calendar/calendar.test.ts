@@ -93,6 +93,15 @@ describe('syncCalendars', () => {
     expect(calendarSyncStore.get()).toMatchObject({ calSync: 'error', calError: text });
   });
 
+  it('names a source that holds no address among the failures and leaves loading', async () => {
+    desktop([{ id: 'x1', name: 'Lama' } as CalendarSource, home]);
+    answerBy({ [home.url]: feedAt('dinner', 10) });
+    await expect(syncCalendars()).resolves.toBeUndefined();
+    expect(host.calls.map((c) => c.args)).toEqual([{ url: home.url }]);
+    expect(calendarSyncStore.get()).toMatchObject({ calSync: 'error', calError: 'Lama: invalid address' });
+    expect(dataStore.get().events.map((e) => e.title)).toEqual(['dinner']);
+  });
+
   it('passes an upper-case https scheme to the host unchanged, whose refusal is shown', async () => {
     desktop([{ ...work, url: 'HTTPS://example.test/work.ics' }]);
     host.answer('fetch_text', ({ url }) => Promise.reject(url.startsWith('https://') ? 'unexpected' : 'hanya alamat https yang diizinkan'));

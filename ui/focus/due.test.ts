@@ -51,6 +51,19 @@ describe('parseDue', () => {
     expect(new Date(parseDue('jam 8', late).due!)).toEqual(new Date(2025, 9, 27, 8));
   });
 
+  it.each([
+    ['bayar dalam 99999999999 hari'],
+    ['in 200000000 days'],
+    ['lapor 999999999999999999999 jam lagi besok'],
+  ])('gives %s, which names no day a calendar holds, no due time and keeps the line', (line) => {
+    expect(parseDue(line, wed)).toEqual({ text: line });
+  });
+
+  it('still gives the last day a calendar holds', () => {
+    const days = Math.floor((8.64e15 - wed) / 86_400_000);
+    expect(parseDue(`in ${days} days`, wed).due).toBe(wed + days * 86_400_000);
+  });
+
   it('gives a blank line an empty text and no due time', () => {
     expect(parseDue('   ', wed)).toEqual({ text: '' });
   });

@@ -89,6 +89,18 @@ describe('fmtClock', () => {
   ])('%s → %s', (d, out) => expect(fmtClock(d.getTime())).toBe(out));
 });
 
+describe('instants no calendar holds', () => {
+  it.each([1e300, 8.64e18, -8.64e15 - 1, NaN, Infinity, -Infinity])('%s shows as a dash', (instant) => {
+    expect(fmtRelativeDay(instant, Date.parse('2025-01-11T12:00Z'))).toBe('—');
+    expect(fmtClock(instant)).toBe('—');
+  });
+
+  it('shows the edges of the range', () => {
+    expect(fmtRelativeDay(8.64e15, 8.64e15)).toMatch(/^Today \d\d:\d\d$/);
+    expect(fmtClock(-8.64e15)).toMatch(/^\d\d:\d\d$/);
+  });
+});
+
 describe('fmtRelativeDay', () => {
   const at = (y: number, m: number, d: number, h: number, mi: number) => new Date(y, m - 1, d, h, mi).getTime();
   const now = at(2025, 1, 11, 21, 0);

@@ -130,6 +130,22 @@ describe('errors and older data', () => {
   });
 });
 
+describe('stored answers of another shape', () => {
+  it('count as absent: a failed load shows its error, and the next tab still opens', async () => {
+    web.storage.data.set('nimbara.sports.v2:fb:table:eng.1', JSON.stringify({ at: 1, v: { season: 5, rows: 'x' } }));
+    web.route('/standings', { error: 'server menjawab HTTP 500' });
+    sportsViewState.set({ tab: 'epl', sub: 'b' });
+    act(() => render(<SportsView />, root));
+    await wait(5000);
+    expect(root.textContent).toContain("Couldn't load sports data. Check your internet connection.");
+    expect(root.textContent).not.toContain('Loading data…');
+    web.route('/standings', fixture('espn/standings.json'));
+    act(() => sportsViewState.set({ tab: 'laliga' }));
+    await wait(5000);
+    expect(texts('.sp-row .pts').length).toBeGreaterThan(0);
+  });
+});
+
 describe('motorsport', () => {
   it('fetches MotoGP winners ahead, two at a time, and shows the picked race', async () => {
     routeMotoIds(web);

@@ -77,6 +77,20 @@ describe('results', () => {
     expect(toF1Result(fixtureJson('jolpica/result.json'), fixtureJson(sprint))).toMatchObject(expected);
   });
 
+  it.each([
+    ['null', null],
+    ['a result of another shape', { race: 'x', complete: true }],
+    ['a result whose rows lack their fields', { race: [{ pos: 1 }], sprint: [], hasSprint: false, cancelled: false, complete: true }],
+  ])('loads afresh over a stored final entry holding %s', async (_, v) => {
+    vi.useFakeTimers();
+    const web = fakeWeb();
+    web.storage.data.set('nimbara.sports.v2:f1:result:2025:2', JSON.stringify({ at: 1, v }));
+    web.route('/2025/2/results.json', fixture('jolpica/result.json'));
+    web.route('/2025/2/sprint.json', fixture('jolpica/sprint.json'));
+    expect(await settle(loadF1Result('2025', '2'))).toMatchObject({ hasSprint: true, complete: true });
+    expect(web.urls.some((u) => u.includes('/2025/2/results.json'))).toBe(true);
+  });
+
   it('keeps a result whose sprint failed non-final, then serves the complete one from storage', async () => {
     vi.useFakeTimers();
     const web = fakeWeb();
