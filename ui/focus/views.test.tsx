@@ -136,6 +136,19 @@ describe('the command box on Enter', () => {
     expect(alerts()[1]).toEqual(['check', 'Task added', '1/0', 'up', 2500]);
   });
 
+  it.each(['bayar dalam 99999999999 hari', 'in 200000000 days'])(
+    'keeps every key of «%s», which names no day, and adds it as typed without a due time',
+    (line) => {
+      mount('focus');
+      for (let i = 1; i <= line.length; i++) type(box(), line.slice(0, i));
+      expect(box().value).toBe(line);
+      press(box(), 'Enter');
+      expect(dataStore.get().todos).toEqual([expect.objectContaining({ text: line, done: false })]);
+      expect(dataStore.get().todos[0]).not.toHaveProperty('due');
+      expect($('.open .view').textContent).toContain(line);
+    },
+  );
+
   it('does nothing for an empty or blank line', () => {
     mount('home');
     type(box(), '   ');
