@@ -48,6 +48,8 @@ describe('localize', () => {
     ['en', 'Putar / jeda', undefined, 'Play / pause'],
     ['id', 'Putar / jeda', undefined, 'Putar / jeda'],
     ['en', 'Teks tanpa entri', undefined, 'Teks tanpa entri'],
+    ['en', 'constructor', undefined, 'constructor'],
+    ['en', 'toString', { n: 2 }, 'toString'],
     ['en', '{n} tugas', { n: 1 }, '1 task'],
     ['en', '{n} tugas', { n: 3 }, '3 tasks'],
     ['id', '{n} tugas', { n: 1 }, '1 tugas'],

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { loadMotoPhotos, loadThumb, loadWikiThumbUrl, resetThumbs, thumbPrefix, thumbSquare, toMotoPhotos, wikiRid, type ThumbDeps } from './photos';
+import { loadMotoPhotos, loadThumb, riderPhoto, loadWikiThumbUrl, resetThumbs, thumbPrefix, thumbSquare, toMotoPhotos, wikiRid, type ThumbDeps } from './photos';
 import { fakeWeb, fixture, fixtureJson, routeMotoIds } from './testWeb';
 
 describe('portrait ids and sources', () => {
@@ -15,6 +15,16 @@ describe('portrait ids and sources', () => {
     expect(toMotoPhotos(fixtureJson('motogp/riders.json'))).toEqual({
       'rid-93': 'https://resources.motogp.pulselive.com/photo-resources/2025/02/19/93-marc-marquez.png',
     });
+  });
+
+  it('keeps a rider id named like what every object inherits as an ordinary id', () => {
+    const photo = (id: string) => ({ id, current_career_step: { pictures: { profile: { main: `https://x.test/${id}.png` } } } });
+    const map = toMotoPhotos([photo('__proto__'), photo('r1')]);
+    expect(riderPhoto(map, '__proto__')).toBe('https://x.test/__proto__.png');
+    expect(riderPhoto(map, 'r1')).toBe('https://x.test/r1.png');
+    expect(riderPhoto(map, 'constructor')).toBeNull();
+    expect(riderPhoto(map, 'toString')).toBeNull();
+    expect(riderPhoto(null, 'r1')).toBeNull();
   });
 
   it('asks for the rider list of the season year and the page summary by its slug as it stood', async () => {
