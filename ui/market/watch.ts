@@ -83,7 +83,7 @@ function watchItem(raw: unknown): WatchItem | null {
   const label = isText(raw.label) ? raw.label : symbol;
   const pinned = raw.pinned === true;
   if (raw.group === group && raw.label === label && raw.pinned === pinned) return raw as unknown as WatchItem;
-  return { symbol, label, group, pinned };
+  return { ...raw, symbol, label, group, pinned };
 }
 
 /** Each symbol once, its first item kept; items without a text symbol dropped. */

@@ -3,19 +3,11 @@
 // the kind its default has, then each feature's own repair of its fields.
 // Repairs answer the loaded objects themselves wherever they were sound, so a
 // sound record loads as exactly what was stored.
+import { aligns, overlapModes, shapes, sizes, themeIds, triggers, type Settings, type UserData } from './records';
 import { features, type Feature } from './registry';
-export { isInstant } from '../i18n/time';
-import {
-  aligns,
-  overlapModes,
-  shapes,
-  sizes,
-  themeIds,
-  triggers,
-  type Settings,
-  type UserData,
-} from './records';
 import { isPlainObject } from './store';
+
+export { isInstant } from '../i18n/time';
 
 export type Kind = 'list' | 'record' | 'text' | 'number' | 'boolean' | 'none' | 'other';
 
@@ -119,11 +111,10 @@ const enumSets: { [K in EnumField]: readonly Settings[K][] } = {
 export const slotSecondsRange = [2, 30] as const;
 
 /**
- * The island's own fields back in shape: closed choices inside their sets
- * (a hand-edited "xl" would reach size tables with no entry for it; an
- * unknown language text stays until the user picks one, and the page reads
- * it as English), the
- * lists of names holding only texts, the rotation period in range.
+ * The island's own fields back in shape: closed choices inside their sets (a
+ * hand-edited "xl" would reach size tables with no entry for it), the lists of
+ * names holding only texts, the rotation period in range. An unknown language
+ * text stays until the user picks a language; the page reads it as English.
  */
 export function repairIslandSettings(loaded: Settings, defaults: Settings): Settings {
   const fixed: Partial<Settings> = {};
