@@ -157,28 +157,40 @@ export function prayerTimes(
   return out;
 }
 
-function nextLocalMidnight(now: number): Date {
+/**
+ * The lists of the local days before, of and after the one holding `now`. A
+ * prayer of yesterday's list can still lie ahead (isha after local midnight in
+ * a high-latitude summer, or for a city far west of the machine's zone), and
+ * one of tomorrow's can already have come (a city far east of it).
+ */
+export function prayerDays(now: number, lat: number, lon: number, method?: string, hanafi?: boolean): PrayerTimes[] {
   const d = new Date(now);
-  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + 1);
+  return [-1, 0, 1].map((n) => prayerTimes(new Date(d.getFullYear(), d.getMonth(), d.getDate() + n, 12), lat, lon, method, hanafi));
 }
 
 /**
- * The first daily prayer strictly after `now`; after isha, tomorrow's fajr. For a
- * city far east of the machine's zone tomorrow's first prayers can already be
- * past: the walk then goes on through tomorrow's list.
+ * The first daily prayer strictly after `now`, looked for in yesterday's,
+ * today's and tomorrow's lists; after isha, tomorrow's fajr. The ring starts
+ * at the prayer before it in its own list; today's fajr has none, tomorrow's
+ * starts at today's isha.
  */
 export function nextPrayer(now: number, lat: number, lon: number, method?: string, hanafi?: boolean): NextPrayer {
-  let prev: NextPrayer['prev'];
-  const today = prayerTimes(now, lat, lon, method, hanafi);
-  const tomorrow = prayerTimes(nextLocalMidnight(now), lat, lon, method, hanafi);
-  for (const times of [today, tomorrow]) {
-    for (const key of dailyPrayers) {
+  const days = prayerDays(now, lat, lon, method, hanafi);
+  const [, today, tomorrow] = days as [PrayerTimes, PrayerTimes, PrayerTimes];
+  let best: NextPrayer | undefined;
+  days.forEach((times, day) => {
+    dailyPrayers.forEach((key, i) => {
       const at = times[key];
-      if (at > now) return { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
-      prev = { key, at };
-    }
-  }
-  return { key: 'fajr', at: tomorrow.fajr, msLeft: tomorrow.fajr - now, prev: { key: 'isha', at: today.isha } };
+      // Near the pole isha and the next fajr both sit at solar midnight, a few seconds apart in either order.
+      if (at <= now || (best && best.at <= at)) return;
+      const before = dailyPrayers[i - 1];
+      let prev: NextPrayer['prev'];
+      if (before) prev = { key: before, at: times[before] };
+      else if (day === 2) prev = { key: 'isha', at: today.isha };
+      best = { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
+    });
+  });
+  return best ?? { key: 'fajr', at: tomorrow.fajr, msLeft: tomorrow.fajr - now, prev: { key: 'isha', at: today.isha } };
 }
 
 /** How far the wait for the next prayer has run: from `prev`, or four hours before when there is none. */

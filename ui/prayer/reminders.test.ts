@@ -1,7 +1,7 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { NewAlert } from '../state/alerts';
 import { freshPage } from '../app/testSupport';
-import { prayerTimes } from './prayerTimes';
+import { nextPrayer, prayerTimes } from './prayerTimes';
 import type { PrayerSettings } from './records';
 import { createPrayerReminders } from './reminders';
 
@@ -107,5 +107,53 @@ describe('prayer reminders', () => {
     expect(log.alerts.map((a) => a.key)).toEqual(['prayer']);
     expect(log.sounds).toEqual(['adhan']);
     expect(log.pauses).toBe(1);
+  });
+});
+
+it('reminds of tomorrow’s fajr when, for a city far east of the machine’s zone, it comes before local midnight', () => {
+  const evening = new Date(2025, 2, 1, 23, 50).getTime();
+  const east = { name: 'East', lat: 0, lon: (-new Date(evening).getTimezoneOffset() / 60) * 15 + 90 };
+  const fajr = prayerTimes(new Date(2025, 2, 2, 12), east.lat, east.lon).fajr;
+  expect(new Date(fajr).getDate()).toBe(1);
+  const { log, runAt } = bench({}, east);
+  runAt(...ticks(fajr - 11 * 60_000, fajr + 80_000));
+  expect(log.alerts.map((a) => a.title)).toEqual(['10 min until Fajr', 'Fajr time']);
+});
+
+describe('a summer night in Oslo, the machine on Oslo time', () => {
+  // The sun stays within 18° of the horizon: isha falls after local midnight, a few seconds before fajr.
+  const oslo = { name: 'Oslo', lat: 59.9139, lon: 10.7522 };
+  const hms = (t: number) => new Date(t).toTimeString().slice(0, 8);
+  beforeEach(() => vi.stubEnv('TZ', 'Europe/Oslo'));
+  afterEach(() => vi.unstubAllEnvs());
+
+  const night = () => ticks(new Date(2025, 5, 21, 20).getTime(), new Date(2025, 5, 22, 2).getTime());
+
+  it('announces maghrib, isha and fajr once each, isha after midnight included', () => {
+    const { log, runAt } = bench({}, oslo);
+    runAt(...night());
+    expect(log.alerts.map((a) => [a.title, a.text])).toEqual([
+      ['10 min until Maghrib', '22:45'],
+      ['Maghrib time', '22:45 · Oslo'],
+      ['10 min until Isha', '01:20'],
+      ['10 min until Fajr', '01:21'],
+      ['Isha time', '01:20 · Oslo'],
+      ['Fajr time', '01:21 · Oslo'],
+    ]);
+    expect(log.sounds).toEqual(['soft', 'adhan', 'soft', 'soft', 'adhan', 'adhan']);
+  });
+
+  it('counts down to isha until its instant, then to fajr', () => {
+    const named: string[] = [];
+    for (const t of night()) {
+      const next = nextPrayer(t, oslo.lat, oslo.lon);
+      const entry = `${next.key} ${hms(next.at)}`;
+      if (named[named.length - 1] !== entry) named.push(entry);
+    }
+    expect(named).toEqual(['maghrib 22:45:52', 'isha 01:20:54', 'fajr 01:21:00', 'dhuhr 13:21:04']);
+    // Yesterday's isha fills the ring from yesterday's maghrib; today's fajr has no prayer before it.
+    const isha = nextPrayer(new Date(2025, 5, 22, 0).getTime(), oslo.lat, oslo.lon);
+    expect(nextPrayer(isha.at, oslo.lat, oslo.lon).prev).toBeUndefined();
+    expect(isha.prev?.key).toBe('maghrib');
   });
 });

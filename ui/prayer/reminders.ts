@@ -5,7 +5,7 @@ import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
 import type { City } from '../state/records';
 import type { SoundName } from '../kit/sound';
-import { dailyPrayers, prayerNames, prayerTimes } from './prayerTimes';
+import { dailyPrayers, prayerDays, prayerNames } from './prayerTimes';
 import type { PrayerSettings } from './records';
 
 /** How long after its moment a reminder may still fire: a few checks' worth. */
@@ -33,12 +33,15 @@ export function createPrayerReminders(deps: ReminderDeps): () => void {
   return () => {
     const now = deps.now();
     const { city, prayer } = deps.settings();
-    const times = prayerTimes(now, city.lat, city.lon, prayer.method, prayer.hanafi);
+    // Yesterday's isha can fall after local midnight, and for a city far east of the machine's zone
+    // tomorrow's fajr before it: every list whose prayers can be near now is looked at.
+    const due = prayerDays(now, city.lat, city.lon, prayer.method, prayer.hanafi).flatMap((times) =>
+      dailyPrayers.map((key) => [key, times[key]] as const),
+    );
     const open = { label: localize('Buka'), kind: 'view', value: 'prayer' } as const;
     const pre = prayer.preMinutes * 60_000;
 
-    for (const key of dailyPrayers) {
-      const t = times[key];
+    for (const [key, t] of due) {
       const name = prayerNames()[key];
       // Keyed by the prayer's own instant: a window that straddles midnight (local or UTC) is still one prayer.
       if (now - t >= 0 && now - t < reminderWindowMs && once(`${t}-${key}-at`)) {
