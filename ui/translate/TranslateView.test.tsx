@@ -118,6 +118,34 @@ describe('TranslateView', () => {
     expect(root.querySelector('.tr-engine')?.textContent).toBe('MyMemory (backup)');
   });
 
+  it('after a failure, Swap keeps the typed text and only swaps the languages', async () => {
+    translateStore().set({ from: 'en', to: 'id' });
+    await type('Hello');
+    await wait(500);
+    pending[0]?.answer(googleBody('Halo'));
+    await wait(0);
+    await type('Hello world, this is my long text');
+    await wait(500);
+    for (let i = 1; i < 5; i++) {
+      pending[i]?.fail('server menjawab HTTP 429');
+      await wait(500);
+    }
+    expect(root.querySelector('.tr-retry')).not.toBeNull();
+    await act(async () => (root.querySelector('button[aria-label="Swap languages"]') as HTMLButtonElement).click());
+    expect(translateStore().get()).toMatchObject({ text: 'Hello world, this is my long text', from: 'id', to: 'en' });
+    expect((root.querySelector('textarea') as HTMLTextAreaElement).value).toBe('Hello world, this is my long text');
+  });
+
+  it('Swap takes the translation, and the detected language as the target, once the answer is the current text’s', async () => {
+    translateStore().set({ from: 'auto', to: 'en' });
+    await type('Bonjour');
+    await wait(500);
+    pending[0]?.answer(googleBody('Hello', 'fr'));
+    await wait(0);
+    await act(async () => (root.querySelector('button[aria-label="Swap languages"]') as HTMLButtonElement).click());
+    expect(translateStore().get()).toMatchObject({ text: 'Hello', from: 'en', to: 'fr' });
+  });
+
   it('copies the result and shows the check mark for 1,400 ms', async () => {
     const writeText = vi.fn(async () => {});
     vi.stubGlobal('navigator', { ...navigator, clipboard: { writeText } });
@@ -146,6 +174,9 @@ describe('swapped', () => {
     ['detection without one, target en', { text: 'hi', from: 'auto', to: 'en' }, null, false, { text: 'hi', from: 'en', to: 'id' }],
     ['detection without one, target id', { text: 'hi', from: 'auto', to: 'id' }, null, false, { text: 'hi', from: 'id', to: 'en' }],
     ['a running translation', { text: 'hi', from: 'de', to: 'id' }, result, true, { text: 'hi', from: 'id', to: 'de' }],
+    // Latin is detected but not offered: the target list would show nothing.
+    ['a detected language outside the list, target en', { text: 'salve', from: 'auto', to: 'en' }, { ...result, detected: 'la' }, false, { text: 'halo', from: 'en', to: 'id' }],
+    ['a detected language outside the list, target id', { text: 'salve', from: 'auto', to: 'id' }, { ...result, detected: 'la' }, false, { text: 'halo', from: 'id', to: 'en' }],
   ])('%s', (_what, state, res, busy, expected) => {
     expect(swapped(state, res, busy)).toEqual(expected);
   });

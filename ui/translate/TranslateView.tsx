@@ -4,6 +4,7 @@ import { localize, localizeError } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { useStore } from '../state/store';
 import {
+  knownCode,
   languageName,
   maxInput,
   translateLanguages,
@@ -17,25 +18,33 @@ import './translate.css';
 export const translateDelayMs = 500;
 export const copiedMarkMs = 1400;
 
-/** Source and target after a swap, and the text the input then holds. */
+/**
+ * Source and target after a swap, and the text the input then holds. `result`
+ * is the answer for the text now in the input, or null (none yet, an older
+ * text's, or an error showing): only that answer's text and detected language
+ * are taken. A detected language outside the list would leave the target blank.
+ */
 export function swapped(state: TranslateState, result: TranslateResult | null, busy: boolean): TranslateState {
-  const to = state.from !== 'auto' ? state.from : (result?.detected ?? (state.to === 'en' ? 'id' : 'en'));
+  const detected = knownCode(result?.detected) ? result.detected : undefined;
+  const to = state.from !== 'auto' ? state.from : (detected ?? (state.to === 'en' ? 'id' : 'en'));
   const text = result?.text && !busy ? result.text : state.text;
   return { text, from: state.to, to };
 }
 
 interface Outcome {
   result: TranslateResult | null;
+  /** The text the result answers. */
+  input: string;
   error: string | null;
   busy: boolean;
 }
 
 /** Translates after a pause in typing; an answer to anything but the newest input is dropped. */
 function useTranslation(text: string, from: string, to: string, retry: number): Outcome {
-  const [outcome, setOutcome] = useState<Outcome>({ result: null, error: null, busy: false });
+  const [outcome, setOutcome] = useState<Outcome>({ result: null, input: '', error: null, busy: false });
   useEffect(() => {
     if (!text.trim()) {
-      setOutcome({ result: null, error: null, busy: false });
+      setOutcome({ result: null, input: '', error: null, busy: false });
       return;
     }
     // The old result stays on screen, dimmed, until the new one arrives.
@@ -43,7 +52,7 @@ function useTranslation(text: string, from: string, to: string, retry: number): 
     let current = true;
     const timer = setTimeout(() => {
       translateText(text, from, to).then(
-        (result) => current && setOutcome({ result, error: null, busy: false }),
+        (result) => current && setOutcome({ result, input: text, error: null, busy: false }),
         (err: unknown) => {
           if (!current) return;
           const message = err instanceof Error ? err.message : '';
@@ -79,7 +88,9 @@ export function TranslateView() {
   const [copied, setCopied] = useState(false);
   const copyTimer = useRef<ReturnType<typeof setTimeout>>();
   useEffect(() => () => clearTimeout(copyTimer.current), []);
-  const { result, error, busy } = useTranslation(state.text, state.from, state.to, retry);
+  const { result, input, error, busy } = useTranslation(state.text, state.from, state.to, retry);
+  // What Swap may take: never an older text's answer, nor one left standing behind an error.
+  const own = result && input === state.text && !error ? result : null;
 
   const blank = !state.text.trim();
   const detected = state.from === 'auto' && result?.detected && result.detected !== state.to ? result.detected : null;
@@ -136,7 +147,7 @@ export function TranslateView() {
           class="icon-btn"
           title={swapLabel}
           aria-label={swapLabel}
-          onClick={() => store.set(swapped(store.get(), result, busy))}
+          onClick={() => store.set(swapped(store.get(), own, busy))}
         >
           <Icon name="swap" size={15} />
         </button>

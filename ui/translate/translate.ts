@@ -64,7 +64,7 @@ export interface TranslateResult {
 }
 
 export const translateKey = 'nimbara.translate.v1';
-const knownCode = (code: unknown) => translateLanguages.some((l) => l.code === code);
+export const knownCode = (code: unknown): code is string => translateLanguages.some((l) => l.code === code);
 
 let store: Store<TranslateState> | undefined;
 
