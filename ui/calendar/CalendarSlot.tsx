@@ -1,25 +1,63 @@
 // The closed island's calendar slot: the next timed event within 12 hours.
+import { createContext } from 'preact';
+import { useContext, useEffect, useState } from 'preact/hooks';
 import { fmtClock, fmtCountdown } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
+import { whileVisible } from '../kit/pageVisibility';
 import type { CalEvent } from './records';
 import { useData } from '../state/stores';
-import { useNow } from '../i18n/time';
 import { findNextEvent, slotWindowMs } from './calendar';
 
 const soonMs = 900_000;
+export const slotRefreshMs = 15_000;
 
-/** The next timed event, looked at again every 30 s and whenever the stored events change. */
-export function useNextEvent(windowMs = slotWindowMs): CalEvent | undefined {
-  const events = useData((s) => s.events);
-  const now = useNow(30_000);
-  return findNextEvent(events, now, windowMs);
+export interface NextEventAnswer {
+  now: number;
+  next: CalEvent | undefined;
 }
 
-export function CalendarSlot() {
+/**
+ * The first instant after `now` at which the answer can change: an event comes
+ * within the window (its start is then strictly inside), starts or ends.
+ */
+export function nextEventChange(events: readonly CalEvent[], now: number, windowMs = slotWindowMs): number {
+  let at = Infinity;
+  for (const e of events) {
+    if (e.allDay) continue;
+    for (const t of [e.start - windowMs + 1, e.start, e.end]) if (t > now && t < at) at = t;
+  }
+  return at;
+}
+
+/**
+ * The next timed event and the time it was looked for at: read again every
+ * 15 s, whenever the stored events change, and at the very moment an event
+ * enters the window, starts or ends, so a finished one never lingers.
+ */
+export function useNextEvent(windowMs = slotWindowMs): NextEventAnswer {
   const events = useData((s) => s.events);
-  const now = useNow(15_000);
-  const next = findNextEvent(events, now);
+  const [now, setNow] = useState(() => Date.now());
+  const wake = Math.min(now + slotRefreshMs, nextEventChange(events, now, windowMs));
+  useEffect(
+    () =>
+      whileVisible((resumed) => {
+        if (resumed) setNow(Date.now());
+        const timer = setTimeout(() => setNow(Math.max(Date.now(), wake)), wake - Date.now());
+        return () => clearTimeout(timer);
+      }),
+    [wake],
+  );
+  return { now, next: findNextEvent(events, now, windowMs) };
+}
+
+/**
+ * The closed island's one answer. The carousel offers the slot from it and the
+ * slot draws from it, so the two never disagree about whether there is an event.
+ */
+export const NextEventContext = createContext<NextEventAnswer | null>(null);
+
+function SlotBody({ now, next }: NextEventAnswer) {
   if (!next) return null;
   const started = next.start <= now;
   const soon = !started && next.start - now < soonMs;
@@ -32,4 +70,13 @@ export function CalendarSlot() {
       </span>
     </>
   );
+}
+
+function OwnClock() {
+  return <SlotBody {...useNextEvent()} />;
+}
+
+export function CalendarSlot() {
+  const shared = useContext(NextEventContext);
+  return shared ? <SlotBody {...shared} /> : <OwnClock />;
 }

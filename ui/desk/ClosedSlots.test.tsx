@@ -7,7 +7,7 @@ import { appFeatures } from '../app/features';
 import { freshPage } from '../app/testSupport';
 import { mediaStore } from '../state/live';
 import type { Feature } from '../state/registry';
-import { settingsStore } from '../state/stores';
+import { dataStore, settingsStore } from '../state/stores';
 import { ClosedSlots } from './ClosedSlots';
 import { Mascot } from './Mascot';
 import { resetCursorHubForTests } from './pointerHub';
@@ -138,6 +138,32 @@ describe('ClosedSlots', () => {
     const before = renders;
     for (let i = 2; i < 6; i++) act(() => mediaStore.set({ media: report(), mediaAt: i }));
     expect(renders).toBe(before);
+  });
+
+  it('shows an ending event until its end, never an empty slot, and the clock from that moment on', () => {
+    mount(<ClosedSlots />);
+    const now = Date.now();
+    const event = (id: string, start: number, end: number) => ({ id, title: id, start, end, allDay: false, source: 'Work' });
+    act(() => {
+      settingsStore.set({ slots: ['calendar'] });
+      dataStore.set({ events: [event('Standup', now - 600_000, now + 10_000)] });
+    });
+    const seen: string[] = [];
+    for (let s = 0; s < 40; s++) {
+      const el = slot();
+      expect(el.textContent, `${s} s`).not.toBe('');
+      seen.push(`${s}:${el.dataset.slot}`);
+      act(() => void vi.advanceTimersByTime(1000));
+    }
+    expect(seen.slice(0, 11)).toEqual([...Array.from({ length: 10 }, (_, s) => `${s}:calendar`), '10:clock']);
+
+    // An event stored 12 h and 5 s ahead is offered the moment it comes within 12 hours.
+    act(() => dataStore.set({ events: [event('Flight', Date.now() + 43_205_000, Date.now() + 43_300_000)] }));
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(slot().dataset.slot).toBe('clock');
+    act(() => void vi.advanceTimersByTime(1));
+    expect(slot().dataset.slot).toBe('calendar');
+    expect(slot().querySelector('.mtxt')?.textContent).toBe('Flight');
   });
 
   it('lets the mascot bob while a song plays', () => {

@@ -5,7 +5,7 @@ import { visibleInterval } from '../kit/pageVisibility';
 import { useMedia, useTimer } from '../state/live';
 import { useSettings } from '../state/stores';
 import { chooseSlot, rotationMs } from './carousel';
-import { useNextEvent } from '../calendar/CalendarSlot';
+import { NextEventContext, useNextEvent } from '../calendar/CalendarSlot';
 import { Mascot } from './Mascot';
 import { hasSlotWidget, slotWidget } from './slotWidgets';
 import './closed.css';
@@ -32,7 +32,8 @@ export function ClosedSlots() {
   const playing = useMedia((s) => !!s.media?.playing);
   const phase = useTimer((s) => s.pomo.phase);
   const tick = useRotation(slotSeconds);
-  const hasEvent = useNextEvent() !== undefined;
+  // One answer for both the choice below and what the calendar slot draws.
+  const nextEvent = useNextEvent();
 
   const id = chooseSlot({
     phase,
@@ -40,7 +41,7 @@ export function ClosedSlots() {
     media: { hasSession, title, playing },
     slots,
     tick,
-    hasEvent,
+    hasEvent: nextEvent.next !== undefined,
     available: hasSlotWidget,
   });
   const Widget = slotWidget(id);
@@ -53,7 +54,7 @@ export function ClosedSlots() {
       <div class="slot-wrap">
         {/* Keyed by the slot id: a new slot plays its entry animation, the same one stays put. */}
         <div class="slot" key={id} data-slot={id}>
-          {Widget && <Widget />}
+          <NextEventContext.Provider value={nextEvent}>{Widget && <Widget />}</NextEventContext.Provider>
         </div>
       </div>
     </>
