@@ -32,6 +32,9 @@ export const notifications: Feature = {
       pushAlert(taken.alert);
     },
     onNotifStatus: (status) => {
+      // A report that comes in while switched off (one already on its way, say) would
+      // otherwise greet the next switch-on as if the host had answered it.
+      if (status !== 'off' && !settingsStore.get().notif.enabled) return;
       if (uiStore.get().notifStatus !== status) uiStore.set({ notifStatus: status });
     },
   },

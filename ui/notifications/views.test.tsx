@@ -79,6 +79,9 @@ describe('arriving notifications', () => {
     expect($('.chip')!.textContent).toBe('Connected');
     setNotif({ enabled: false });
     expect($('.chip')).toBeNull();
+    // A report that arrives while switched off is not kept for the next switch-on.
+    act(() => host.emit('notif://status', 'allowed'));
+    expect(uiStore.get().notifStatus).toBe('off');
     setNotif({ enabled: true });
     expect($('.chip')!.textContent).toBe('Waiting');
     act(() => host.emit('notif://status', 'denied'));

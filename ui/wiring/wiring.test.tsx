@@ -232,6 +232,7 @@ describe('host events', () => {
     expect(uiStore.get().fullscreen).toBe(true);
     host.emit('clip://new', 'hello');
     expect(dataStore.get().clips[0]?.text).toBe('hello');
+    settingsStore.set((s) => ({ notif: { ...s.notif, enabled: true } }));
     host.emit('notif://status', 'denied');
     expect(uiStore.get().notifStatus).toBe('denied');
   });
