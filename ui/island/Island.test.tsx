@@ -11,6 +11,7 @@ import type { Settings } from '../state/records';
 import { settingsStore, uiStore } from '../state/stores';
 import { freshPage, loadViews } from '../app/testSupport';
 import { quotesStore, statsStore, weatherStore } from '../state/live';
+import { statsSample } from '../system/testSamples';
 
 let root: HTMLElement;
 let host: MockBridge;
@@ -85,15 +86,44 @@ describe('start-up requests', () => {
     expect(host.commands().filter((c) => c === 'set_language')).toHaveLength(1);
   });
 
-  it('still shows the window when the first size request fails', async () => {
+  /** Starts the page with the first size request held until the test answers or refuses it. */
+  async function startHeld(settings: Partial<Settings> = {}) {
+    const held: { answer: () => void; refuse: () => void } = { answer: () => {}, refuse: () => {} };
     host = createMockBridge('linux');
-    host.fail('set_window_size', 'monitor tidak ditemukan');
+    host.answer(
+      'set_window_size',
+      () => new Promise<null>((resolve, reject) => Object.assign(held, { answer: () => resolve(null), refuse: () => reject('monitor tidak ditemukan') })),
+    );
     freshPage('en', () => null, { __NIMBARA__: host });
+    settingsStore.set(settings);
     root = document.createElement('div');
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
     act(() => render(<App />, root));
     await settle();
-    expect(host.commands()).toContain('set_visible');
+    return held;
+  }
+  const visibility = () => host.calls.filter((c) => c.cmd === 'set_visible').map((c) => (c.args as { visible: boolean }).visible);
+
+  it('still shows the window when the first size request fails', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const held = await startHeld();
+    // The background wiring's request; the island's own waits for the answer.
+    expect(visibility()).toEqual([true]);
+    held.refuse();
+    await settle();
+    expect(visibility()).toEqual([true, true]);
+  });
+
+  it.each([
+    ['keeps the window hidden', true, [true, false, false]],
+    ['with hiding turned off still shows the window', false, [true, true, true]],
+  ])('%s over a full-screen application reported before the first answer', async (_what, hideFullscreen, expected) => {
+    const held = await startHeld({ hideFullscreen });
+    host.emit('sys://stats', statsSample({ fullscreen: true }));
+    await settle();
+    expect(visibility()).toEqual(expected.slice(0, 2));
+    held.answer();
+    await settle();
+    expect(visibility()).toEqual(expected);
   });
 });
 

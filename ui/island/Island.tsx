@@ -43,8 +43,11 @@ function useWindowRequests(shape: Shape, size: Size, align: string, displayed: I
     const request = invokeSafe('set_window_size', { w, h, align });
     if (asked.current) return;
     asked.current = true;
-    // Shown only once it has its size, so it never flashes at the host's default size.
-    void request.then(() => invokeSafe('set_visible', { visible: true }));
+    // Shown only once it has its size, so it never flashes at the host's default size; and, like
+    // every later request, not over a full-screen application that came first.
+    void request.then(() =>
+      invokeSafe('set_visible', { visible: !(settingsStore.get().hideFullscreen && uiStore.get().fullscreen) }),
+    );
   }, [shape, size, align, displayed]);
 }
 
