@@ -1,9 +1,12 @@
 // The look in Debian's Chromium: theme properties per theme, the accent
 // override, the four typefaces, the decorations and motion off. Runs on the
-// built look gallery (dist/gallery) and the built page (dist/ui).
+// built look gallery (dist/gallery) and the built page (dist/ui), with
+// screenshots of the squared terminal controls in $NIMBARA_SHOTS (or a fresh
+// temporary folder) for a look.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium } from './chromium.mjs';
@@ -11,6 +14,7 @@ import { serveDir } from './server.mjs';
 import { isServiceRequest, routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/', import.meta.url));
+const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-look-'));
 const ids = ['parang', 'kawung', 'megamendung', 'signal', 'obsidian', 'glass', 'terminal', 'paper', 'aurora'];
 
 // Theme values, one column per theme in the order of `ids`.
@@ -221,6 +225,34 @@ describe('look', () => {
     await page.evaluate(() => localStorage.setItem('nimbara.settings.v1', JSON.stringify({ theme: 'kawung', accent: '' })));
     await page.reload({ waitUntil: 'load' });
     assert.deepEqual(await read(), ['#f0c75e', '#101c44']);
+    await page.evaluate(() => localStorage.clear());
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  it('gives the command box, the market rows and the symbol field the terminal theme’s square corners, and their own elsewhere', async () => {
+    const { page, problems } = await open('ui/');
+    const corners = async (theme) => {
+      await page.evaluate((t) => {
+        localStorage.clear();
+        localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: 'en', theme: t, motion: false }));
+      }, theme);
+      await page.reload({ waitUntil: 'load' });
+      const ui = (patch) => page.evaluate((p) => window.__nimbaraTest.uiStore.set(p), patch);
+      await ui({ mode: 'open', view: 'home', pinned: true });
+      const box = await page.waitForSelector('.cmd-in');
+      const cmd = await box.evaluate((el) => getComputedStyle(el).borderTopLeftRadius);
+      await page.screenshot({ path: join(shots, `look-${theme}-home.png`) });
+      await ui({ view: 'market' });
+      const row = await page.waitForSelector('.mrow');
+      const mrow = await row.evaluate((el) => getComputedStyle(el).borderTopLeftRadius);
+      // The symbol field, before the settings view (whose style sheet also styles it) was ever opened.
+      const field = await page.$eval('.addsym', (el) => getComputedStyle(el).borderTopLeftRadius);
+      await page.screenshot({ path: join(shots, `look-${theme}-market.png`) });
+      return [cmd, mrow, field];
+    };
+    assert.deepEqual(await corners('terminal'), ['2px', '2px', '2px']);
+    assert.deepEqual(await corners('obsidian'), ['12px', '11px', '11px']);
     await page.evaluate(() => localStorage.clear());
     assert.deepEqual(problems, []);
     await page.close();
