@@ -99,7 +99,8 @@ describe('sports view in Chromium', () => {
   it('disables the arrows at the ends of the tab row and centres the chosen chip', async () => {
     const page = await open();
     const arrows = async () => page.$$eval('.sp-arrow', (bs) => bs.map((b) => b.disabled));
-    // The arrows are judged 350 ms after the tab row appears.
+    // Judged as soon as the tab row appears, and again once the chosen chip has been centred.
+    assert.deepEqual(await arrows(), [true, false]);
     await page.waitForTimeout(800);
     assert.deepEqual(await arrows(), [true, false]);
     await page.click('.sp-tab >> text=Bundesliga');
@@ -113,6 +114,29 @@ describe('sports view in Chromium', () => {
     await page.click('.sp-tab >> text=Indonesian Liga 1');
     await page.waitForTimeout(1200);
     assert.deepEqual(await arrows(), [false, true]);
+    await page.close();
+  });
+
+  it('draws the portrait ring over the photo', async () => {
+    const page = await open();
+    // A portrait of one flat colour, placed where the lists put them.
+    const ring = await page.evaluate(() => {
+      const canvas = Object.assign(document.createElement('canvas'), { width: 96, height: 96 });
+      const g = canvas.getContext('2d');
+      g.fillStyle = '#d02020';
+      g.fillRect(0, 0, 96, 96);
+      const photo = Object.assign(document.createElement('span'), { className: 'rider-photo' });
+      photo.append(Object.assign(document.createElement('img'), { src: canvas.toDataURL(), alt: '' }));
+      photo.style.cssText = 'position: fixed; left: 20px; top: 20px; transform: scale(4); transform-origin: 0 0; z-index: 99';
+      document.querySelector('.stage').append(photo);
+      const after = getComputedStyle(photo, '::after');
+      return { shadow: after.boxShadow, position: after.position };
+    });
+    assert.equal(ring.position, 'absolute');
+    assert.match(ring.shadow, /inset$/);
+    await page.waitForTimeout(100);
+    await page.screenshot({ path: join(shots, 'sports-portrait.png'), clip: { x: 0, y: 0, width: 160, height: 160 } });
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });

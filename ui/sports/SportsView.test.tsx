@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
+import { fmtClock } from '../i18n/format';
 import { freshPage } from '../app/testSupport';
 import { settingsStore } from '../state/stores';
 import { RaceList, ResultList, SeriesStandings } from './Motor';
@@ -65,7 +66,8 @@ describe('football tabs', () => {
     click(button('Premier League'));
     await wait(7 * 60_000);
     expect(web.urls).toHaveLength(afterLaLiga);
-    expect(root.querySelector('.sp-line')?.textContent).toMatch(/^Source: ESPN · updated \d\d:\d\d$/);
+    // Only recent matches were loaded: the line names no time until the league's table has one.
+    expect(root.querySelector('.sp-line')?.textContent).toBe('Source: ESPN');
 
     // A reload empties the whole memory: the next visit of another tab asks again.
     click(button('Reload'));
@@ -74,6 +76,20 @@ describe('football tabs', () => {
     click(button('La Liga'));
     await wait();
     expect(web.urls.length).toBeGreaterThan(afterReload);
+  });
+
+  it('dates the line by the league table, not by newer recent matches', async () => {
+    routeFootball();
+    sportsViewState.set({ tab: 'epl', sub: 'b' });
+    act(() => render(<SportsView />, root));
+    await wait(2000);
+    const tableTime = `Source: ESPN · updated ${fmtClock(Date.parse('2025-04-20T10:00Z'))}`;
+    expect(root.querySelector('.sp-line')?.textContent).toBe(tableTime);
+    await wait(20 * 60_000);
+    click(button('Recent matches'));
+    await wait(4000);
+    expect(texts('.sp-match .score')).toContain('2 – 1');
+    expect(root.querySelector('.sp-line')?.textContent).toBe(tableTime);
   });
 
   it('drops a late answer for a tab already left', async () => {

@@ -1,6 +1,6 @@
 // The sports view: one tab per competition, its two lists, and a line naming
 // the source, the load time and whether older data stands in.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
@@ -25,8 +25,9 @@ export const sportsTabs: readonly { id: string; label: string; slug?: string }[]
 export function freshnessKeys(tab: string, cls: MotoClass): string[] {
   if (tab === 'f1') return ['f1:races', 'f1:table:drivers'];
   if (tab === 'motogp') return ['mgp:races', 'mgp:table:' + cls];
+  // The table alone: a recent-matches answer newer than a saved table must not date that table.
   const slug = sportsLeagues.find((l) => l.id === tab)?.slug ?? '';
-  return ['fb:table:' + slug, 'fb:recent:' + slug];
+  return ['fb:table:' + slug];
 }
 
 function sourceLabel(tab: string): string {
@@ -61,6 +62,8 @@ function TabRow({ tab }: { tab: string }) {
     if (!el) return;
     setEnds({ left: el.scrollLeft <= 4, right: el.scrollLeft + el.clientWidth >= el.scrollWidth - 4 });
   };
+  // Judged at once, not only once the first tab change has settled.
+  useLayoutEffect(check, []);
   useEffect(() => {
     const t = setTimeout(() => {
       const el = row.current;
