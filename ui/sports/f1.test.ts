@@ -51,6 +51,13 @@ describe('race calendar', () => {
     expect(defaultRace([])).toBeUndefined();
   });
 
+  it.each([[null], ['Lando Norris'], [7], [[]]])('counts a first result of %j as no winner', (first: unknown) => {
+    const answer = { MRData: { RaceTable: { Races: [{ round: '4', Results: [first] }] } } };
+    const { races } = toF1Races(calendar, answer, Date.parse('2025-04-06T13:00Z'));
+    expect(races[3]).toMatchObject({ id: '4', status: 'next' });
+    expect(races[3]?.winner).toBeUndefined();
+  });
+
   it('reads a race without a date as untimed and never live or next', () => {
     const { races } = toF1Races({ MRData: { RaceTable: { Races: [{ round: '9' }] } } }, null, Date.now());
     expect(races[0]).toMatchObject({ status: 'upcoming', name: '', place: '', round: 9 });

@@ -19,8 +19,10 @@ export function toF1Races(calendar: unknown, winnersAnswer: unknown, now: number
   const table = raceTable(calendar);
   const winners = new Map<string, Record<string, unknown>>();
   for (const r of list(raceTable(winnersAnswer).Races).map(obj)) {
+    // Only a result record names a winner; a null (or any other value) in its place is none.
     const first = list(r.Results)[0];
-    if (first !== undefined) winners.set(text(r.round), obj(first));
+    const win = obj(first);
+    if (win === first) winners.set(text(r.round), win);
   }
   let nextGiven = false;
   const races = list(table.Races).map((raw): Race => {
