@@ -9,7 +9,7 @@ import { marketViewState } from '../market/watch';
 import { pushAlert } from '../state/alerts';
 import { uiStore, useSettings, useUi } from '../state/stores';
 import { addTodo, startCustomTimer, taskAddedText } from './actions';
-import { calcFormat } from './calc';
+import { calcFormat, calcPlain } from './calc';
 import { claimCapture } from './capture';
 import { guessCommand, type Guess } from './guess';
 import './focus.css';
@@ -43,7 +43,7 @@ export function runGuess(guess: Guess, text: string): void {
       openUrl(searchUrl(guess.query));
       break;
     case 'calc':
-      copyText(String(guess.value));
+      copyText(calcPlain(guess.value));
       pushAlert({
         icon: 'copy',
         title: calcFormat(guess.value),

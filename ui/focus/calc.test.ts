@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { calcFormat, evalCalc } from './calc';
+import { calcFormat, calcPlain, evalCalc } from './calc';
 
 describe('evalCalc', () => {
   it.each([
@@ -44,5 +44,23 @@ describe('calcFormat', () => {
     [1 / 3, '0,33333333'],
     [1234567.25, '1.234.567,25'],
     [-0.5, '-0,5'],
+    [-0, '0'],
+    [-1e-9, '0'],
   ])('%d → %s', (n, text) => expect(calcFormat(n)).toBe(text));
+});
+
+describe('calcPlain', () => {
+  it.each([
+    [0.1 + 0.2, '0.30000000000000004'],
+    [-0, '0'],
+    [1e21, '1000000000000000000000'],
+    [-1.2345e25, '-12345000000000000000000000'],
+    [Number.MAX_VALUE, '17976931348623157' + '0'.repeat(292)],
+    [1e-7, '0.0000001'],
+    [-1.5e-10, '-0.00000000015'],
+    [5e-324, '0.' + '0'.repeat(323) + '5'],
+  ])('%d → %s', (n, text) => {
+    expect(calcPlain(n)).toBe(text);
+    expect(Number(calcPlain(n))).toBe(n === 0 ? 0 : n);
+  });
 });

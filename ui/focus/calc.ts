@@ -78,7 +78,9 @@ export function evalCalc(input: string): number | null {
 
   try {
     const v = expression();
-    return pos === src.length && Number.isFinite(v) ? v : null;
+    if (pos !== src.length || !Number.isFinite(v)) return null;
+    // «-0» or «0*-1» is plain zero to whoever reads or pastes it.
+    return v === 0 ? 0 : v;
   } catch (e) {
     if (e instanceof Fail) return null;
     throw e;
@@ -90,5 +92,22 @@ let idNumber: Intl.NumberFormat | undefined;
 /** Indonesian number style in both page languages: "1.234,5". */
 export function calcFormat(n: number): string {
   idNumber ??= new Intl.NumberFormat('id-ID', { maximumFractionDigits: 8 });
-  return idNumber.format(n);
+  // A small negative result that rounds to nothing would read "-0".
+  return idNumber.format(n).replace(/^[-\u2212](?=[0.,]*$)/, '');
+}
+
+/**
+ * The result as the clipboard gets it: every digit of the double, "." as the
+ * decimal sign, no grouping and never exponent notation, which a spreadsheet
+ * or a form may not read ("1e+21" is written out as 1 and 21 zeros).
+ */
+export function calcPlain(n: number): string {
+  const shortest = String(n === 0 ? 0 : n);
+  const m = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(shortest);
+  if (!m) return shortest;
+  const [, sign = '', lead = '', frac = '', exp = '0'] = m;
+  const e = Number(exp);
+  // Exponent notation starts at 1e21, beyond the 17 significant digits a double holds.
+  if (e > 0) return sign + lead + frac + '0'.repeat(e - frac.length);
+  return `${sign}0.${'0'.repeat(-e - 1)}${lead}${frac}`;
 }

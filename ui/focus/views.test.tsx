@@ -96,13 +96,22 @@ describe('the command box on Enter', () => {
     expect(alerts()).toEqual([]);
   });
 
-  it('copies a result at full precision and shows it in the page style', async () => {
+  it.each([
+    ['=1/3', '0.3333333333333333', '0,33333333'],
+    // Plain decimal text however large or small, never exponent notation.
+    ['=10^21*1,5', '1500000000000000000000', '1.500.000.000.000.000.000.000'],
+    ['=1/10^7', '0.0000001', '0,0000001'],
+    // Negative zero, and a negative result too small for the page style, read as 0.
+    ['=0*-1', '0', '0'],
+    ['=-1/10^9', '-0.000000001', '0'],
+  ])('copies %s at full precision and shows it in the page style', async (text, plain, shown) => {
     mount('home');
-    type(box(), '=1/3');
+    type(box(), text);
+    expect($('.cmd-hint')?.textContent).toContain(`= ${shown}`);
     press(box(), 'Enter');
     await flush();
-    expect(copied).toEqual(['0.3333333333333333']);
-    expect(alerts()).toEqual([['copy', '0,33333333', 'Result copied to clipboard', 'info', 3000]]);
+    expect(copied).toEqual([plain]);
+    expect(alerts()).toEqual([['copy', shown, 'Result copied to clipboard', 'info', 3000]]);
   });
 
   it('still shows the result when the clipboard refuses', async () => {
