@@ -32,6 +32,7 @@ export function weatherInfo(code: number, isDay: boolean): WeatherInfo {
 
 /** Whole degrees, never "-0". */
 export function temperatureText(temp: number): string {
+  if (!Number.isFinite(temp)) return '—';
   const whole = Math.round(temp);
   return `${whole === 0 ? 0 : whole}°`;
 }

@@ -25,3 +25,15 @@ it('waits on "Loading weather…" and then shows the record, rounded', () => {
   expect(root.querySelector('.wx-l')?.textContent).toBe('Rain');
   expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta-5° / 3° · rain 80%');
 });
+
+it('shows "—" for a missing day’s high or low', () => {
+  freshPage('en');
+  root = document.createElement('div');
+  document.body.append(root);
+  act(() => render(<HomeWeatherCard />, root));
+  act(() =>
+    weatherStore.set({ weather: { temp: 29.6, feels: 33, code: 2, isDay: true, wind: 7, hi: Number.NaN, lo: 24.4, rain: 65 } }),
+  );
+  expect(root.querySelector('.wx-t')?.textContent).toBe('30°');
+  expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta24° / — · rain 65%');
+});

@@ -73,9 +73,17 @@ describe('fetchWeather', () => {
     ['a body that is not JSON', '<html>busy</html>', 200],
     ['an empty object', {}, 200],
     ['a temperature that is no number', { ...forecast, current: { ...forecast.current, temperature_2m: 'hot' } }, 200],
-    ['no daily high', { ...forecast, daily: { ...forecast.daily, temperature_2m_max: [] } }, 200],
+    ['no weather code', { ...forecast, current: { ...forecast.current, weather_code: null } }, 200],
   ])('gives null for %s', async (_what, body, status) => {
     expect(await fetchWeather(1, 2, fakeFetch(body, status).get)).toBeNull();
+  });
+
+  it.each([
+    ['high', { temperature_2m_max: [] }, { hi: Number.NaN, lo: 24.4 }],
+    ['low', { temperature_2m_min: [null] }, { hi: 31.2, lo: Number.NaN }],
+  ])('keeps the forecast and its current temperature when only the day’s %s is missing', async (_what, gap, expected) => {
+    const { get } = fakeFetch({ ...forecast, daily: { ...forecast.daily, ...gap } });
+    expect(await fetchWeather(1, 2, get)).toMatchObject({ temp: 29.6, code: 2, rain: 65, ...expected });
   });
 
   it('gives null when the network fails', async () => {

@@ -37,20 +37,22 @@ export async function fetchWeather(lat: number, lon: number, get: FetchLike = (u
     const code = current.weather_code;
     const hi = daily.temperature_2m_max?.[0];
     const lo = daily.temperature_2m_min?.[0];
-    // These four are on screen; without them the card would read "NaN°".
-    if (!isNumber(temp) || !isNumber(code) || !isNumber(hi) || !isNumber(lo)) return null;
+    // The card is built around these two; without them there is nothing to show.
+    if (!isNumber(temp) || !isNumber(code)) return null;
     const rain = daily.precipitation_probability_max?.[0];
     const feels = current.apparent_temperature;
     const wind = current.wind_speed_10m;
-    // Kept but shown nowhere, so a missing one is no reason to drop the forecast.
+    // A missing day's high or low reads "—" on the card, and the other two are
+    // shown nowhere: none of them is a reason to drop the forecast.
+    const orNaN = (v: unknown) => (isNumber(v) ? v : Number.NaN);
     return {
       temp,
-      feels: isNumber(feels) ? feels : Number.NaN,
+      feels: orNaN(feels),
       code,
       isDay: current.is_day === 1,
-      wind: isNumber(wind) ? wind : Number.NaN,
-      hi,
-      lo,
+      wind: orNaN(wind),
+      hi: orNaN(hi),
+      lo: orNaN(lo),
       rain: isNumber(rain) ? rain : 0,
     };
   } catch {
