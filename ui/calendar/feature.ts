@@ -52,5 +52,8 @@ export const calendar: Feature = {
     'Alamat harus diawali https:// atau webcal://': 'The address must start with https:// or webcal://',
     'acara dalam 75 hari ke depan · disinkronkan': 'events in the next 75 days · synced',
     'Pengingat sebelum acara': 'Reminder before events',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Hapus: 'Delete',
+    Mati: 'Off',
   },
 };

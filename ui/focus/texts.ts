@@ -44,4 +44,8 @@ export const focusTexts: Readonly<Record<string, string>> = {
   Dimulai: 'Started',
   'Hasil disalin ke clipboard': 'Result copied to clipboard',
   'Tugas ditambahkan': 'Task added',
+  // Texts other features use too: each feature carries the English of what it shows.
+  Selesai: 'Finished',
+  Hapus: 'Delete',
+  '{n} menit lagi': 'in {n} min',
 };

@@ -1,10 +1,11 @@
 // Every text handed to the translator as a literal must have an English entry
 // or be one of the few texts that read the same in both languages; otherwise an
 // English page would quietly show Indonesian.
-import { readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { appFeatures } from '../app/features';
+import type { Feature } from '../state/registry';
 import { pageDictionary, sourceFiles } from '../app/testSupport';
 import { dictionary as ownEntries, sameInBothLanguages } from './dictionary';
 
@@ -48,17 +49,39 @@ describe('dictionary coverage', () => {
     }
   });
 
-  it('lets no feature give a text the page or another feature already gives', () => {
-    const seen = new Map<string, string>(Object.keys(ownEntries).map((id) => [id, 'the page']));
+  it('lets no feature give a text the page gives, nor two features one text in different English', () => {
     const clashes: string[] = [];
+    const given = new Map<string, { en: string; by: string }>();
     for (const f of appFeatures) {
-      for (const id of Object.keys(f.dictionary ?? {})) {
-        const owner = seen.get(id);
-        if (owner) clashes.push(`${f.id}: "${id}" is also given by ${owner}`);
-        seen.set(id, f.id);
+      for (const [id, en] of Object.entries(f.dictionary ?? {})) {
+        if (id in ownEntries) clashes.push(`${f.id}: "${id}" is also given by the page`);
+        const earlier = given.get(id);
+        if (earlier && earlier.en !== en) clashes.push(`${f.id}: "${id}" is "${earlier.en}" in ${earlier.by}, "${en}" here`);
+        given.set(id, { en, by: f.id });
       }
     }
     expect(clashes).toEqual([]);
+  });
+
+  it('has every feature carry the English of the texts its own folder hands to the translator', async () => {
+    // A feature left out of the page must not take another feature's English with it.
+    const missing: string[] = [];
+    for (const folder of readdirSync(uiRoot)) {
+      const entry = join(uiRoot, folder, 'feature.ts');
+      if (!existsSync(entry)) continue;
+      const exported = Object.values((await import(entry)) as Record<string, unknown>);
+      const own = Object.assign(
+        {},
+        ownEntries,
+        ...exported.filter((v): v is Feature => appFeatures.includes(v as Feature)).map((f) => f.dictionary ?? {}),
+      );
+      for (const file of sourceFiles(join(uiRoot, folder))) {
+        for (const text of translatedLiterals(readFileSync(file, 'utf8'))) {
+          if (!(text in own) && !sameInBothLanguages.has(text)) missing.push(`${relative(uiRoot, file)}: ${text}`);
+        }
+      }
+    }
+    expect(missing).toEqual([]);
   });
 
   it('keeps the same-in-both list free of texts that do have an entry', () => {

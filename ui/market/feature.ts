@@ -81,6 +81,11 @@ export const market: Feature = {
       'Click a name to turn it on / off in the notch ticker. Add new symbols from the search box in the Market tab.',
     'Tampil di kartu Market Beranda': 'Shown on the Home market card',
     'Kembalikan daftar bawaan': 'Restore default list',
+    // Texts other features use too: each feature carries the English of what it shows.
+    'Muat ulang': 'Reload',
+    'diperbarui {t}': 'updated {t}',
+    Hapus: 'Delete',
+    Buka: 'Open',
   },
 };
 

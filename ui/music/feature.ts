@@ -18,7 +18,6 @@ export const music: Feature = {
   previewDemo: startPreviewMedia,
   dictionary: {
     Musik: 'Music',
-    // "Berikutnya" and "Putar / jeda" are given by the prayer and tools features.
     Sebelumnya: 'Previous',
     'Belum ada musik diputar': 'No music playing',
     'Putar musik di Spotify, YouTube Music, Apple Music, atau browser —':
@@ -31,5 +30,8 @@ export const music: Feature = {
     'Lirik lebih lambat': 'Lyrics later',
     'Lirik lebih cepat': 'Lyrics earlier',
     'Lirik tidak ditemukan untuk lagu ini': 'No lyrics found for this song',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Berikutnya: 'Next',
+    'Putar / jeda': 'Play / pause',
   },
 };

@@ -87,5 +87,7 @@ export const notifications: Feature = {
       "Windows doesn't allow this app to read notifications. This feature isn't available to apps without package identity on some devices.",
     'Menunggu izin dari desktop…': 'Waiting for permission from the desktop…',
     'Menunggu izin dari Windows…': 'Waiting for permission from Windows…',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Hapus: 'Delete',
   },
 };

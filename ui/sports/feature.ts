@@ -50,5 +50,8 @@ export const sports: Feature = {
     Pembalap: 'Drivers',
     Tim: 'Teams',
     Menang: 'Wins',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Berikutnya: 'Next',
+    'Coba lagi': 'Try again',
   },
 };

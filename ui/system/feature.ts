@@ -32,5 +32,7 @@ export const system: Feature = {
     'Mengisi daya': 'Charging',
     'Memakai baterai': 'On battery',
     'Perangkat ini tidak memiliki baterai': 'This device has no battery',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Senyap: 'Muted',
   },
 };

@@ -87,5 +87,11 @@ export const tools: Feature = {
     // Water reminders.
     'Waktunya minum air': 'Time to drink water',
     '{a}/{b} gelas hari ini': '{a}/{b} glasses today',
+    // Texts other features use too: each feature carries the English of what it shows.
+    Hapus: 'Delete',
+    Simpan: 'Save',
+    Selesai: 'Finished',
+    Notif: 'Notifs',
+    Sistem: 'System',
   },
 };
