@@ -9,6 +9,9 @@
 
 namespace nimbara {
 
+// The well-known name a notification server owns while it serves.
+inline constexpr const char* kNotificationsName = "org.freedesktop.Notifications";
+
 // One message a monitor copied off the bus, reduced to what the watcher reads.
 struct BusCopy {
     enum class Kind {
@@ -16,12 +19,19 @@ struct BusCopy {
         Reply,   // the notification server's answer to a call: the id it gave
         Error,   // the server's error answer to a call
         Closed,  // the server's NotificationClosed signal
+        // The bus's NameOwnerChanged for kNotificationsName: a server started, quit or was
+        // replaced.
+        OwnerChanged,
     };
     Kind kind = Kind::Notify;
     // Notify: the calling connection and its serial. Reply and Error: the connection answered and
     // the serial of the call answered.
     std::string caller;
     std::uint32_t serial = 0;
+    // Notify: the name the call was addressed to. Reply, Error and Closed: the unique name of the
+    // server that sent it. OwnerChanged: the previous owner's unique name, empty when there was
+    // none.
+    std::string server;
     // Notify's arguments the island shows; the hint is empty when absent or not a string.
     std::string app_name;
     std::string summary;

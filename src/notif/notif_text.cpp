@@ -75,6 +75,18 @@ std::string cut(std::string_view text, std::size_t chars) {
     return std::string(first_scalars(text, chars));
 }
 
+std::vector<std::string_view> non_blank_lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!blank(line)) out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string strip_body_markup(std::string_view body) {
@@ -99,14 +111,9 @@ std::string strip_body_markup(std::string_view body) {
 
 NotifLines notification_lines(std::string_view summary, std::string_view body) {
     std::vector<std::string_view> kept;
-    if (!blank(summary)) kept.push_back(summary);
-    for (std::size_t start = 0; start <= body.size();) {
-        std::size_t end = body.find('\n', start);
-        if (end == std::string_view::npos) end = body.size();
-        std::string_view line = body.substr(start, end - start);
-        if (!blank(line)) kept.push_back(line);
-        start = end + 1;
-    }
+    std::vector<std::string_view> summary_lines = non_blank_lines(summary);
+    if (!summary_lines.empty()) kept.push_back(trim_unicode_space(summary_lines.front()));
+    for (std::string_view line : non_blank_lines(body)) kept.push_back(line);
     NotifLines out;
     if (kept.empty()) return out;
     out.title = cut(kept[0], kMaxLineChars);
@@ -116,6 +123,32 @@ NotifLines notification_lines(std::string_view summary, std::string_view body) {
         text += kept[i];
     }
     out.text = cut(text, kMaxLineChars);
+    return out;
+}
+
+std::string log_text(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // U+0080..U+009F: some terminals take U+009B as the start of an escape sequence.
+            auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+        } else {
+            if (c == '\\') out += '\\';
+            out += static_cast<char>(c);
+        }
+    }
     return out;
 }
 

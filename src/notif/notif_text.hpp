@@ -22,13 +22,19 @@ struct NotifLines {
     std::string text;   // the other non-blank lines joined with " · ", or empty
 };
 
-// The summary, then the body's lines; lines of only white space are dropped, the others kept as
-// they are. Title and text are cut to kMaxLineChars characters each.
+// The title is the summary's first non-blank line, trimmed (the island shows it on one line; the
+// rest of the summary goes), else the body's first non-blank line; the text is the body's other
+// non-blank lines, kept as they are. Title and text are cut to kMaxLineChars characters each.
 NotifLines notification_lines(std::string_view summary, std::string_view body);
 
 // The sender's name: its own, else its desktop-entry hint, cut to kMaxAppChars; nothing when
 // both are empty.
 std::optional<std::string> notification_app(std::string_view app_name,
                                             std::string_view desktop_entry);
+
+// Outside text made safe for one line of the debug log: control characters (C0, DEL, C1) become
+// \xNN or \u00NN and a backslash is doubled, so a name cannot break or forge a line, nor send a
+// terminal escape to whoever reads the log.
+std::string log_text(std::string_view text);
 
 }  // namespace nimbara

@@ -44,7 +44,11 @@ TEST(NotifText, LinesDropBlanksAndJoinTheRest) {
         {"", "", "", ""},
         {"   ", "first\nsecond\n\nthird", "first", "second \xC2\xB7 third"},
         {"Hi", "a\n\t\nb\n", "Hi", "a \xC2\xB7 b"},
-        {" padded ", " kept as is ", " padded ", " kept as is "},
+        {" padded ", " kept as is ", "padded", " kept as is "},
+        // The island shows the title on one line: the summary's first line, the rest dropped.
+        {"line one\nline two", "", "line one", ""},
+        {"\n \n  second line  \r\nthird", "body", "second line", "body"},
+        {"  \n\t", "from the body\nmore", "from the body", "more"},
         {"\xE2\x80\x83", "only\xC2\xA0", "only\xC2\xA0", ""},  // Unicode spaces count as blank
     };
     for (const Case& c : cases) {

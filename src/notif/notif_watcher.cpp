@@ -19,9 +19,15 @@ std::optional<std::string> process_env(const char* name) {
     return std::string(value);
 }
 
+void NotifEnabled::ask(bool on, bool forced) {
+    if (on && asked_off_) ++starts_;
+    asked_off_ = !on;
+    on_.store(on || forced);
+}
+
 void register_notif_commands(Dispatcher& dispatcher, NotifEnabled& enabled, EnvLookup env) {
     dispatcher.on_body("notif_set_enabled", [&enabled, env = std::move(env)](const Args& args) {
-        enabled = args.boolean("enabled") || env(kNotifTestVariable).has_value();
+        enabled.ask(args.boolean("enabled"), env(kNotifTestVariable).has_value());
         return CommandResult::success();
     });
 }
@@ -51,12 +57,15 @@ void NotifWatcher::forget() {
 }
 
 void NotifWatcher::cycle() {
-    if (!enabled_) {
+    unsigned starts = enabled_.starts();
+    bool restart = starts != starts_seen_;
+    starts_seen_ = starts;
+    if (!enabled_.on() || restart) {
         if (listening_ || primed_) {
             forget();
             monitor_.close();
         }
-        return;
+        if (!enabled_.on()) return;
     }
     if (listening_) {
         list();
@@ -72,7 +81,7 @@ void NotifWatcher::cycle() {
 void NotifWatcher::check_access() {
     log_("notif: memeriksa izin akses");
     if (std::optional<std::string> error = monitor_.open()) {
-        log_("notif: listener tidak tersedia: " + *error);
+        log_("notif: listener tidak tersedia: " + log_text(*error));
         emit_status("error");
         back_off_ = kBackOff;
         return;
@@ -89,7 +98,7 @@ void NotifWatcher::check_access() {
             monitor_.close();
             return;
         case MonitorAnswer::Kind::Failed:
-            log_("notif: RequestAccess gagal: " + answer.error);
+            log_("notif: RequestAccess gagal: " + log_text(answer.error));
             emit_status("error");
             back_off_ = kBackOff;
             monitor_.close();
@@ -129,7 +138,7 @@ void NotifWatcher::list() {
         std::optional<std::string> app = notification_app(n.call.app_name, n.call.desktop_entry);
         if (!app) continue;
         NotifLines lines = notification_lines(n.call.summary, strip_body_markup(n.call.body));
-        log_("notif: baru dari '" + *app + "' (judul " +
+        log_("notif: baru dari '" + log_text(*app) + "' (judul " +
              std::to_string(decode_utf8(lines.title).size()) + " huruf)");
         json item = json::object();
         item["id"] = n.id;
@@ -145,7 +154,7 @@ void start_notif_thread(EventSink& events, NotifEnabled& enabled,
                         NotificationMonitorFactory make_monitor) {
     try {
         std::thread([&events, &enabled, make_monitor = std::move(make_monitor)] {
-            if (process_env(kNotifTestVariable)) enabled = true;
+            if (process_env(kNotifTestVariable)) enabled.set(true);
             std::unique_ptr<NotificationMonitor> monitor = make_monitor();
             NotifWatcher watcher(*monitor, enabled, events, wall_clock_ms,
                                  [](std::string_view line) { debug_log(line); });

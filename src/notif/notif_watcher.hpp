@@ -16,8 +16,26 @@ namespace nimbara {
 
 class Dispatcher;
 
-// Whether the page wants notifications: written by notif_set_enabled, read by the watcher.
-using NotifEnabled = std::atomic<bool>;
+// Whether the page wants notifications: written by notif_set_enabled on the main thread, read by
+// the watcher once a cycle.
+class NotifEnabled {
+  public:
+    explicit NotifEnabled(bool on) : on_(on) {}
+
+    bool on() const { return on_.load(); }
+    void set(bool on) { on_.store(on); }
+    // The page's request; `forced` keeps the feature on whatever it asks. A request for on that
+    // follows one for off is a fresh start even when the watcher never saw the feature off (both
+    // came within one cycle): the page waits for the status of that start.
+    void ask(bool on, bool forced);
+    // How many fresh starts the page asked for.
+    unsigned starts() const { return starts_.load(); }
+
+  private:
+    std::atomic<bool> on_;
+    std::atomic<unsigned> starts_{0};
+    bool asked_off_ = false;  // the page's last request was off; the main thread's alone
+};
 
 // Reads one environment variable; nothing when it is absent.
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -66,6 +84,7 @@ class NotifWatcher {
     bool listening_ = false;
     bool primed_ = false;
     unsigned back_off_ = 0;
+    unsigned starts_seen_ = 0;
     NotifyPairing pairing_;
 };
 

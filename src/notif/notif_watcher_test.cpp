@@ -67,7 +67,7 @@ struct WatcherTest : ::testing::Test {
 };
 
 TEST_F(WatcherTest, OffMakesNoCallAtAll) {
-    enabled = false;
+    enabled.set(false);
     step(50);
     EXPECT_EQ(monitor.calls(), 0);
     EXPECT_TRUE(events.names.empty());
@@ -198,19 +198,90 @@ TEST_F(WatcherTest, SwitchingOffClosesAndOnAgainReprimes) {
     notify(1, 1, "A", "one", "");
     step();
     EXPECT_EQ(items().size(), 1u);
-    enabled = false;
+    enabled.set(false);
     step();
     EXPECT_FALSE(monitor.is_open);
     EXPECT_EQ(monitor.closes, 1);
     step(5);
     EXPECT_EQ(monitor.closes, 1);
-    enabled = true;
+    enabled.set(true);
     notify(2, 2, "A", "present when switched on", "");
     step();
     EXPECT_EQ(items().size(), 1u);
     notify(3, 1, "A", "id 1 again: forgotten while off, so new", "");
     step();
     EXPECT_EQ(items().size(), 2u);
+}
+
+// The page switches off and on again faster than a cycle: it then waits for the status of the new
+// start, which must come although the watcher never saw the feature off.
+TEST(NotifSwitch, OffAndOnWithinOneCycleReportsAFreshStatus) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> variable;
+        std::vector<bool> asked;  // between two cycles
+        bool fresh;
+    } cases[] = {
+        {"off then on", std::nullopt, {false, true}, true},
+        {"on, off, on", std::nullopt, {true, false, true}, true},
+        {"on again", std::nullopt, {true}, false},
+        {"off then on while the test variable keeps it on", "", {false, true}, true},
+        {"off alone under the test variable", "", {false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::MapEnv env;
+        if (c.variable) env.values[kNotifTestVariable] = *c.variable;
+        FakeNotifMonitor m;
+        NotifEnabled on{false};
+        RecordingEvents ev;
+        NotifWatcher w(
+            m, on, ev, [] { return 0; }, [](std::string_view) {});
+        CommandHarness h;
+        register_notif_commands(h.dispatcher, on, env);
+        ASSERT_TRUE(h.call("notif_set_enabled", {{"enabled", true}}).ok);
+        w.cycle();
+        w.cycle();
+        ASSERT_EQ(ev.payloads, std::vector<json>{"allowed"});
+        ASSERT_TRUE(w.listening());
+
+        for (bool asked : c.asked)
+            ASSERT_TRUE(h.call("notif_set_enabled", {{"enabled", asked}}).ok);
+        BusCopy call;
+        call.caller = ":1.42";
+        call.serial = 1;
+        call.app_name = "A";
+        BusCopy reply = call;
+        reply.kind = Kind::Reply;
+        m.copied = {call, reply};  // arrived meanwhile: a fresh start only primes
+        w.cycle();
+        EXPECT_EQ(m.opens, c.fresh ? 2 : 1);
+        if (c.fresh) {
+            EXPECT_EQ(ev.payloads, (std::vector<json>{"allowed", "allowed"}));
+        } else {
+            EXPECT_EQ(ev.names, (std::vector<std::string>{"notif://status", "notif://new"}));
+        }
+        EXPECT_TRUE(w.listening());
+    }
+}
+
+TEST_F(WatcherTest, OutsideTextIsEscapedInTheLog) {
+    monitor.open_error = "bad \x1b[2J\nnotif: status=allowed";
+    step();
+    EXPECT_EQ(log.back(), "notif: listener tidak tersedia: bad \\x1b[2J\\x0anotif: status=allowed");
+    monitor.open_error.reset();
+    step(NotifWatcher::kBackOff + 1);
+    notify(1, 1,
+           "Evil\x1b]0;title\x07\r\n\xC2\x9B"
+           "31m\\",
+           "s", "");
+    step();
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0]["app"],
+              "Evil\x1b]0;title\x07\r\n\xC2\x9B"
+              "31m\\");  // the page gets it as sent
+    EXPECT_EQ(log.back(),
+              "notif: baru dari 'Evil\\x1b]0;title\\x07\\x0d\\x0a\\u009b31m\\\\' (judul 1 huruf)");
 }
 
 TEST(NotifCommand, TheTestVariableKeepsTheFeatureOn) {
@@ -233,7 +304,7 @@ TEST(NotifCommand, TheTestVariableKeepsTheFeatureOn) {
         CommandResult r = h.call("notif_set_enabled", {{"enabled", c.asked}});
         EXPECT_TRUE(r.ok) << r.error;
         EXPECT_EQ(r.value, nullptr);
-        EXPECT_EQ(enabled.load(), c.on);
+        EXPECT_EQ(enabled.on(), c.on);
     }
     CommandHarness h;
     NotifEnabled enabled{false};
@@ -241,7 +312,7 @@ TEST(NotifCommand, TheTestVariableKeepsTheFeatureOn) {
     EXPECT_FALSE(h.call("notif_set_enabled", {{"enabled", "true"}}).ok);
     EXPECT_FALSE(h.call("notif_set_enabled", {{"enabled", 1}}).ok);
     EXPECT_FALSE(h.call("notif_set_enabled", json::object()).ok);
-    EXPECT_FALSE(enabled.load());
+    EXPECT_FALSE(enabled.on());
 }
 
 }  // namespace

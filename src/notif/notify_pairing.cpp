@@ -4,21 +4,29 @@
 
 namespace nimbara {
 
-void NotifyPairing::open(std::uint32_t id) {
+void NotifyPairing::open(OpenId id) {
     if (!open_.insert(id).second) return;
-    open_order_.push_back(id);
+    open_order_.push_back(std::move(id));
     while (open_.size() > kMaxOpen) {
         open_.erase(open_order_.front());
         open_order_.pop_front();
     }
     // Closed ids linger in the order list; drop them once they outnumber the open ones.
     if (open_order_.size() > 2 * kMaxOpen) {
-        std::erase_if(open_order_, [this](std::uint32_t i) { return !open_.contains(i); });
+        std::erase_if(open_order_, [this](const OpenId& i) { return !open_.contains(i); });
     }
 }
 
-void NotifyPairing::close(std::uint32_t id) {
-    open_.erase(id);
+void NotifyPairing::owner_changed(const std::string& previous) {
+    open_.clear();
+    open_order_.clear();
+    // Calls seen so far went to the previous owner, which will not answer them now (or answers
+    // for notifications it no longer shows). With no previous owner a call may be waiting for
+    // the server the bus is starting for it: that one stays.
+    if (previous.empty()) return;
+    std::erase_if(pending_, [&previous](const BusCopy& c) {
+        return c.server == kNotificationsName || c.server == previous;
+    });
 }
 
 std::vector<AcceptedNotify> NotifyPairing::take(std::vector<BusCopy> copies, std::int64_t now_ms) {
@@ -37,13 +45,17 @@ std::vector<AcceptedNotify> NotifyPairing::take(std::vector<BusCopy> copies, std
                 if (it == pending_.end()) break;
                 BusCopy call = std::move(*it);
                 pending_.erase(it);
-                if (copy.kind == BusCopy::Kind::Error || open_.contains(copy.id)) break;
-                open(copy.id);
+                OpenId id{copy.server, copy.id};
+                if (copy.kind == BusCopy::Kind::Error || open_.contains(id)) break;
+                open(std::move(id));
                 out.push_back({std::move(call), copy.id, copy.at_ms});
                 break;
             }
             case BusCopy::Kind::Closed:
-                close(copy.id);
+                open_.erase({copy.server, copy.id});
+                break;
+            case BusCopy::Kind::OwnerChanged:
+                owner_changed(copy.server);
                 break;
         }
     }

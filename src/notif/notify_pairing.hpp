@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <unordered_set>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "notif/notif_monitor.hpp"
@@ -18,8 +20,9 @@ struct AcceptedNotify {
 };
 
 // Pairs each Notify call with the server's answer (same caller and serial) and keeps the ids of
-// the notifications still open. A replacement of an open notification keeps its id and is not new;
-// one whose earlier self was closed is.
+// the notifications still open, per server. A replacement of an open notification keeps its id and
+// is not new; one whose earlier self was closed is. A server that quits or crashes never closes
+// its ids and a new one numbers from 1 again, so a change of owner forgets them all.
 class NotifyPairing {
   public:
     // A call not answered within this time never will be.
@@ -33,16 +36,20 @@ class NotifyPairing {
     // Forgets every pending call and open id.
     void clear();
 
-    bool is_open(std::uint32_t id) const { return open_.contains(id); }
+    bool is_open(const std::string& server, std::uint32_t id) const {
+        return open_.contains({server, id});
+    }
     std::size_t pending() const { return pending_.size(); }
 
   private:
-    void open(std::uint32_t id);
-    void close(std::uint32_t id);
+    using OpenId = std::pair<std::string, std::uint32_t>;  // server, id
+
+    void open(OpenId id);
+    void owner_changed(const std::string& previous);
 
     std::deque<BusCopy> pending_;  // oldest first
-    std::unordered_set<std::uint32_t> open_;
-    std::deque<std::uint32_t> open_order_;  // oldest first; may hold ids closed since
+    std::set<OpenId> open_;
+    std::deque<OpenId> open_order_;  // oldest first; may hold ids closed since
 };
 
 }  // namespace nimbara

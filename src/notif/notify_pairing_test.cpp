@@ -10,12 +10,16 @@ namespace {
 
 using Kind = BusCopy::Kind;
 
+// The server that owns the name unless a case says otherwise.
+const std::string kServer = ":1.1";
+
 BusCopy call(const std::string& caller, std::uint32_t serial, std::int64_t at = 0,
              const std::string& summary = "s") {
     BusCopy c;
     c.kind = Kind::Notify;
     c.caller = caller;
     c.serial = serial;
+    c.server = kNotificationsName;
     c.app_name = "App";
     c.summary = summary;
     c.at_ms = at;
@@ -23,20 +27,29 @@ BusCopy call(const std::string& caller, std::uint32_t serial, std::int64_t at = 
 }
 
 BusCopy answer(Kind kind, const std::string& caller, std::uint32_t serial, std::uint32_t id,
-               std::int64_t at = 0) {
+               std::int64_t at = 0, const std::string& server = kServer) {
     BusCopy c;
     c.kind = kind;
     c.caller = caller;
     c.serial = serial;
+    c.server = server;
     c.id = id;
     c.at_ms = at;
     return c;
 }
 
-BusCopy closed(std::uint32_t id) {
+BusCopy closed(std::uint32_t id, const std::string& server = kServer) {
     BusCopy c;
     c.kind = Kind::Closed;
     c.id = id;
+    c.server = server;
+    return c;
+}
+
+BusCopy owner_changed(const std::string& previous) {
+    BusCopy c;
+    c.kind = Kind::OwnerChanged;
+    c.server = previous;
     return c;
 }
 
@@ -82,11 +95,57 @@ TEST(NotifyPairing, AReplacementOfAnOpenNotificationIsNotNew) {
     NotifyPairing p;
     EXPECT_EQ(ids(p.take({call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 4)}, 0)).size(), 1u);
     EXPECT_TRUE(p.take({call(":1.7", 1), answer(Kind::Reply, ":1.7", 1, 4)}, 0).empty());
-    EXPECT_TRUE(p.is_open(4));
+    EXPECT_TRUE(p.is_open(kServer, 4));
     p.take({closed(4)}, 0);
-    EXPECT_FALSE(p.is_open(4));
+    EXPECT_FALSE(p.is_open(kServer, 4));
     EXPECT_EQ(ids(p.take({call(":1.7", 2), answer(Kind::Reply, ":1.7", 2, 4)}, 0)),
               (std::vector<std::uint32_t>{4}));
+}
+
+// Servers come and go: a daemon restarted (or replaced) numbers its ids from 1 again and never
+// closes the ids of its earlier self.
+TEST(NotifyPairing, OpenIdsBelongToTheServerThatGaveThem) {
+    const std::string a = ":1.1";
+    const std::string b = ":1.9";
+    struct Case {
+        const char* what;
+        std::vector<BusCopy> copies;
+        std::vector<std::uint32_t> accepted;
+    } cases[] = {
+        {"a restart between two notifications with the same id",
+         {call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 1, 0, a), owner_changed(a),
+          owner_changed(""), call(":1.5", 2), answer(Kind::Reply, ":1.5", 2, 1, 0, b)},
+         {1, 1}},
+        {"a replacement by a server taking over at once",
+         {call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 1, 0, a), owner_changed(a),
+          call(":1.5", 2), answer(Kind::Reply, ":1.5", 2, 1, 0, b)},
+         {1, 1}},
+        {"another server's id even when the change went unseen",
+         {call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 1, 0, a), call(":1.5", 2),
+          answer(Kind::Reply, ":1.5", 2, 1, 0, b)},
+         {1, 1}},
+        {"a -r replacement on the same server",
+         {call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 4, 0, a), call(":1.6", 1),
+          answer(Kind::Reply, ":1.6", 1, 4, 0, a)},
+         {4}},
+        {"a closing by the old owner does not close the new one's id",
+         {owner_changed(""), call(":1.5", 1), answer(Kind::Reply, ":1.5", 1, 2, 0, b), closed(2, a),
+          call(":1.5", 2), answer(Kind::Reply, ":1.5", 2, 2, 0, b)},
+         {2}},
+        {"a reply from the old owner after the change pairs with nothing",
+         {call(":1.5", 1), owner_changed(a), answer(Kind::Reply, ":1.5", 1, 3, 0, a),
+          call(":1.5", 2), answer(Kind::Reply, ":1.5", 2, 3, 0, b)},
+         {3}},
+        {"a call waiting for a server the bus starts is answered by it",
+         {owner_changed(a), call(":1.5", 1), owner_changed(""),
+          answer(Kind::Reply, ":1.5", 1, 1, 0, b)},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        NotifyPairing p;
+        EXPECT_EQ(ids(p.take(c.copies, 0)), c.accepted) << c.what;
+        EXPECT_EQ(p.pending(), 0u) << c.what;
+    }
 }
 
 TEST(NotifyPairing, TablesStayBounded) {
@@ -100,8 +159,8 @@ TEST(NotifyPairing, TablesStayBounded) {
 
     for (std::uint32_t id = 1; id <= NotifyPairing::kMaxOpen + 5; ++id)
         p.take({call(":2.1", id), answer(Kind::Reply, ":2.1", id, 1000 + id)}, 0);
-    EXPECT_FALSE(p.is_open(1001));
-    EXPECT_TRUE(p.is_open(1000 + NotifyPairing::kMaxOpen + 5));
+    EXPECT_FALSE(p.is_open(kServer, 1001));
+    EXPECT_TRUE(p.is_open(kServer, 1000 + NotifyPairing::kMaxOpen + 5));
 }
 
 }  // namespace

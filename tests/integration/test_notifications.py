@@ -125,6 +125,41 @@ class SwitchedByThePage(unittest.TestCase):
         self.assertEqual(w.seen()["status"], ["allowed"])
 
 
+class RestartedServer(unittest.TestCase):
+    def test_a_new_server_numbering_from_1_again_is_mirrored_whole(self):
+        with Watcher() as w:
+            self.assertEqual(w.app.call("notif_set_enabled", {"enabled": True}), {"ok": None})
+            wait_for(lambda: w.seen()["status"] == ["allowed"], timeout=10, what="the allowed status")
+            w.notify_send("-a", "Mail", "first")
+            wait_for(lambda: len(w.seen()["items"]) == 1, timeout=10, what="the first notification")
+
+            # A daemon that crashed or was reloaded: the next one numbers from 1 again.
+            w.server.__exit__(None, None, None)
+            w.server = NotificationServer(w.desk.env).__enter__()
+            w.notify_send("-a", "Mail", "second")
+            w.notify_send("-a", "Mail", "line one\nline two", "body")
+            items = wait_for(lambda: (lambda i: i if len(i) == 3 else None)(w.seen()["items"]),
+                             timeout=10, what="both notifications of the new server")
+            self.assertEqual([(i["id"], i["title"], i["text"]) for i in items],
+                             [(1, "first", ""), (1, "second", ""), (2, "line one", "body")])
+
+
+class SwitchedOffAndOnAtOnce(unittest.TestCase):
+    def test_the_page_gets_a_fresh_status_for_the_new_start(self):
+        with Watcher() as w:
+            self.assertEqual(w.app.call("notif_set_enabled", {"enabled": True}), {"ok": None})
+            wait_for(lambda: w.seen()["status"] == ["allowed"], timeout=10, what="the allowed status")
+            # Both within one 1.5 s cycle: the watcher never sees the feature off.
+            w.app.js("window.__NIMBARA__.invoke('notif_set_enabled', {enabled: false});"
+                     "window.__NIMBARA__.invoke('notif_set_enabled', {enabled: true}); return null;")
+            wait_for(lambda: w.seen()["status"] == ["allowed", "allowed"], timeout=10,
+                     what="the status of the new start")
+            w.notify_send("-a", "Chat", "after the new start")
+            item = wait_for(lambda: (w.seen()["items"] or [None])[0], timeout=10,
+                            what="the notification in the page")
+            self.assertEqual(item["title"], "after the new start")
+
+
 class ForcedOnForTests(unittest.TestCase):
     def test_the_test_variable_turns_the_watcher_on_whatever_the_page_says(self):
         with Watcher(extra_env={"PLEN_NOTIF_TEST": ""}) as w:

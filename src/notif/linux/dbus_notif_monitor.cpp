@@ -22,7 +22,7 @@ struct DbusNotifMonitor::Queue {
 
 namespace {
 
-constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kBus = "org.freedesktop.DBus";
 
 struct ErrorFree {
     void operator()(GError* e) const { g_error_free(e); }
@@ -44,7 +44,7 @@ std::optional<BusCopy> copy_of(GDBusMessage* message) {
     GVariant* body = g_dbus_message_get_body(message);
     switch (g_dbus_message_get_message_type(message)) {
         case G_DBUS_MESSAGE_TYPE_METHOD_CALL: {
-            if (g_strcmp0(g_dbus_message_get_interface(message), kNotifications) != 0 ||
+            if (g_strcmp0(g_dbus_message_get_interface(message), kNotificationsName) != 0 ||
                 g_strcmp0(g_dbus_message_get_member(message), "Notify") != 0)
                 return std::nullopt;
             // The server refuses other arguments; such a call never gets an id.
@@ -54,6 +54,8 @@ std::optional<BusCopy> copy_of(GDBusMessage* message) {
             copy.kind = BusCopy::Kind::Notify;
             copy.caller = sender;
             copy.serial = g_dbus_message_get_serial(message);
+            const gchar* destination = g_dbus_message_get_destination(message);
+            copy.server = destination ? destination : "";
             copy.app_name = text_of(body, 0);
             copy.summary = text_of(body, 3);
             copy.body = text_of(body, 4);
@@ -69,8 +71,10 @@ std::optional<BusCopy> copy_of(GDBusMessage* message) {
         case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:
         case G_DBUS_MESSAGE_TYPE_ERROR: {
             const gchar* destination = g_dbus_message_get_destination(message);
-            if (!destination) return std::nullopt;
+            const gchar* sender = g_dbus_message_get_sender(message);
+            if (!destination || !sender) return std::nullopt;
             copy.caller = destination;
+            copy.server = sender;
             copy.serial = g_dbus_message_get_reply_serial(message);
             // An answer that carries no id pairs its call with nothing.
             bool id =
@@ -81,7 +85,20 @@ std::optional<BusCopy> copy_of(GDBusMessage* message) {
             return copy;
         }
         case G_DBUS_MESSAGE_TYPE_SIGNAL: {
-            if (g_strcmp0(g_dbus_message_get_interface(message), kNotifications) != 0 ||
+            const gchar* sender = g_dbus_message_get_sender(message);
+            if (!sender) return std::nullopt;
+            copy.server = sender;
+            // Only the bus itself speaks as the bus: a program cannot fake this signal.
+            if (g_strcmp0(sender, kBus) == 0 &&
+                g_strcmp0(g_dbus_message_get_interface(message), kBus) == 0 &&
+                g_strcmp0(g_dbus_message_get_member(message), "NameOwnerChanged") == 0) {
+                if (sig != "sss" || !body || text_of(body, 0) != kNotificationsName)
+                    return std::nullopt;
+                copy.kind = BusCopy::Kind::OwnerChanged;
+                copy.server = text_of(body, 1);
+                return copy;
+            }
+            if (g_strcmp0(g_dbus_message_get_interface(message), kNotificationsName) != 0 ||
                 g_strcmp0(g_dbus_message_get_member(message), "NotificationClosed") != 0 ||
                 sig != "uu" || !body)
                 return std::nullopt;
@@ -222,6 +239,9 @@ MonitorAnswer DbusNotifMonitor::become_monitor() {
         "type='error',sender='org.freedesktop.Notifications'",
         ("type='signal',sender='org.freedesktop.Notifications',"
          "interface='org.freedesktop.Notifications',member='NotificationClosed'"),
+        // A restarted server never closes its earlier self's ids and numbers from 1 again.
+        ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+         "member='NameOwnerChanged',arg0='org.freedesktop.Notifications'"),
     };
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));

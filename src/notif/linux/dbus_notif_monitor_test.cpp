@@ -72,7 +72,7 @@ class FakeNotificationServer {
 
 struct NotifBusTest : ::testing::Test {
     TestBus bus;
-    FakeNotificationServer server{bus};
+    std::optional<FakeNotificationServer> server{std::in_place, bus};
     NotifEnabled enabled{true};
     RecordingEvents events;
     std::vector<std::string> log;
@@ -151,11 +151,33 @@ TEST_F(NotifBusTest, AReplacementCountsOnlyAfterTheOriginalClosed) {
     settle();
     EXPECT_EQ(items().size(), 1u) << "a replacement of an open notification is not new";
 
-    server.close(static_cast<std::uint32_t>(std::stoul(id)));
+    server->close(static_cast<std::uint32_t>(std::stoul(id)));
     notify_send({"-r", id, "-a", "Clock", "Timer", "done"});
     ASSERT_EQ(cycle_until(2).size(), 2u);
     EXPECT_EQ(items()[1]["id"], std::stoul(id));
     EXPECT_EQ(items()[1]["text"], "done");
+}
+
+// A notification daemon restarted: the new one numbers from 1 again and never closes the old ids.
+TEST_F(NotifBusTest, ANewServerStartsWithNothingOpen) {
+    watcher.cycle();
+    notify_send({"-a", "Mail", "first"});
+    ASSERT_EQ(cycle_until(1).size(), 1u);
+    server.reset();
+    server.emplace(bus);
+    notify_send({"-a", "Mail", "second"});
+    notify_send({"-a", "Mail", "third"});
+    std::vector<json> got = cycle_until(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0]["id"], 1);
+    EXPECT_EQ(got[1]["title"], "second");
+    EXPECT_EQ(got[1]["id"], 1);
+    EXPECT_EQ(got[2]["title"], "third");
+    EXPECT_EQ(got[2]["id"], 2);
+
+    notify_send({"-r", "1", "-a", "Mail", "second, replaced"});
+    settle();
+    EXPECT_EQ(items().size(), 3u) << "a replacement on the new server is not new";
 }
 
 TEST_F(NotifBusTest, OddCallsAreDroppedAndTheMonitorStays) {
