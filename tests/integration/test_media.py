@@ -149,6 +149,18 @@ class Media(unittest.TestCase):
         self.assertIn("artist_name=Ana", asked[-1]["target"])
         self.assertIn(["Accept", "application/json"], asked[-1]["headers"])
 
+    def test_d_the_player_name_is_its_identity_whole_else_the_bus_name(self):
+        # A display name is shown as the player gives it, dots and all.
+        cases = [("box", "Music Box 4.3", "Music Box 4.3"), ("org.example.tunes.instance7", "", "Tunes")]
+        for bus_name, identity, shown in cases:
+            with self.subTest(identity=identity), FakePlayer(self.desk.env, bus_name) as player:
+                title = "Lagu " + bus_name
+                player.set({"status": "Playing", "identity": identity, "metadata": metadata(title)})
+                song = wait_for(lambda: next((e for e in self.events() if e["title"] == title), None),
+                                timeout=10, what="the song in a media://update event")
+                self.assertEqual(song["app"], shown)
+                self.assertEqual(self.app.call("get_media")["ok"]["app"], shown)
+
 
 if __name__ == "__main__":
     unittest.main()

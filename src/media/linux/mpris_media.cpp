@@ -53,7 +53,8 @@ class MprisSession final : public MediaSession {
         std::string app;
         if (identity && g_variant_is_of_type(identity.get(), G_VARIANT_TYPE_STRING))
             app = g_variant_get_string(identity.get(), nullptr);
-        p.app = app_name_from_id(app.empty() ? bus_name_app(*shown) : app);
+        // Identity is a display name ("Music Box 4.3"): only the bus name is an id to shorten.
+        p.app = app.empty() ? app_name_from_id(bus_name_app(*shown)) : app;
 
         for (const PlayerStatus& s : statuses)
             if (s.name == *shown) p.playing = s.status == "Playing";

@@ -136,7 +136,15 @@ TEST_F(MprisTest, MistypedMetadataReadsEmpty) {
         {"status exactly", {{"status", "Playing"}}, "playing", true},
         {"status in lower case", {{"status", "playing"}}, "playing", false},
         {"app from the bus name", {{"identity", ""}}, "app", "Vlc"},
-        {"app from the identity", {{"identity", "\u00dftream player"}}, "app", "SStream player"},
+        {"app is the identity as it stands",
+         {{"identity", "Music Box 4.3"}},
+         "app",
+         "Music Box 4.3"},
+        {"an identity with a dot", {{"identity", "Dr. Sound"}}, "app", "Dr. Sound"},
+        {"an identity in lower case",
+         {{"identity", "\u00dftream player"}},
+         "app",
+         "\u00dftream player"},
         {"Metadata as text", {{"metadata", {"s", "Song"}}}, "hasSession", false},
     };
     for (const Case& c : cases) {
