@@ -32,6 +32,13 @@ std::optional<ClipboardReadPacer::Clock::time_point> ClipboardReadPacer::due() c
 
 void ClipboardReadPacer::read_at(Clock::time_point now) {
     pending_ = false;
+    ++tries_;
+    last_read_ = now;
+}
+
+void ClipboardReadPacer::failed(Clock::time_point now) {
+    if (tries_ >= kMaxTries) return;
+    pending_ = true;
     last_read_ = now;
 }
 

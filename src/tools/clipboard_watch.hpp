@@ -14,6 +14,13 @@ inline constexpr std::size_t kMaxClipBytes = 19'999;
 // failed or the content is not for the history (no owner, no text, too big, a secret).
 using ClipRead = std::optional<std::string>;
 
+// One read of the clipboard as the watcher sees it. `failed` when the owner did not answer in time
+// or its answer could not be read: the same copy is worth another read.
+struct ClipboardRead {
+    ClipRead text;
+    bool failed = false;
+};
+
 // Decides which reads become "clip://new". Only an emitted text becomes the last text, so a skipped
 // copy in between never makes the same text count as new.
 class ClipboardHistoryFilter {
@@ -32,19 +39,29 @@ class ClipboardHistoryFilter {
 };
 
 // Spaces reads out: a change is read at once, then at most one read per gap; a change inside the
-// gap is read at its end, so a burst of copies ends with its newest one read.
+// gap is read at its end, so a burst of copies ends with its newest one read. A read that failed
+// leaves the change pending: it is read again one gap after the failure (a busy program may answer
+// by then), at most kMaxTries reads per change of owner; a newer change starts its own count.
 class ClipboardReadPacer {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kGap{700};
+    static constexpr int kMaxTries = 3;
 
-    void changed() { pending_ = true; }
+    void changed() {
+        pending_ = true;
+        tries_ = 0;
+    }
     // When the pending read may run; nothing when no change waits.
     std::optional<Clock::time_point> due() const;
+    // A read starts.
     void read_at(Clock::time_point now);
+    // The read that started last has failed, seen at `now`.
+    void failed(Clock::time_point now);
 
   private:
     bool pending_ = false;
+    int tries_ = 0;
     std::optional<Clock::time_point> last_read_;
 };
 

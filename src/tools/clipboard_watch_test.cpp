@@ -71,5 +71,37 @@ TEST(ClipboardReadPacer, ReadsAtOnceThenAtMostOncePerGap) {
     EXPECT_LE(*pacer.due(), t0 + 5s);
 }
 
+TEST(ClipboardReadPacer, AFailedReadIsTriedAgainAfterAGapAtMostThreeTimesPerChange) {
+    using C = ClipboardReadPacer::Clock;
+    ClipboardReadPacer pacer;
+    C::time_point t = C::now();
+    pacer.changed();
+    for (int attempt = 1; attempt <= ClipboardReadPacer::kMaxTries; ++attempt) {
+        ASSERT_TRUE(pacer.due()) << "attempt " << attempt;
+        t = std::max(t, *pacer.due());
+        pacer.read_at(t);
+        t += 1s;  // the owner's second of silence
+        pacer.failed(t);
+        if (attempt < ClipboardReadPacer::kMaxTries)
+            EXPECT_EQ(pacer.due(), t + 700ms) << "one gap after the failure, not after the start";
+    }
+    EXPECT_FALSE(pacer.due()) << "given up after three reads";
+
+    // A newer owner has its own three reads; a success leaves nothing pending.
+    pacer.changed();
+    ASSERT_TRUE(pacer.due());
+    pacer.read_at(t + 5s);
+    pacer.failed(t + 6s);
+    pacer.changed();  // replaced while its retry waits
+    EXPECT_EQ(pacer.due(), t + 6s + 700ms);
+    pacer.read_at(t + 7s);
+    pacer.failed(t + 8s);
+    pacer.read_at(t + 9s);
+    pacer.failed(t + 10s);
+    EXPECT_TRUE(pacer.due()) << "the count restarted with the newer owner";
+    pacer.read_at(t + 11s);
+    EXPECT_FALSE(pacer.due());
+}
+
 }  // namespace
 }  // namespace nimbara

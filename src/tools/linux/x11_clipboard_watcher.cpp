@@ -62,7 +62,8 @@ struct X11ClipboardReader::Connection {
     std::uint8_t fixes_event = 0;
     bool watching = false;
     bool changed = false;
-    bool owner_silent = false;  // the last conversion got no answer in time
+    // The last conversion got no answer in time, or its answer could not be read.
+    bool failed = false;
 
     ~Connection() {
         if (c) xcb_disconnect(c);
@@ -135,19 +136,26 @@ struct X11ClipboardReader::Connection {
                 continue;
             }
             if (Clock::now() >= deadline) {
-                owner_silent = true;
+                failed = true;
                 return std::nullopt;
             }
             pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
             ::poll(&p, 1, ms_until(deadline));
         }
-        if (!answer || answer->property == XCB_NONE) return std::nullopt;
+        if (!answer) {
+            failed = true;  // the connection broke
+            return std::nullopt;
+        }
+        if (answer->property == XCB_NONE) return std::nullopt;  // refused: nothing to try again
         XPtr<xcb_get_property_reply_t> r(
             xcb_get_property_reply(c,
                                    xcb_get_property(c, 0, window, atoms[Transfer],
                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, kReadUnits),
                                    nullptr));
-        if (!r) return std::nullopt;
+        if (!r) {
+            failed = true;
+            return std::nullopt;
+        }
         // An incremental transfer is never started: the property is left alone, so the owner
         // waits for nothing and sends nothing.
         if (r->type == atoms[Incr]) return std::nullopt;
@@ -157,15 +165,24 @@ struct X11ClipboardReader::Connection {
         return Property{r->type, std::string(data, data + xcb_get_property_value_length(r.get()))};
     }
 
-    ClipRead read() {
+    ClipboardRead read() {
+        failed = false;
+        ClipRead text = read_text();
+        return {std::move(text), failed};
+    }
+
+    ClipRead read_text() {
         XPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
             c, xcb_get_selection_owner(c, atoms[Clipboard]), nullptr));
-        if (!owner || owner->owner == XCB_NONE) return std::nullopt;
+        if (!owner) {
+            failed = true;
+            return std::nullopt;
+        }
+        if (owner->owner == XCB_NONE) return std::nullopt;
 
         // An owner that does not answer costs one wait, not one per target.
-        owner_silent = false;
         auto targets = convert(atoms[Targets]);
-        if (owner_silent) return std::nullopt;
+        if (failed) return std::nullopt;
         bool offers_text = true;
         if (targets && targets->type == XCB_ATOM_ATOM) {
             std::vector<xcb_atom_t> list(targets->bytes.size() / sizeof(xcb_atom_t));
@@ -176,13 +193,13 @@ struct X11ClipboardReader::Connection {
             // Password managers mark what they copy; a secret must not land in the history.
             if (offers(atoms[PasswordHint])) {
                 auto hint = convert(atoms[PasswordHint]);
-                if (owner_silent || (hint && hint->bytes == "secret")) return std::nullopt;
+                if (failed || (hint && hint->bytes == "secret")) return std::nullopt;
             }
             offers_text = offers(atoms[Utf8String]) || offers(XCB_ATOM_STRING);
         }
         if (!offers_text) return std::nullopt;
         if (auto text = convert(atoms[Utf8String])) return std::move(text->bytes);
-        if (owner_silent) return std::nullopt;
+        if (failed) return std::nullopt;
         if (auto text = convert(XCB_ATOM_STRING)) return latin1_to_utf8(text->bytes);
         return std::nullopt;
     }
@@ -209,8 +226,8 @@ bool X11ClipboardReader::take_changes() {
     return std::exchange(x_->changed, false);
 }
 
-ClipRead X11ClipboardReader::read() {
-    if (!usable()) return std::nullopt;
+ClipboardRead X11ClipboardReader::read() {
+    if (!usable()) return {std::nullopt, true};
     return x_->read();
 }
 
@@ -223,7 +240,7 @@ void run_clipboard_watcher(EventSink& events, const std::string& display,
         X11ClipboardReader x(display);
         ClipboardReadPacer pacer;
         if (x.usable() && !filter) {
-            filter.emplace(x.read());  // what is there at start is known, not new
+            filter.emplace(x.read().text);  // what is there at start is known, not new
             pacer.read_at(Clock::now());
         } else if (x.usable()) {
             pacer.changed();  // it may have changed while the connection was down
@@ -233,7 +250,9 @@ void run_clipboard_watcher(EventSink& events, const std::string& display,
             std::optional<Clock::time_point> due = pacer.due();
             if (due && *due <= Clock::now()) {
                 pacer.read_at(Clock::now());
-                if (auto text = filter->next(x.read()))
+                ClipboardRead read = x.read();
+                if (read.failed) pacer.failed(Clock::now());
+                if (auto text = filter->next(read.text))
                     (void)events.emit(event::kClipNew, *text);  // a failed emit is not retried
                 continue;
             }

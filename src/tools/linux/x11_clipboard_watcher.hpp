@@ -25,18 +25,20 @@ class X11ClipboardReader {
     int fd() const;
     // Handles what has arrived; true when the owner changed since the last call.
     bool take_changes();
-    // The text offered now, as UTF-8 bytes. Nothing when there is no owner, it refuses or stays
-    // silent for a second, offers no text, offers 20,000 bytes or more, or marks it as a secret.
-    ClipRead read();
+    // The text offered now, as UTF-8 bytes. Nothing when there is no owner, it refuses, offers no
+    // text, offers 20,000 bytes or more, or marks it as a secret; nothing and failed when it stays
+    // silent for a second or its answer cannot be read.
+    ClipboardRead read();
 
   private:
     struct Connection;
     std::unique_ptr<Connection> x_;
 };
 
-// The watcher's body: reads the clipboard when it changes (paced by ClipboardReadPacer) and emits
-// each new text as "clip://new". It reconnects at most every 2 s and runs until `stop` (for tests)
-// is set; without `stop` it never returns and sleeps in poll() while nothing is copied.
+// The watcher's body: reads the clipboard when it changes (paced by ClipboardReadPacer, which also
+// spaces the retries of failed reads) and emits each new text as "clip://new". It reconnects at
+// most every 2 s and runs until `stop` (for tests) is set; without `stop` it never returns and
+// sleeps in poll() while nothing is copied.
 void run_clipboard_watcher(EventSink& events, const std::string& display = "",
                            const std::atomic<bool>* stop = nullptr);
 

@@ -37,11 +37,13 @@ class ClipSink final : public EventSink {
     std::vector<std::string> texts_;
 };
 
-// A clipboard owner of our own: it offers the given targets, or answers nothing at all.
+// A clipboard owner of our own: it offers the given targets, or answers nothing at all. A busy one
+// answers nothing until `busy` has passed since it took the clipboard, then what was asked so far.
 class TestOwner {
   public:
-    TestOwner(const std::string& display, std::map<std::string, std::string> offers, bool silent)
-        : offers_(std::move(offers)), silent_(silent) {
+    TestOwner(const std::string& display, std::map<std::string, std::string> offers, bool silent,
+              std::chrono::milliseconds busy = 0ms)
+        : offers_(std::move(offers)), silent_(silent), busy_until_(Clock::now() + busy) {
         c_ = xcb_connect(display.c_str(), nullptr);
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         window_ = xcb_generate_id(c_);
@@ -57,13 +59,25 @@ class TestOwner {
         xcb_disconnect(c_);
     }
 
+    // How many times it was asked for its list of targets: one for every read the watcher tried.
+    int targets_asked() const { return targets_asked_; }
+
   private:
+    using Clock = std::chrono::steady_clock;
+
     void serve() {
         while (!stop_) {
+            if (Clock::now() < busy_until_) {
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
             xcb_generic_event_t* e = testing_x::next_event(c_);
             if (!e) continue;
-            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST && !silent_)
-                answer(*reinterpret_cast<xcb_selection_request_event_t*>(e));
+            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                if (r.target == testing_x::atom(c_, "TARGETS")) ++targets_asked_;
+                if (!silent_) answer(r);
+            }
             std::free(e);
         }
     }
@@ -95,6 +109,8 @@ class TestOwner {
 
     std::map<std::string, std::string> offers_;
     bool silent_;
+    Clock::time_point busy_until_;
+    std::atomic<int> targets_asked_{0};
     xcb_connection_t* c_;
     xcb_window_t window_;
     std::thread serve_;
@@ -194,6 +210,26 @@ TEST_F(ClipboardWatcherTest, SilentOwnersAndSecretsAreSkipped) {
     std::vector<std::string> want{"after the silent one", "offered with a hint that is no secret",
                                   "caf\xc3\xa9"};
     EXPECT_EQ(texts_once(want.size()), want);
+}
+
+// A program busy when it takes the clipboard answers after the watcher's second of waiting: the
+// copy is read again one gap later, and a program that never answers is given up after three reads.
+TEST_F(ClipboardWatcherTest, AFailedReadIsRetriedAndGivenUpAfterThreeTries) {
+    start_watching();
+    std::this_thread::sleep_for(500ms);
+    {
+        TestOwner late(server.display(), {{"UTF8_STRING", "answered after 1.3 s"}}, false, 1300ms);
+        EXPECT_EQ(texts_once(1), std::vector<std::string>{"answered after 1.3 s"});
+        std::this_thread::sleep_for(5s - 1300ms);
+    }
+    {
+        TestOwner silent(server.display(), {{"UTF8_STRING", "never sent"}}, true);
+        // Three reads of a second each, a gap after each failure, then long past a fourth.
+        std::this_thread::sleep_for(3 * 1000ms + 3 * ClipboardReadPacer::kGap + 1500ms);
+        EXPECT_EQ(silent.targets_asked(), 3);
+        copy("the next copy");
+    }
+    EXPECT_EQ(texts_once(2), (std::vector<std::string>{"answered after 1.3 s", "the next copy"}));
 }
 
 }  // namespace
