@@ -23,6 +23,14 @@ void CancelList::remove_all(std::string_view id) {
     std::erase(ids_, id);
 }
 
+HttpClient& chat_http_client() {
+    // Not the shared client: that one ends the process when it cannot be built, and a chat must
+    // only fail. Never destroyed, for the same reason as the shared one (callbacks during exit);
+    // an initialisation that throws is run again at the next call.
+    static HttpClient* client = new HttpClient(ClientConfig::from_process_environment());
+    return *client;
+}
+
 std::shared_ptr<ChatService> ChatService::create(CredentialStore& store, EventSink& events,
                                                  Executor& executor, ChatOptions options) {
     return std::shared_ptr<ChatService>(
@@ -56,6 +64,13 @@ void ChatService::run(const ChatRequest& request) {
     if (key && has_control_character(*key))
         return finish(request.id,
                       std::string(kConnectFailed) + "API key contains a control character");
+
+    HttpClient* client = nullptr;
+    try {
+        client = &options_.client();
+    } catch (const std::exception& e) {
+        return finish(request.id, std::string(e.what()));
+    }
 
     StreamRequest http = build_chat_request(request, base.value(), key);
     key.reset();
@@ -107,7 +122,7 @@ void ChatService::run(const ChatRequest& request) {
         }
         self->finish(stream->id, std::move(error));
     };
-    options_.client().post_stream(std::move(http), std::move(handlers));
+    client->post_stream(std::move(http), std::move(handlers));
 }
 
 void register_ai_commands(Dispatcher& dispatcher, const std::shared_ptr<ChatService>& chats,

@@ -30,9 +30,15 @@ class CancelList {
     std::vector<std::string> ids_;
 };
 
+// The client chats stream on, built at the first chat and kept for the life of the process. When
+// it cannot be built this throws std::runtime_error with the client's words, and the next call
+// tries again: a chat fails, the program goes on.
+HttpClient& chat_http_client();
+
 struct ChatOptions {
-    // Looked up when a chat starts, so the client is built only when first needed.
-    std::function<HttpClient&()> client = shared_http_client;
+    // Looked up when a chat starts, so the client is built only when first needed. May throw as
+    // chat_http_client does; the chat then ends with the exception's text.
+    std::function<HttpClient&()> client = chat_http_client;
     std::chrono::milliseconds connect_timeout{15'000};
 };
 

@@ -269,6 +269,31 @@ TEST_F(ChatTest, ConnectionFailuresAreReported) {
     EXPECT_EQ(error.find("127.0.0.1:1"), std::string::npos) << "the address stays out of it";
 }
 
+// libcurl or its thread could not be set up: that chat ends with the client's words, the next one
+// asks for the client again and streams.
+TEST_F(ChatTest, AClientThatCannotBeBuiltFailsOnlyTheChat) {
+    key("openai", "sk");
+    fake.route({{"path", "/v1/chat/completions"},
+                {"sse", sse({{{"raw", openai_line("ok")}}, {{"raw", "data: [DONE]\n"}}})}});
+    int asked = 0;
+    auto flaky = ChatService::create(store, events, pool,
+                                     {[&]() -> HttpClient& {
+                                          if (++asked == 1)
+                                              throw std::runtime_error("curl_multi_init failed");
+                                          return *client;
+                                      },
+                                      2000ms});
+    flaky->start({"no-client", "openai", kOpenAiBase, "m", "sys", {{"user", "hi"}}});
+    EXPECT_EQ(error_of(events.wait_done("no-client")), "curl_multi_init failed");
+    flaky->start({"no-key", "mistral", kOpenAiBase, "m", "sys", {{"user", "hi"}}});
+    EXPECT_EQ(error_of(events.wait_done("no-key")), "API key belum diisi. Buka Pengaturan > AI.");
+    EXPECT_EQ(asked, 1) << "the key is looked at before the client";
+    flaky->start({"next", "openai", kOpenAiBase, "m", "sys", {{"user", "hi"}}});
+    auto got = events.wait_done("next");
+    EXPECT_EQ(texts(got), std::vector<std::string>{"ok"});
+    EXPECT_EQ(error_of(got), nullptr);
+}
+
 TEST_F(ChatTest, CancelEndsAGatedOrSilentStreamAndClosesIt) {
     key("openai", "sk");
     fake.route({{"path", "/gate/chat/completions"},
