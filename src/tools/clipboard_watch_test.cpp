@@ -82,8 +82,9 @@ TEST(ClipboardReadPacer, AFailedReadIsTriedAgainAfterAGapAtMostThreeTimesPerChan
         pacer.read_at(t);
         t += 1s;  // the owner's second of silence
         pacer.failed(t);
-        if (attempt < ClipboardReadPacer::kMaxTries)
+        if (attempt < ClipboardReadPacer::kMaxTries) {
             EXPECT_EQ(pacer.due(), t + 700ms) << "one gap after the failure, not after the start";
+        }
     }
     EXPECT_FALSE(pacer.due()) << "given up after three reads";
 
