@@ -222,6 +222,8 @@ TEST_F(ClipboardWatcherTest, AFailedReadIsRetriedAndGivenUpAfterThreeTries) {
         EXPECT_EQ(texts_once(1), std::vector<std::string>{"answered after 1.3 s"});
         std::this_thread::sleep_for(5s - 1300ms);
     }
+    // Its leaving is a change of owner too: let the watcher see it before the next owner comes.
+    std::this_thread::sleep_for(900ms);
     {
         TestOwner silent(server.display(), {{"UTF8_STRING", "never sent"}}, true);
         // Three reads of a second each, a gap after each failure, then long past a fourth.
