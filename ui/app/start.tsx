@@ -8,6 +8,7 @@ import { initFormats } from '../i18n/format';
 import { readLanguage, setPageLanguage } from '../i18n/language';
 import { defaultStorage, migrateStorageKeys } from '../state/migrate';
 import { installFeatures } from '../state/registry';
+import { flushWhenLeaving } from '../state/store';
 import { createSharedStores } from '../state/stores';
 import { appFeatures } from './features';
 
@@ -25,6 +26,7 @@ export function startPage(root: Element | null, options: StartOptions = {}): voi
   connectBridge(options.scope ?? globalThis);
   createSharedStores(storage);
   initFormats();
+  if (typeof window === 'object') flushWhenLeaving(window);
   if (root) {
     render(<App />, root);
     // Marks the first frame after the first render, so start-up can be measured from outside.

@@ -4,6 +4,7 @@
 import type { Msg } from '../host/contract';
 import { invokeSafe, invokeStrict, isDesktop } from '../host/bridge';
 import { randomId } from '../i18n/time';
+import { repeat } from '../kit/timers';
 import { dataStore, settingsStore } from '../state/stores';
 import type { AiSettings, ChatEntry } from './records';
 import { chatStore } from './store';
@@ -106,16 +107,16 @@ export const demoStep = { chars: 6, ms: 40 };
 /** Streams the demo answer into the chat the way the host would; ends early once the request is no longer followed. */
 export function demoChatStream(id: string): void {
   let at = 0;
-  const timer = setInterval(() => {
+  const stop = repeat(demoStep.ms, () => {
     if (chatStore.get().aiBusy !== id) {
-      clearInterval(timer);
+      stop();
       return;
     }
     appendChatDelta(id, demoAnswer.slice(at, at + demoStep.chars));
     at += demoStep.chars;
     if (at >= demoAnswer.length) {
-      clearInterval(timer);
+      stop();
       finishChat(id, null);
     }
-  }, demoStep.ms);
+  });
 }

@@ -1,6 +1,7 @@
 // The closed island: the mascot and one slot, chosen afresh whenever the focus
 // timer, the media record, the chosen slots or the rotation counter change.
 import { useEffect, useState } from 'preact/hooks';
+import { Contained } from '../kit/Contained';
 import { visibleInterval } from '../kit/pageVisibility';
 import { useMedia, useTimer } from '../state/live';
 import { useSettings } from '../state/stores';
@@ -45,6 +46,7 @@ export function ClosedSlots() {
     available: hasSlotWidget,
   });
   const Widget = slotWidget(id);
+  const Clock = slotWidget('clock');
 
   return (
     <>
@@ -53,8 +55,15 @@ export function ClosedSlots() {
       </span>
       <div class="slot-wrap">
         {/* Keyed by the slot id: a new slot plays its entry animation, the same one stays put. */}
+        {/* A slot that throws gives way to the clock, which never lacks what it shows. */}
         <div class="slot" key={id} data-slot={id}>
-          <NextEventContext.Provider value={nextEvent}>{Widget && <Widget />}</NextEventContext.Provider>
+          <NextEventContext.Provider value={nextEvent}>
+            {Widget && (
+              <Contained name={`slot ${id}`} fallback={() => Clock && <Clock />}>
+                <Widget />
+              </Contained>
+            )}
+          </NextEventContext.Provider>
         </div>
       </div>
     </>

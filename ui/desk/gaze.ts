@@ -1,5 +1,7 @@
 // Where the mascot looks: a shift of the pupils and a smaller one of the whole
 // face, towards the pointer, full once the pointer is 70 px away.
+import { after } from '../kit/timers';
+
 export interface Box {
   left: number;
   top: number;
@@ -43,39 +45,30 @@ export function gazeTransforms(g: Gaze): { pupils: string; face: string } {
   };
 }
 
-export interface BlinkTimers {
-  setTimeout(fn: () => void, ms: number): ReturnType<typeof setTimeout>;
-  clearTimeout(id: ReturnType<typeof setTimeout>): void;
-}
-
 /**
  * Blinks `el` at random intervals of 2.2 to 6.4 s, now and then twice in a
  * row. Answers the stop; a second blink already under way may still finish.
  */
-export function startBlinking(
-  el: Element,
-  random: () => number = Math.random,
-  timers: BlinkTimers = globalThis,
-): () => void {
-  let next: ReturnType<typeof setTimeout> | undefined;
-  let open: ReturnType<typeof setTimeout> | undefined;
+export function startBlinking(el: Element, random: () => number = Math.random): () => void {
+  let next: (() => void) | undefined;
+  let open: (() => void) | undefined;
   const schedule = () => {
-    next = timers.setTimeout(blink, 2200 + random() * 4200);
+    next = after(2200 + random() * 4200, blink);
   };
   const blink = () => {
     el.classList.add('blink');
-    open = timers.setTimeout(() => el.classList.remove('blink'), 140);
+    open = after(140, () => el.classList.remove('blink'));
     if (random() < 0.18) {
-      timers.setTimeout(() => {
+      after(260, () => {
         el.classList.add('blink');
-        timers.setTimeout(() => el.classList.remove('blink'), 120);
-      }, 260);
+        after(120, () => el.classList.remove('blink'));
+      });
     }
     schedule();
   };
   schedule();
   return () => {
-    if (next !== undefined) timers.clearTimeout(next);
-    if (open !== undefined) timers.clearTimeout(open);
+    next?.();
+    open?.();
   };
 }

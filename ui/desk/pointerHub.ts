@@ -3,6 +3,7 @@
 // the page's own pointer moves are known.
 import { isDesktop, listenPayload } from '../host/bridge';
 import type { CursorPos } from '../host/contract';
+import { contained, debugLog } from '../kit/debugLog';
 
 type Listener = (pos: CursorPos) => void;
 
@@ -11,14 +12,15 @@ const subscribers = new Set<{ cb: Listener }>();
 let last: CursorPos | null = null;
 let started = false;
 
+// One subscriber that throws must not stop the others' eyes or edges from following.
 function publish(pos: CursorPos): void {
   last = pos;
-  for (const entry of [...subscribers]) entry.cb(pos);
+  for (const entry of [...subscribers]) contained('cursor', () => entry.cb(pos));
 }
 
 function startListener(): void {
   if (isDesktop) {
-    listenPayload('cursor://pos', publish).catch((err: unknown) => console.warn('[listen cursor://pos]', err));
+    listenPayload('cursor://pos', publish).catch((err: unknown) => debugLog('listen cursor://pos', err));
   } else if (typeof window === 'object') {
     window.addEventListener('pointermove', (e) => publish({ x: e.clientX, y: e.clientY }), { passive: true });
   }
@@ -35,7 +37,10 @@ export function subscribeCursor(cb: Listener): () => void {
   }
   const entry = { cb };
   subscribers.add(entry);
-  if (last) cb(last);
+  if (last) {
+    const pos = last;
+    contained('cursor', () => cb(pos));
+  }
   return () => {
     subscribers.delete(entry);
   };

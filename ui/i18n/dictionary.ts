@@ -40,6 +40,10 @@ export const dictionary: Readonly<Record<string, string>> = {
   Pengaturan: 'Settings',
   'Cuaca saat ini': 'Current weather',
 
+  // A part that failed to render, a record that could not be saved.
+  'Bagian ini gagal dimuat.': 'This part failed to load.',
+  'Penyimpanan penuh: perubahan terakhir tidak tersimpan.': 'Storage is full: the latest changes were not saved.',
+
   // Weather conditions.
   Cerah: 'Clear',
   'Cerah berawan': 'Partly cloudy',

@@ -1,12 +1,21 @@
+import { after } from '../kit/timers';
 import type { Lang } from '../state/records';
+import { flushPendingWrites } from '../state/store';
 import { setSettings, settingsStore } from '../state/stores';
 
-/** Long enough for the 150 ms settings write to land before the reload. */
+/** The pause between the choice and the reload. */
 export const reloadDelayMs = 350;
 
-/** Stores the chosen language and reloads the page into it. */
+/**
+ * Stores the chosen language and reloads the page into it. Pending writes are
+ * written just before the reload, so a second choice made during the pause is
+ * the one the page comes back in.
+ */
 export function switchLanguage(lang: Lang, reload: () => void = () => location.reload()): void {
   if (settingsStore.get().lang === lang) return;
   setSettings({ lang });
-  setTimeout(reload, reloadDelayMs);
+  after(reloadDelayMs, () => {
+    flushPendingWrites();
+    reload();
+  });
 }

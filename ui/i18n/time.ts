@@ -1,6 +1,7 @@
 // Day keys, identifiers and the ticking clock views use.
 import { useEffect, useState } from 'preact/hooks';
 import { visibleInterval, whileVisible } from '../kit/pageVisibility';
+import { timerSlot } from '../kit/timers';
 
 export const dayMs = 86_400_000;
 
@@ -46,16 +47,16 @@ export function useMinute(): number {
   useEffect(
     () =>
       whileVisible((resumed) => {
-        let timer: ReturnType<typeof setTimeout> | undefined;
+        const timer = timerSlot();
         const arm = () => {
-          timer = setTimeout(() => {
+          timer.start(60_000 - (Date.now() % 60_000), () => {
             setNow(Date.now());
             arm();
-          }, 60_000 - (Date.now() % 60_000));
+          });
         };
         if (resumed) setNow(Date.now());
         arm();
-        return () => clearTimeout(timer);
+        return timer.cancel;
       }),
     [],
   );

@@ -9,7 +9,9 @@ import { lazy, Lazy } from '../kit/lazy';
 import { useMedia, useQuotes, useStats } from '../state/live';
 import { features } from '../state/registry';
 import { settingsStore, uiStore, useSettings, useUi } from '../state/stores';
+import { Contained } from '../kit/Contained';
 import { accentStyle } from '../kit/themes';
+import { after } from '../kit/timers';
 import { canShrink, edgeColor, shrinkDelayMs, wantedMode } from './modes';
 import { PeekCard } from './PeekCard';
 import { createIslandInput } from './pointer';
@@ -29,8 +31,7 @@ export function useDisplayedMode(wanted: IslandMode, motion: boolean): IslandMod
       return undefined;
     }
     if (wanted === settled) return undefined;
-    const timer = setTimeout(() => setSettled(wanted), motion ? shrinkDelayMs : 0);
-    return () => clearTimeout(timer);
+    return after(motion ? shrinkDelayMs : 0, () => setSettled(wanted));
   }, [wanted, motion, displayed, settled]);
   return displayed;
 }
@@ -155,13 +156,21 @@ export function Island() {
           <span />
         </div>
         <div class="layer l-closed" aria-hidden={hidden('closed')}>
-          {Closed && <Closed />}
+          {Closed && (
+            <Contained name="closed island">
+              <Closed />
+            </Contained>
+          )}
         </div>
         <div class="layer l-peek" aria-hidden={hidden('peek')}>
-          {alert && <PeekCard key={alert.id} alert={alert} />}
+          {alert && (
+            <Contained key={alert.id} name="peek card">
+              <PeekCard alert={alert} />
+            </Contained>
+          )}
         </div>
         <div class="layer l-open" aria-hidden={hidden('open')}>
-          {(wanted === 'open' || displayed === 'open') && <Lazy load={openPanel} />}
+          {(wanted === 'open' || displayed === 'open') && <Lazy load={openPanel} name="open panel" />}
         </div>
       </div>
     </div>

@@ -31,9 +31,9 @@ export function NotYetView() {
 const settingsView = lazy(() => import('../settings/SettingsView').then((m) => m.SettingsView));
 
 function CurrentView({ view }: { view: ViewId }) {
-  if (view === 'settings') return <Lazy load={settingsView} />;
+  if (view === 'settings') return <Lazy load={settingsView} name="view settings" />;
   const feature = findFeature(view);
-  if (feature?.view) return <Lazy load={feature.view} />;
+  if (feature?.view) return <Lazy load={feature.view} name={`view ${view}`} />;
   // A feature that is a view (on the rail or titled) but has none built yet holds its place.
   return feature?.rail || feature?.title ? <NotYetView /> : null;
 }

@@ -1,6 +1,7 @@
 // The rules that open and close the island from the pointer, clicks, the
 // keyboard and the window's focus. Timers live here so they can be driven by
 // fake clocks in tests; the component only forwards events.
+import { timerSlot } from '../kit/timers';
 import type { Trigger, UiState } from '../state/records';
 import type { Store } from '../state/store';
 import { blurCloseDelayMs, closeDelayMs, openDelayMs } from './modes';
@@ -28,40 +29,25 @@ function typingIn(el: Element | null): boolean {
 }
 
 export function createIslandInput({ ui, trigger, insideHost, activeElement }: IslandInputDeps): IslandInput {
-  let openTimer: ReturnType<typeof setTimeout> | undefined;
-  let closeTimer: ReturnType<typeof setTimeout> | undefined;
-
-  const clearOpen = () => {
-    clearTimeout(openTimer);
-    openTimer = undefined;
-  };
-  const clearClose = () => {
-    clearTimeout(closeTimer);
-    closeTimer = undefined;
-  };
+  const openTimer = timerSlot();
+  const closeTimer = timerSlot();
+  const clearOpen = openTimer.cancel;
+  const clearClose = closeTimer.cancel;
 
   // Not retried: if something holds the island open now, only a new leave or blur closes it.
   const attemptClose = () => {
-    closeTimer = undefined;
     const s = ui.get();
     if (s.mode !== 'open' || s.pinned || s.dragging || typingIn(activeElement())) return;
     ui.set({ mode: 'closed' });
   };
 
-  const armClose = (delay: number) => {
-    clearClose();
-    closeTimer = setTimeout(attemptClose, delay);
-  };
+  const armClose = (delay: number) => closeTimer.start(delay, attemptClose);
 
   return {
     pointerEnter() {
       clearClose();
       if (trigger() !== 'hover' || ui.get().mode !== 'closed') return;
-      clearOpen();
-      openTimer = setTimeout(() => {
-        openTimer = undefined;
-        ui.set({ mode: 'open' });
-      }, openDelayMs);
+      openTimer.start(openDelayMs, () => ui.set({ mode: 'open' }));
     },
     pointerLeave() {
       clearOpen();

@@ -1,7 +1,10 @@
 // Components fetched on first use. The closed island's script carries none of
-// them; a view, card or tab arrives as its own chunk the first time it shows.
-import type { ComponentType } from 'preact';
+// them; a view, card or tab arrives as its own chunk the first time it shows,
+// and renders inside its own boundary, so one that throws fails in its place.
+import type { ComponentChildren, ComponentType } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
+import { Contained } from './Contained';
+import { debugLog } from './debugLog';
 
 export type Loader = () => Promise<ComponentType>;
 
@@ -29,8 +32,16 @@ function fetchOnce(loader: Loader): Promise<ComponentType> {
   return p;
 }
 
-/** Renders the loaded component; nothing until it has arrived. */
-export function Lazy({ load }: { load: Loader }) {
+interface LazyProps {
+  load: Loader;
+  /** Names the part in the debug log when it fails. */
+  name?: string;
+  /** Stands in for the part when it throws; the failure line when absent. */
+  fallback?: () => ComponentChildren;
+}
+
+/** Renders the loaded component, contained; nothing until it has arrived. */
+export function Lazy({ load, name = 'lazy', fallback }: LazyProps) {
   const [Component, setComponent] = useState<ComponentType | undefined>(() => loaded.get(load));
   useEffect(() => {
     if (Component) return undefined;
@@ -39,13 +50,18 @@ export function Lazy({ load }: { load: Loader }) {
       (c) => {
         if (live) setComponent(() => c);
       },
-      (err: unknown) => console.warn('[load]', err),
+      (err: unknown) => debugLog('load', err),
     );
     return () => {
       live = false;
     };
   }, [load, Component]);
-  return Component ? <Component /> : null;
+  if (!Component) return null;
+  return (
+    <Contained key={load} name={name} fallback={fallback}>
+      <Component />
+    </Contained>
+  );
 }
 
 /**

@@ -1,6 +1,7 @@
 // Whether anyone can see the page. When the host hides its window (behind a
 // full-screen application, or from the tray) the web view reports the document
 // hidden; work that only feeds what is on screen rests until it shows again.
+import { repeat } from './timers';
 
 export function pageVisible(): boolean {
   return typeof document !== 'object' || document.visibilityState !== 'hidden';
@@ -38,7 +39,6 @@ export function whileVisible(start: (resumed: boolean) => () => void): () => voi
 export function visibleInterval(fn: () => void, ms: number, catchUp = false): () => void {
   return whileVisible((resumed) => {
     if (resumed && catchUp) fn();
-    const timer = setInterval(fn, ms);
-    return () => clearInterval(timer);
+    return repeat(ms, fn);
   });
 }

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import type { SearchHit } from '../host/contract';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
+import { timerSlot } from '../kit/timers';
 import { chooseHit, lookupSymbols } from './watch';
 
 export const searchDelayMs = 380;
@@ -11,16 +12,16 @@ export function SymbolSearch() {
   const [text, setText] = useState('');
   const [hits, setHits] = useState<SearchHit[]>([]);
   const [busy, setBusy] = useState(false);
-  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const [timer] = useState(timerSlot);
   // Requests on their way are not cancelled; only the newest one's answer is shown,
   // and none once the text fell short or a hit was chosen.
   const generation = useRef(0);
 
-  useEffect(() => () => clearTimeout(timer.current), []);
+  useEffect(() => timer.cancel, [timer]);
 
   const onInput = (value: string) => {
     setText(value);
-    clearTimeout(timer.current);
+    timer.cancel();
     generation.current += 1;
     const query = value.trim();
     if (query.length < 2) {
@@ -30,18 +31,18 @@ export function SymbolSearch() {
     }
     setBusy(true);
     const mine = generation.current;
-    timer.current = setTimeout(() => {
+    timer.start(searchDelayMs, () => {
       void lookupSymbols(query).then((found) => {
         if (mine !== generation.current) return;
         setHits(found);
         setBusy(false);
       });
-    }, searchDelayMs);
+    });
   };
 
   const choose = (hit: SearchHit) => {
     generation.current += 1;
-    clearTimeout(timer.current);
+    timer.cancel();
     chooseHit(hit);
     setText('');
     setHits([]);

@@ -1,6 +1,7 @@
 // The settings view: a row of tab chips over the current tab's body.
 import type { ComponentType } from 'preact';
 import { localize } from '../i18n/language';
+import { Contained } from '../kit/Contained';
 import { Lazy, type Loader } from '../kit/lazy';
 import { features } from '../state/registry';
 import { uiStore, useUi } from '../state/stores';
@@ -39,8 +40,14 @@ export function settingsTabs(): SettingsTab[] {
 /** A feature's tab without a body holds its place with a note. */
 function TabBody({ tab }: { tab: SettingsTab }) {
   const Body = tab.body;
-  if (Body) return <Body />;
-  return tab.load ? <Lazy load={tab.load} /> : <NotYetTab />;
+  if (Body) {
+    return (
+      <Contained name={`tab ${tab.id}`}>
+        <Body />
+      </Contained>
+    );
+  }
+  return tab.load ? <Lazy load={tab.load} name={`tab ${tab.id}`} /> : <NotYetTab />;
 }
 
 export function SettingsView() {

@@ -5,6 +5,7 @@ import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Segmented } from '../kit/primitives';
+import { after, repeat } from '../kit/timers';
 import { motoGpSite } from '../state/sources';
 import { useStore } from '../state/store';
 import { sportsLeagues } from './football';
@@ -40,8 +41,7 @@ function usePoll<T>(ms: number, initial: T, read: () => T, deps: unknown[]): T {
   const [value, setValue] = useState(initial);
   useEffect(() => {
     setValue(initial);
-    const t = setInterval(() => setValue(read()), ms);
-    return () => clearInterval(t);
+    return repeat(ms, () => setValue(read()));
   }, deps);
   return value;
 }
@@ -65,7 +65,7 @@ function TabRow({ tab }: { tab: string }) {
   // Judged at once, not only once the first tab change has settled.
   useLayoutEffect(check, []);
   useEffect(() => {
-    const t = setTimeout(() => {
+    return after(350, () => {
       const el = row.current;
       const chip = el?.querySelector<HTMLElement>('.sp-tab.on');
       if (el && chip) {
@@ -75,8 +75,7 @@ function TabRow({ tab }: { tab: string }) {
         el.scrollTo({ left, behavior: 'smooth' });
       }
       check();
-    }, 350);
-    return () => clearTimeout(t);
+    });
   }, [tab]);
   const by = (dx: number) => row.current?.scrollBy({ left: dx, behavior: 'smooth' });
   return (

@@ -2,6 +2,7 @@
 // retries, and a two-level cache (memory for the page's life, local storage
 // across restarts) that shares loads in flight and falls back to older data.
 import { invokeStrict, isDesktop } from '../host/bridge';
+import { after, sleep } from '../kit/timers';
 
 /** How long one attempt may take, the host's downloader and the preview's own alike. */
 export const attemptLimitMs = 30_000;
@@ -21,7 +22,7 @@ export async function getJSON(url: string): Promise<unknown> {
  */
 async function pageJSON(url: string): Promise<unknown> {
   const abort = new AbortController();
-  const timer = setTimeout(() => abort.abort(), attemptLimitMs);
+  const cancel = after(attemptLimitMs, () => abort.abort());
   const timedOut = `Operation timed out after ${attemptLimitMs} milliseconds`;
   let answered = false;
   try {
@@ -33,11 +34,9 @@ async function pageJSON(url: string): Promise<unknown> {
     if (abort.signal.aborted) throw new Error(answered ? timedOut : 'gagal terhubung: ' + timedOut);
     throw err;
   } finally {
-    clearTimeout(timer);
+    cancel();
   }
 }
-
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 /** Three attempts, waiting 600 then 2400 ms between them; fails with the last error. */
 export async function getJSONWithRetry(url: string): Promise<unknown> {

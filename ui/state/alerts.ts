@@ -1,4 +1,5 @@
 // The peek-alert queue: newest first, at most five, one per non-empty key.
+import { after } from '../kit/timers';
 import type { Alert } from './records';
 import { uiStore } from './stores';
 
@@ -19,7 +20,7 @@ export function pushAlert(alert: NewAlert): string {
   uiStore.set((s) => ({
     alerts: [record, ...(key ? s.alerts.filter((a) => a.key !== key) : s.alerts)].slice(0, alertLimit),
   }));
-  if (record.ttl > 0) setTimeout(() => dismissAlert(id), record.ttl);
+  if (record.ttl > 0) after(record.ttl, () => dismissAlert(id));
   return id;
 }
 

@@ -6,6 +6,8 @@ import type { ChatDone, MediaInfo, NotifItem, NotifStatus, Quote } from '../host
 import { addDictionary } from '../i18n/language';
 import type { Settings, UiState, UserData, Weather } from './records';
 import type { Loader } from '../kit/lazy';
+import { contained } from '../kit/debugLog';
+import { repeat } from '../kit/timers';
 import type { Store } from './store';
 
 /** What one quote download brought; `demo` when it came from the preview generator. */
@@ -55,6 +57,8 @@ export interface WiringHandlers {
 export interface Run {
   stale: boolean;
   stops: (() => void)[];
+  /** The item's name, for the debug log. */
+  name?: string;
 }
 
 export interface WiringItem {
@@ -148,8 +152,10 @@ export function findFeature(id: string): Feature | undefined {
   return installed.find((f) => f.id === id);
 }
 
-/** Runs `task` every `ms` until the run is torn down. */
-export function every(run: Run, ms: number, task: () => void): void {
-  const timer = setInterval(task, ms);
-  run.stops.push(() => clearInterval(timer));
+/**
+ * Runs `task` every `ms`, never more often than every `min`, until the run is
+ * torn down. A tick that throws is logged; the next tick runs all the same.
+ */
+export function every(run: Run, ms: number, task: () => void, min = 1): void {
+  run.stops.push(repeat(ms, () => contained(`wiring ${run.name ?? ''}`, task), min));
 }

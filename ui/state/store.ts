@@ -2,6 +2,8 @@
 // subscribers at once and, for persisted records, is written 150 ms after the
 // last change.
 import { useEffect, useReducer, useRef } from 'preact/hooks';
+import { contained } from '../kit/debugLog';
+import { after } from '../kit/timers';
 import { defaultStorage } from './migrate';
 
 export type Patch<T> = Partial<T> | ((current: T) => Partial<T>);
@@ -10,6 +12,8 @@ export interface Store<T extends object> {
   get(): T;
   set(patch: Patch<T>): void;
   sub(callback: () => void): () => void;
+  /** Writes a pending change now instead of after the pause. */
+  flush(): void;
 }
 
 export const writeDelayMs = 150;
@@ -19,6 +23,31 @@ export interface StoreOptions<T> {
   storage?: () => Storage | null;
   /** Turns a freshly loaded record into a usable one (only applied to loaded data). */
   repair?: (loaded: T) => T;
+  /** Told of each write storage refused (quota, storage gone); the record in memory stays. */
+  writeFailed?: (err: unknown) => void;
+  /** Told of each write that landed. */
+  written?: () => void;
+}
+
+// Every store with a change not yet written, so a page about to go can write them all.
+const unwritten = new Set<() => void>();
+
+/** Writes every pending change at once: before a reload, and when the page is hidden or goes. */
+export function flushPendingWrites(): void {
+  for (const flush of [...unwritten]) flush();
+}
+
+/** Flushes pending writes whenever the page is hidden or unloaded; answers the release. */
+export function flushWhenLeaving(target: Window = window): () => void {
+  const onHidden = () => {
+    if (target.document.visibilityState === 'hidden') flushPendingWrites();
+  };
+  target.document.addEventListener('visibilitychange', onHidden);
+  target.addEventListener('pagehide', flushPendingWrites);
+  return () => {
+    target.document.removeEventListener('visibilitychange', onHidden);
+    target.removeEventListener('pagehide', flushPendingWrites);
+  };
 }
 
 export function createStore<T extends object>(
@@ -30,17 +59,26 @@ export function createStore<T extends object>(
   const storage = options.storage ?? defaultStorage;
   let state = key ? load(defaults, key, storage, options.repair) : defaults;
   const subscribers: (() => void)[] = [];
-  let pending: ReturnType<typeof setTimeout> | undefined;
+  let cancelPending: (() => void) | undefined;
 
   const write = () => {
-    pending = undefined;
+    cancelPending?.();
+    cancelPending = undefined;
+    unwritten.delete(write);
     if (!key) return;
     try {
+      const s = storage();
+      // Only the page's own storage is missing by fault; a test or preview may run without one.
+      if (!s && storage !== defaultStorage) return;
       const record = persistKeys ? pick(state, persistKeys) : state;
-      storage()?.setItem(key, JSON.stringify(record));
-    } catch {
+      if (!s) throw new Error('storage unavailable');
+      s.setItem(key, JSON.stringify(record));
+    } catch (err) {
       // Quota or storage gone: the record in memory stays and the next change retries.
+      options.writeFailed?.(err);
+      return;
     }
+    options.written?.();
   };
 
   return {
@@ -48,12 +86,17 @@ export function createStore<T extends object>(
     set(patch) {
       const delta = typeof patch === 'function' ? patch(state) : patch;
       state = { ...state, ...delta };
-      // Copy so a subscriber that unsubscribes during the loop doesn't skip its neighbour.
-      for (const cb of subscribers.slice()) cb();
+      // Copy so a subscriber that unsubscribes during the loop doesn't skip its neighbour;
+      // one that throws is logged and the others, and the write, still follow.
+      for (const cb of subscribers.slice()) contained('store subscriber', cb);
       if (key) {
-        if (pending !== undefined) clearTimeout(pending);
-        pending = setTimeout(write, writeDelayMs);
+        cancelPending?.();
+        cancelPending = after(writeDelayMs, write);
+        unwritten.add(write);
       }
+    },
+    flush() {
+      if (cancelPending) write();
     },
     sub(callback) {
       subscribers.push(callback);

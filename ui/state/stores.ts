@@ -6,6 +6,7 @@ import { createLiveStores } from './live';
 import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
 import { repairStoredData, repairStoredSettings } from './repair';
+import { watchSaving } from './saveAlert';
 import { createStore, useStore, type Patch, type Store, type StoreOptions } from './store';
 
 export const dataKey = 'nimbara.data.v1';
@@ -27,12 +28,14 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
   settingsStore = createStore(defaults, settingsKey, undefined, {
     storage,
     repair: (loaded) => repairStoredSettings(loaded, defaults),
+    ...watchSaving(settingsKey),
   });
   uiStore = createStore(initialUiState());
   const dataDefaults = defaultUserData();
   dataStore = createStore(dataDefaults, dataKey, undefined, {
     storage,
     repair: (loaded) => repairStoredData(loaded, dataDefaults),
+    ...watchSaving(dataKey),
   });
   createLiveStores();
   for (const f of features()) f.createStores?.();

@@ -2,6 +2,7 @@
 // fixed machine whose processor load and network rates drift, so the panel
 // moves while nothing a pop-up watches ever changes.
 import type { SysStats } from '../host/contract';
+import { repeat } from '../kit/timers';
 import { statsStore } from '../state/live';
 
 const gib = 1_073_741_824;
@@ -41,12 +42,12 @@ export function driftSample(sample: SysStats, random: () => number): SysStats {
 export function startPreviewStats(random: () => number = Math.random): () => void {
   let current = demoSample(random);
   statsStore.set({ sys: current });
-  const timer = setInterval(() => {
+  const stop = repeat(previewDriftMs, () => {
     current = driftSample(current, random);
     statsStore.set({ sys: current });
-  }, previewDriftMs);
+  });
   return () => {
-    clearInterval(timer);
+    stop();
     if (statsStore.get().sys === current) statsStore.set({ sys: null });
   };
 }

@@ -1,7 +1,8 @@
 // Tools → Translate: two panes, the languages above, the engine below.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import { localize, localizeError } from '../i18n/language';
 import { Icon } from '../kit/icons';
+import { after, timerSlot } from '../kit/timers';
 import { useStore } from '../state/store';
 import {
   knownCode,
@@ -50,7 +51,7 @@ function useTranslation(text: string, from: string, to: string, retry: number): 
     // The old result stays on screen, dimmed, until the new one arrives.
     setOutcome((o) => ({ ...o, error: null, busy: true }));
     let current = true;
-    const timer = setTimeout(() => {
+    const cancel = after(translateDelayMs, () => {
       translateText(text, from, to).then(
         (result) => current && setOutcome({ result, input: text, error: null, busy: false }),
         (err: unknown) => {
@@ -59,10 +60,10 @@ function useTranslation(text: string, from: string, to: string, retry: number): 
           setOutcome((o) => ({ ...o, error: message || 'error', busy: false }));
         },
       );
-    }, translateDelayMs);
+    });
     return () => {
       current = false;
-      clearTimeout(timer);
+      cancel();
     };
   }, [text, from, to, retry]);
   return outcome;
@@ -86,8 +87,8 @@ export function TranslateView() {
   const state = useStore(store, (s) => s);
   const [retry, setRetry] = useState(0);
   const [copied, setCopied] = useState(false);
-  const copyTimer = useRef<ReturnType<typeof setTimeout>>();
-  useEffect(() => () => clearTimeout(copyTimer.current), []);
+  const [copyTimer] = useState(timerSlot);
+  useEffect(() => copyTimer.cancel, [copyTimer]);
   const { result, input, error, busy } = useTranslation(state.text, state.from, state.to, retry);
   // What Swap may take: never an older text's answer, nor one left standing behind an error.
   const own = result && input === state.text && !error ? result : null;
@@ -101,8 +102,7 @@ export function TranslateView() {
     navigator.clipboard?.writeText(result.text).then(
       () => {
         setCopied(true);
-        clearTimeout(copyTimer.current);
-        copyTimer.current = setTimeout(() => setCopied(false), copiedMarkMs);
+        copyTimer.start(copiedMarkMs, () => setCopied(false));
       },
       () => {},
     );

@@ -2,6 +2,7 @@
 // chunks that fit each engine's address length, three chunks at a time.
 import { invokeStrict, isDesktop } from '../host/bridge';
 import { localeTag, uiLanguage } from '../i18n/language';
+import { sleep } from '../kit/timers';
 import { createStore, type Store } from '../state/store';
 
 // A pair where the display-name tag differs from the engine code.
@@ -184,8 +185,6 @@ export async function fetchTranslation(url: string): Promise<string> {
   if (!res.ok) throw new Error(`HTTP ${res.status}`);
   return res.text();
 }
-
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
 /** A failed download is tried once more after a short pause; that attempt's outcome stands. */
 export async function fetchWithRetry(url: string, fetchText: FetchText = fetchTranslation): Promise<string> {

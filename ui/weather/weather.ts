@@ -1,5 +1,6 @@
 // Current weather and place search from Open-Meteo, fetched by the page
 // itself. Both calls swallow every failure: the caller keeps what it had.
+import { timerSlot } from '../kit/timers';
 import type { Lang, Weather } from '../state/records';
 
 export const forecastUrl = 'https://api.open-meteo.com/v1/forecast';
@@ -112,10 +113,10 @@ export function createCitySearch(
   show: (hits: GeoHit[]) => void,
   delayMs = searchDelayMs,
 ): { input(text: string): void; cancel(): void } {
-  let timer: ReturnType<typeof setTimeout> | undefined;
+  const timer = timerSlot();
   let latest = 0;
   const cancel = () => {
-    clearTimeout(timer);
+    timer.cancel();
     latest += 1;
   };
   return {
@@ -126,11 +127,11 @@ export function createCitySearch(
         return;
       }
       const ticket = latest;
-      timer = setTimeout(() => {
+      timer.start(delayMs, () => {
         void search(text).then((hits) => {
           if (ticket === latest) show(hits);
         });
-      }, delayMs);
+      });
     },
     cancel,
   };

@@ -6,9 +6,14 @@
 // previous run is torn down (timers cleared, late answers dropped) and it
 // starts again with its first step. The features' own items follow the
 // wiring's, and the work the items start comes from the features' handlers.
+//
+// Whatever an item reads may come from a damaged stored record, so a throw in
+// an item (its start, its key, a tick, an answer, an event's handler) is logged
+// and ends that item alone: the start-up requests after it still go out.
 import { invokeSafe, invokeStrict, isDesktop, listenPayload } from '../host/bridge';
 import type { DragPayload, EventName, HostEvents } from '../host/contract';
 import { localizeError } from '../i18n/language';
+import { contained, debugLog } from '../kit/debugLog';
 import { mediaStore, weatherStore } from '../state/live';
 import type { Settings } from '../state/records';
 import {
@@ -54,14 +59,26 @@ export function takeQuoteAnswer(answer: QuoteAnswer): void {
 }
 
 function subscribe<E extends EventName>(run: Run, event: E, handler: (payload: HostEvents[E]) => void): void {
-  listenPayload(event, handler).then(
+  listenPayload(event, (payload) => contained(`event ${event}`, () => handler(payload))).then(
     (release) => {
       // The wiring may have been torn down while the subscription was on its way.
       if (run.stale) release();
       else run.stops.push(release);
     },
-    (err: unknown) => console.warn(`[listen ${event}]`, err),
+    (err: unknown) => debugLog(`listen ${event}`, err),
   );
+}
+
+/** Hands a current answer on; a rejection or a throw in `take` is logged under the item's name. */
+function whenAnswered<T>(run: Run, answer: () => Promise<T>, take: (value: T) => void): void {
+  const failed = (err: unknown) => debugLog(`wiring ${run.name ?? ''}`, err);
+  try {
+    answer().then((value) => {
+      if (!run.stale) take(value);
+    }).catch(failed);
+  } catch (err) {
+    failed(err);
+  }
 }
 
 function onDrag(handlers: WiringHandlers, kind: 'enter' | 'over' | 'drop' | 'leave', payload: DragPayload): void {
@@ -82,9 +99,13 @@ function hostConnection(run: Run, handlers: WiringHandlers, list: readonly Featu
     for (const f of list) if (f.previewDemo) run.stops.push(f.previewDemo());
     return;
   }
-  void invokeSafe('get_media', {}).then((info) => {
-    if (!run.stale && info?.hasSession) handlers.applyMediaUpdate(info);
-  });
+  whenAnswered(
+    run,
+    () => invokeSafe('get_media', {}),
+    (info) => {
+      if (info?.hasSession) handlers.applyMediaUpdate(info);
+    },
+  );
   subscribe(run, 'media://update', (info) => handlers.applyMediaUpdate(info));
   subscribe(run, 'sys://stats', applySysStats);
   subscribe(run, 'clip://new', (text) => handlers.onCopiedText(text));
@@ -117,9 +138,11 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
           if (mediaStore.get().artColor !== null) mediaStore.set({ artColor: null });
           return;
         }
-        void handlers.dominantColor(art).then((color) => {
-          if (!run.stale) mediaStore.set({ artColor: color });
-        });
+        whenAnswered(
+          run,
+          () => handlers.dominantColor(art),
+          (color) => mediaStore.set({ artColor: color }),
+        );
       },
     },
     {
@@ -131,11 +154,7 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
         const take = (answer: QuoteAnswer) => {
           if (handlers.applyQuotes(answer)) handlers.checkPriceAlerts();
         };
-        const refresh = () => {
-          void handlers.loadQuotes(symbols).then((answer) => {
-            if (!run.stale) take(answer);
-          });
-        };
+        const refresh = () => whenAnswered(run, () => handlers.loadQuotes(symbols), take);
         refreshQuotes = refresh;
         takeQuotes = take;
         run.stops.push(() => {
@@ -143,7 +162,8 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
           if (takeQuotes === take) takeQuotes = () => {};
         });
         refresh();
-        every(run, periodSeconds(settings.refreshSec, periods.minQuoteSec, 60) * 1000, refresh);
+        const least = periods.minQuoteSec * 1000;
+        every(run, periodSeconds(settings.refreshSec, periods.minQuoteSec, 60) * 1000, refresh, least);
       },
     },
     {
@@ -151,11 +171,14 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
       key: () => `${current().city?.lat},${current().city?.lon}`,
       start(run) {
         const { lat, lon } = settingsStore.get().city;
-        const download = () => {
-          void handlers.fetchWeather(lat, lon).then((weather) => {
-            if (!run.stale && weather) weatherStore.set({ weather });
-          });
-        };
+        const download = () =>
+          whenAnswered(
+            run,
+            () => handlers.fetchWeather(lat, lon),
+            (weather) => {
+              if (weather) weatherStore.set({ weather });
+            },
+          );
         download();
         every(run, periods.weatherMs, download);
       },
@@ -173,7 +196,7 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
       name: 'calendar sync',
       key: () => current().calendar.sources.map((c) => `${c.id}${c.url}`).join('|'),
       start(run) {
-        const sync = () => void handlers.syncCalendars();
+        const sync = () => whenAnswered(run, () => handlers.syncCalendars(), () => {});
         sync();
         every(run, periods.calendarSyncMs, sync);
       },
@@ -235,6 +258,9 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
   ];
 }
 
+// No key an item builds holds this character.
+const unreadableKey = '\u0000';
+
 function tearDown(run: Run): void {
   run.stale = true;
   for (const stop of run.stops.splice(0)) stop();
@@ -243,17 +269,33 @@ function tearDown(run: Run): void {
 /** Starts everything in order and answers the tear-down. */
 export function startWiring(list: readonly Feature[] = features()): () => void {
   const items = wiringItems(gatherHandlers(list), list);
-  const active = items.filter((item) => !item.when || item.when());
+  const active = items.filter((item) => {
+    try {
+      return !item.when || item.when();
+    } catch (err) {
+      debugLog(`wiring ${item.name}`, err);
+      return false;
+    }
+  });
   const keys = new Map<WiringItem, string>();
   const runs = new Map<WiringItem, Run>();
   const launch = (item: WiringItem) => {
-    const run: Run = { stale: false, stops: [] };
+    const run: Run = { stale: false, stops: [], name: item.name };
     runs.set(item, run);
-    item.start(run);
+    contained(`wiring ${item.name}`, () => item.start(run));
+  };
+  // A key that throws reads as one fixed key, logged once until it reads again.
+  const readKey = (item: WiringItem, key: () => string) => {
+    try {
+      return key();
+    } catch (err) {
+      if (keys.get(item) !== unreadableKey) debugLog(`wiring ${item.name}`, err);
+      return unreadableKey;
+    }
   };
 
   for (const item of active) {
-    if (item.key) keys.set(item, item.key());
+    if (item.key) keys.set(item, readKey(item, item.key));
     launch(item);
   }
 
@@ -271,7 +313,7 @@ export function startWiring(list: readonly Feature[] = features()): () => void {
         again = false;
         for (const item of active) {
           if (!item.key) continue;
-          const key = item.key();
+          const key = readKey(item, item.key);
           if (key === keys.get(item)) continue;
           keys.set(item, key);
           const previous = runs.get(item);
