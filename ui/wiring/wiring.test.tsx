@@ -11,7 +11,7 @@ import { mediaStore, statsStore, weatherStore } from '../state/live';
 import type { Weather } from '../state/records';
 import type { Feature, QuoteAnswer, WiringHandlers } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
-import { freshPage } from '../app/testSupport';
+import { freshPage, memoryStorage } from '../app/testSupport';
 import { periodSeconds, refreshQuotesNow, startWiring, takeQuoteAnswer } from './wiring';
 
 /** A mock host that also logs subscriptions, in one sequence with the commands. */
@@ -402,6 +402,13 @@ describe('quote loop', () => {
     expect(loads).toHaveLength(3);
   });
 
+  it('waits out a stored period past what a timer can hold instead of refreshing without pause', async () => {
+    settingsStore.set({ refreshSec: 3_000_000 });
+    await settle(10_000);
+    // The first start's refresh and the restart's own, nothing after.
+    expect(loads).toHaveLength(2);
+  });
+
   it('merges an answer handed in as its own, and nothing once the wiring stopped', () => {
     takeQuoteAnswer({ quotes: [], demo: false });
     takeQuoteAnswer({ quotes: [quote], demo: false });
@@ -412,6 +419,88 @@ describe('quote loop', () => {
     takeQuoteAnswer({ quotes: [quote], demo: false });
     expect(applied).toHaveLength(2);
     expect(loads).toHaveLength(1);
+  });
+});
+
+describe('an item that fails', () => {
+  let warn: { mock: { calls: unknown[][] } };
+  const boom = () => {
+    throw new Error('boom');
+  };
+  const startUp = ['get_media', 'notif_set_enabled', 'set_hotkey', 'set_probe_apps', 'set_visible'];
+  const logged = (where: string) => warn.mock.calls.filter((c) => c[0] === `[${where}]`).length;
+
+  beforeEach(() => {
+    warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  });
+
+  it('ends alone: the start-up requests after it still go out in order, and later changes still send', async () => {
+    const prayer = vi.fn(boom);
+    installWiringHandlers({
+      loadQuotes: () => Promise.reject(new Error('down')),
+      fetchWeather: boom,
+      checkPrayerReminders: prayer,
+      syncCalendars: boom,
+      checkCalendarReminders: boom,
+    });
+    inHost();
+    start();
+    await settle();
+    expect(host.commands()).toEqual(startUp);
+    expect(logged('wiring quotes')).toBe(1);
+    expect(logged('wiring weather')).toBe(1);
+    expect(logged('wiring periodic checks')).toBe(1);
+    expect(logged('wiring calendar sync')).toBe(1);
+
+    settingsStore.set({ hotkey: 'ctrl+alt+k' });
+    settingsStore.set({ overlapMode: 'all' });
+    expect(sent('set_hotkey').at(-1)).toEqual({ combo: 'ctrl+alt+k' });
+    expect(sent('set_probe_apps').at(-1)).toEqual({ apps: [] });
+    // A tick that throws is logged and the next one comes all the same; the other checks keep theirs.
+    await settle(60_000);
+    expect(prayer).toHaveBeenCalledTimes(5);
+  });
+
+  it('takes a key that cannot be read as one key, logged once, and the other items keep following', () => {
+    const sync = vi.fn(async () => {});
+    installWiringHandlers({ syncCalendars: sync, checkCalendarReminders: () => {} });
+    inHost();
+    start();
+    expect(() => settingsStore.set({ calendar: 'x' as never })).not.toThrow();
+    settingsStore.set({ theme: 'paper' });
+    settingsStore.set({ calendar: [] as never });
+    expect(logged('wiring calendar sync')).toBe(1);
+    settingsStore.set({ hotkey: 'ctrl+alt+k' });
+    expect(sent('set_hotkey').at(-1)).toEqual({ combo: 'ctrl+alt+k' });
+    settingsStore.set({ calendar: { sources: [{ id: 'c', name: 'C', url: 'https://cal.test/c.ics' }], remindMin: 10 } });
+    expect(sync).toHaveBeenCalledTimes(3);
+  });
+
+  it('keeps listening when a host event\'s handler throws', async () => {
+    installWiringHandlers({ onCopiedText: boom });
+    inHost();
+    start();
+    await settle();
+    expect(() => host.emit('clip://new', 'x')).not.toThrow();
+    expect(() => host.emit('clip://new', 'y')).not.toThrow();
+    expect(logged('event clip://new')).toBe(2);
+    host.emit('notif://status', 'denied');
+    expect(uiStore.get().notifStatus).toBe('denied');
+  });
+
+  it.each([
+    ['a list', []],
+    ['a text', 'https://x.test/a.ics'],
+    ['sources as a text', { sources: 'https://x.test/a.ics', remindMin: 10 }],
+  ])('starts with a stored calendar setting that is %s and still configures the host', async (_, calendar) => {
+    host = recordingHost();
+    const stored = memoryStorage({ 'nimbara.settings.v1': JSON.stringify({ calendar }) });
+    freshPage('en', stored.get, { __NIMBARA__: host }, [...appFeatures, probe]);
+    start();
+    await settle();
+    expect(host.commands().filter((c) => startUp.includes(c))).toEqual(startUp);
+    settingsStore.set({ hotkey: 'ctrl+alt+k' });
+    expect(sent('set_hotkey').at(-1)).toEqual({ combo: 'ctrl+alt+k' });
   });
 });
 

@@ -69,6 +69,12 @@ function subscribe<E extends EventName>(run: Run, event: E, handler: (payload: H
   );
 }
 
+/** Runs `task` now and then every `ms`; a run that throws is logged and the timer stays. */
+function nowAndEvery(run: Run, ms: number, task: () => void): void {
+  contained(`wiring ${run.name ?? ''}`, task);
+  every(run, ms, task);
+}
+
 /** Hands a current answer on; a rejection or a throw in `take` is logged under the item's name. */
 function whenAnswered<T>(run: Run, answer: () => Promise<T>, take: (value: T) => void): void {
   const failed = (err: unknown) => debugLog(`wiring ${run.name ?? ''}`, err);
@@ -186,8 +192,7 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
     {
       name: 'periodic checks',
       start(run) {
-        handlers.checkPrayerReminders();
-        every(run, periods.prayerMs, () => handlers.checkPrayerReminders());
+        nowAndEvery(run, periods.prayerMs, () => handlers.checkPrayerReminders());
         every(run, periods.pomodoroMs, () => handlers.tickPomodoro());
         every(run, periods.taskMs, () => handlers.checkTaskReminders());
       },
@@ -204,8 +209,7 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
     {
       name: 'calendar reminders',
       start(run) {
-        handlers.checkCalendarReminders();
-        every(run, periods.calendarRemindMs, () => handlers.checkCalendarReminders());
+        nowAndEvery(run, periods.calendarRemindMs, () => handlers.checkCalendarReminders());
       },
     },
     {
