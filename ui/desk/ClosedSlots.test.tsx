@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
+import type { CursorPos } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { appFeatures } from '../app/features';
 import { freshPage } from '../app/testSupport';
@@ -10,7 +11,7 @@ import type { Feature } from '../state/registry';
 import { dataStore, settingsStore } from '../state/stores';
 import { ClosedSlots } from './ClosedSlots';
 import { Mascot } from './Mascot';
-import { resetCursorHubForTests } from './pointerHub';
+import { resetCursorHubForTests, subscribeCursor } from './pointerHub';
 
 let root: HTMLElement;
 let host: MockBridge;
@@ -87,6 +88,34 @@ describe('ClosedSlots', () => {
     expect(shown()).toBe(before);
     act(() => void vi.advanceTimersByTime(1));
     expect(shown()).not.toBe(before);
+  });
+
+  it('holds a slot for a stored period past what a timer can hold instead of turning without pause', () => {
+    const ticker: Feature = { id: 'ticker', slot: { id: 'market', widget: () => <span class="mk">ticker</span> } };
+    mount(<ClosedSlots />, undefined, [ticker]);
+    act(() => settingsStore.set({ slots: ['market', 'clock'], slotSeconds: 3_000_000 }));
+    const first = slot();
+    act(() => void vi.advanceTimersByTime(60_000));
+    expect(slot()).toBe(first);
+  });
+
+  it('gives way to the clock when a slot throws, and shows that slot again once it renders', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    let broken = true;
+    const Ticker = () => {
+      if (broken) throw new Error('bad quote');
+      return <span class="mk">ticker</span>;
+    };
+    mount(<ClosedSlots />, undefined, [{ id: 'ticker', slot: { id: 'market', widget: Ticker } }]);
+    act(() => settingsStore.set({ slots: ['market', 'clock'], slotSeconds: 2 }));
+    const market = () => root.querySelector('.slot[data-slot="market"]');
+    expect(market()?.querySelector('.num.big')?.textContent).toBe('09:05');
+    expect(warn).toHaveBeenCalledWith('[part slot market]', expect.objectContaining({ message: 'bad quote' }));
+    broken = false;
+    act(() => void vi.advanceTimersByTime(2000));
+    expect(slot().dataset.slot).toBe('clock');
+    act(() => void vi.advanceTimersByTime(2000));
+    expect(market()?.querySelector('.mk')).not.toBeNull();
   });
 
   it('rests while the page is hidden: no clock tick, no turn, no blink; shown, the clock is right at once', () => {
@@ -205,6 +234,23 @@ describe('Mascot and the pointer hub', () => {
     vi.advanceTimersByTime(60_000);
     expect(gazeOf(el)).toEqual(['', '']);
     expect(el.classList.contains('blink')).toBe(false);
+  });
+
+  it('keeps the other subscribers following when one of them throws', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    mount(<Mascot />);
+    layOut(svg());
+    const release = subscribeCursor(() => {
+      throw new Error('bad listener');
+    });
+    const seen: CursorPos[] = [];
+    const releaseSeen = subscribeCursor((p) => void seen.push(p));
+    host.emit('cursor://pos', { x: 24 + 35, y: 20.8 });
+    expect(gazeOf(svg())).toEqual(['translate(2.20px, 0.00px)', 'translate(0.70px, 0.00px)']);
+    expect(seen).toEqual([{ x: 24 + 35, y: 20.8 }]);
+    expect(warn).toHaveBeenCalledWith('[cursor]', expect.any(Error));
+    release();
+    releaseSeen();
   });
 
   it('follows the page pointer in the browser preview', () => {
