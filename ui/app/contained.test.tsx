@@ -39,7 +39,9 @@ async function page(lang: Lang = 'en') {
 
 const view = () => root.querySelector('.open .view') as HTMLElement;
 const failedIn = (el: Element | null) => el?.querySelector('.part-failed')?.textContent;
-const click = (el: Element | null | undefined) => act(() => void (el as HTMLElement).click());
+function click(el: Element | null | undefined): void {
+  act(() => void (el as HTMLElement).click());
+}
 const railButton = (label: string) => root.querySelector(`.rail > button[aria-label="${label}"]`);
 const loggedFor = (where: string) => warn.mock.calls.filter((c) => c[0] === `[${where}]`).map((c) => (c[1] as Error).message);
 
