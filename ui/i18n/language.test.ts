@@ -126,6 +126,18 @@ describe('switchLanguage', () => {
     expect(reload).toHaveBeenCalledOnce();
   });
 
+  it('reloads into the second of two choices made within the pause', () => {
+    const mem = memoryStorage();
+    freshPage('en', mem.get);
+    const seen: string[] = [];
+    const reload = vi.fn(() => void seen.push(readLanguage(mem.get)));
+    switchLanguage('id', reload);
+    vi.advanceTimersByTime(250);
+    switchLanguage('en', reload);
+    vi.advanceTimersByTime(100);
+    expect(seen).toEqual(['en']);
+  });
+
   it('does nothing when the stored language is already chosen', () => {
     const mem = memoryStorage({ 'nimbara.settings.v1': '{"lang":"id"}' });
     freshPage('id', mem.get);

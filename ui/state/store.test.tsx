@@ -1,7 +1,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createStore, deepMerge, useStore } from './store';
+import { createStore, deepMerge, flushPendingWrites, flushWhenLeaving, useStore } from './store';
 import { memoryStorage } from '../app/testSupport';
 
 const defaults = {
@@ -155,6 +155,87 @@ describe('createStore changes', () => {
     store.set({ n: 2 });
     vi.advanceTimersByTime(150);
     expect(mem.data.get('k')).toBe('{"n":2}');
+  });
+});
+
+describe('createStore under faults', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it('runs the other subscribers and still writes when one subscriber throws', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const mem = memoryStorage();
+    const store = createStore({ n: 0 }, 'k', undefined, { storage: mem.get });
+    const seen: number[] = [];
+    store.sub(() => {
+      throw new Error('bad reader');
+    });
+    store.sub(() => void seen.push(store.get().n));
+    expect(() => store.set({ n: 1 })).not.toThrow();
+    vi.advanceTimersByTime(150);
+    expect(seen).toEqual([1]);
+    expect(mem.data.get('k')).toBe('{"n":1}');
+    expect(warn).toHaveBeenCalledWith('[store subscriber]', expect.any(Error));
+  });
+
+  it('tells of a refused write and of the next one that lands', () => {
+    let failing = true;
+    const mem = memoryStorage();
+    vi.spyOn(mem.storage, 'setItem').mockImplementation((k, v) => {
+      if (failing) throw new DOMException('full', 'QuotaExceededError');
+      mem.data.set(k, v);
+    });
+    const told: string[] = [];
+    const store = createStore({ n: 0 }, 'k', undefined, {
+      storage: mem.get,
+      writeFailed: (err) => void told.push((err as DOMException).name),
+      written: () => void told.push('written'),
+    });
+    store.set({ n: 1 });
+    vi.advanceTimersByTime(150);
+    failing = false;
+    store.set({ n: 2 });
+    vi.advanceTimersByTime(150);
+    expect(told).toEqual(['QuotaExceededError', 'written']);
+  });
+
+  it('writes a pending change at once when flushed, when the page is hidden and when it goes', () => {
+    let visibility: DocumentVisibilityState = 'visible';
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => visibility });
+    const release = flushWhenLeaving(window);
+    const mem = memoryStorage();
+    const store = createStore({ n: 0 }, 'k', undefined, { storage: mem.get });
+    const other = createStore({ m: 0 }, 'other', undefined, { storage: mem.get });
+    try {
+      store.set({ n: 1 });
+      other.set({ m: 1 });
+      flushPendingWrites();
+      expect(mem.writes).toEqual([
+        ['k', '{"n":1}'],
+        ['other', '{"m":1}'],
+      ]);
+      // Nothing pending: neither a flush nor the timer writes again.
+      flushPendingWrites();
+      vi.advanceTimersByTime(150);
+      expect(mem.writes).toHaveLength(2);
+
+      store.set({ n: 2 });
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(mem.writes).toHaveLength(2);
+      visibility = 'hidden';
+      document.dispatchEvent(new Event('visibilitychange'));
+      expect(mem.writes.at(-1)).toEqual(['k', '{"n":2}']);
+
+      store.set({ n: 3 });
+      window.dispatchEvent(new Event('pagehide'));
+      expect(mem.writes.at(-1)).toEqual(['k', '{"n":3}']);
+    } finally {
+      release();
+      Reflect.deleteProperty(document, 'visibilityState');
+    }
   });
 });
 
