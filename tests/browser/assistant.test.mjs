@@ -4,15 +4,11 @@
 // temporary folder) for a look.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
-import { serveDir } from './server.mjs';
-import { routeServices } from './webFixtures.mjs';
+import { launchPage, watchedPage } from './chromium.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS ?? mkdtempSync(join(tmpdir(), 'nimbara-assistant-'));
 
 /** Installed before any page script: keeps keys in a set, records calls and lets the test emit events. */
@@ -48,27 +44,17 @@ describe('assistant in Chromium', () => {
   let context;
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 860, height: 470 } });
-    ({ context } = browser);
-    // The weather the page asks for itself comes from the fixtures.
-    await routeServices(context);
+    browser = await launchPage({ viewport: { width: 860, height: 470 } });
+    ({ server, context } = browser);
   });
 
   after(async () => {
     await browser?.close();
-    await server?.close();
     console.log(`# screenshots in ${shots}`);
   });
 
   async function open({ keys = ['ai-anthropic'], lang = 'en', theme = 'parang', data = null } = {}) {
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (err) => problems.push(err.message));
-    page.on('console', (msg) => {
-      if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
-    });
+    const page = await watchedPage(context);
     await page.addInitScript(fakeHost, keys);
     // Seeded before the page's first script runs, once per tab: a page started on the previous
     // test's storage and then reloaded could still write its own record over the seed.
@@ -86,7 +72,6 @@ describe('assistant in Chromium', () => {
     await page.waitForSelector('.stage .pill');
     await page.evaluate(() => window.__nimbaraTest.uiStore.set({ mode: 'open', pinned: true, view: 'ai' }));
     await page.waitForSelector('.ai .ai-input textarea');
-    page.problems = problems;
     return page;
   }
 

@@ -1,10 +1,14 @@
 // Debian's Chromium for tests and screenshots, started the one way that works on these machines:
 // headless, no background networking (the machines have no outside network), a fresh profile.
+import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serveDir } from './server.mjs';
+import { routeServices } from './webFixtures.mjs';
 
 export const executablePath = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 
@@ -36,4 +40,46 @@ export async function launchChromium(options = {}) {
       await rm(profile, { recursive: true, force: true });
     },
   };
+}
+
+/** The built page, which every page test serves. */
+export const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
+
+/**
+ * Serves the built page and starts Chromium on it, the web services the page calls itself
+ * answered from the fixtures. `server.url` is the page's address; `close()` stops both.
+ */
+export async function launchPage(options = {}) {
+  assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
+  const server = await serveDir(dist);
+  let browser;
+  try {
+    browser = await launchChromium(options);
+    await routeServices(browser.context);
+  } catch (err) {
+    await browser?.close();
+    await server.close();
+    throw err;
+  }
+  return {
+    server,
+    context: browser.context,
+    async close() {
+      await browser.close();
+      await server.close();
+    },
+  };
+}
+
+/** A new tab whose script errors and console errors gather in `page.problems`. */
+export async function watchedPage(context) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (err) => problems.push(err.message));
+  page.on('console', (msg) => {
+    // Chromium asks for a favicon on its own; the page never names one.
+    if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
+  });
+  page.problems = problems;
+  return page;
 }

@@ -5,15 +5,11 @@
 // Screenshots go to NIMBARA_SHOTS (or a temporary folder) for a look.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
-import { serveDir } from './server.mjs';
-import { routeServices } from './webFixtures.mjs';
+import { launchPage, watchedPage } from './chromium.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS ?? mkdtempSync(join(tmpdir(), 'nimbara-focus-'));
 
 /** Installed before any page script: records calls and copies, and lets the test emit events. */
@@ -45,18 +41,13 @@ describe('focus and the command box in Chromium', () => {
   let server;
   let browser;
   let page;
-  const problems = [];
+  let problems;
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 860, height: 470 } });
-    await routeServices(browser.context);
-    page = await browser.context.newPage();
-    page.on('pageerror', (err) => problems.push(err.message));
-    page.on('console', (msg) => {
-      if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
-    });
+    browser = await launchPage({ viewport: { width: 860, height: 470 } });
+    ({ server } = browser);
+    page = await watchedPage(browser.context);
+    ({ problems } = page);
     await page.addInitScript(fakeHost);
     await page.goto(server.url);
     await page.evaluate(() => {
@@ -69,7 +60,6 @@ describe('focus and the command box in Chromium', () => {
 
   after(async () => {
     await browser?.close();
-    await server?.close();
     console.log(`# screenshots in ${shots}`);
   });
 

@@ -3,14 +3,7 @@
 // click targets, and every settings control writing its setting.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
-import { serveDir } from './server.mjs';
-import { routeServices } from './webFixtures.mjs';
-
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
+import { launchPage, watchedPage } from './chromium.mjs';
 
 /** Installed before any page script: records every call with its time and answers after `delays[cmd]` ms. */
 function fakeHost(delays) {
@@ -36,27 +29,16 @@ describe('island in Chromium', () => {
   let context;
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
-    ({ context } = browser);
-    // The weather the page asks for itself comes from the fixtures.
-    await routeServices(context);
+    browser = await launchPage({ viewport: { width: 1000, height: 600 } });
+    ({ server, context } = browser);
   });
 
   after(async () => {
     await browser?.close();
-    await server?.close();
   });
 
   async function open(delays = {}, settings = null) {
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (err) => problems.push(err.message));
-    page.on('console', (msg) => {
-      // Chromium asks for a favicon on its own; the page never names one.
-      if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
-    });
+    const page = await watchedPage(context);
     await page.addInitScript(fakeHost, delays);
     await page.goto(server.url);
     await page.evaluate((s) => {
@@ -65,7 +47,6 @@ describe('island in Chromium', () => {
     }, settings);
     await page.reload();
     await page.waitForSelector('.stage .pill');
-    page.problems = problems;
     return page;
   }
 

@@ -3,35 +3,26 @@
 // each in $NIMBARA_SHOTS (or a fresh temporary folder) for a look.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
-import { serveDir } from './server.mjs';
-import { isServiceRequest, routeServices } from './webFixtures.mjs';
+import { launchPage, watchedPage } from './chromium.mjs';
+import { isServiceRequest } from './webFixtures.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-market-'));
 
 describe('market in the browser preview', () => {
   let server;
   let browser;
   let page;
-  const problems = [];
+  let problems;
   const foreign = [];
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
-    // The weather the page asks for itself comes from the fixtures.
-    await routeServices(browser.context);
-    page = await browser.context.newPage();
-    page.on('pageerror', (err) => problems.push(err.message));
-    page.on('console', (msg) => {
-      if (msg.type() === 'error' && !msg.location().url.endsWith('/favicon.ico')) problems.push(msg.text());
-    });
+    browser = await launchPage({ viewport: { width: 1000, height: 600 } });
+    ({ server } = browser);
+    page = await watchedPage(browser.context);
+    ({ problems } = page);
     page.on('request', (req) => {
       if (!req.url().startsWith(server.url) && !isServiceRequest(req.url())) foreign.push(req.url());
     });
@@ -46,7 +37,6 @@ describe('market in the browser preview', () => {
 
   after(async () => {
     await browser?.close();
-    await server?.close();
     console.log(`# screenshots in ${shots}`);
   });
 
