@@ -24,8 +24,12 @@ export function FailedPart() {
 
 export class Contained extends Component<Props, { failed: boolean }> {
   override state = { failed: false };
+  // The state changes only at the next render, and the part may throw again before it.
+  private caught = false;
 
   override componentDidCatch(err: unknown): void {
+    if (this.caught) return;
+    this.caught = true;
     debugLog(`part ${this.props.name}`, err);
     this.setState({ failed: true });
   }
