@@ -256,6 +256,27 @@ describe('island in Chromium', () => {
     await page.close();
   });
 
+  it('comes back in the second of two languages chosen within the pause before the reload', async () => {
+    const page = await open();
+    await page.evaluate(() =>
+      window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'settings', settingsTab: 'general', pinned: true }),
+    );
+    await page.waitForSelector('.seg button:text-is("Indonesia")');
+    const reloaded = page.waitForEvent('load');
+    // Timed inside the page: the second choice's own write would land only after the reload.
+    await page.evaluate(async () => {
+      const choose = (label) => [...document.querySelectorAll('.seg button')].find((b) => b.textContent === label).click();
+      choose('Indonesia');
+      await new Promise((r) => setTimeout(r, 250));
+      choose('English');
+    });
+    await reloaded;
+    await page.waitForSelector('.stage .pill');
+    assert.deepEqual(await calls(page, 'set_language').then((c) => c.map((x) => x.args)), [{ lang: 'en' }]);
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('nimbara.settings.v1')).lang), 'en');
+    await page.close();
+  });
+
   it('records a hotkey from real key presses', async () => {
     const page = await open();
     await page.evaluate(() =>
