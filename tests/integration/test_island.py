@@ -233,6 +233,34 @@ class LookLive(IslandCase):
 
 
 
+class LanguageSwitch(IslandCase):
+
+    def test_two_choices_within_the_pause_reload_into_the_second(self):
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', view: 'settings', settingsTab: 'general',"
+                    " pinned: true}); return null;")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.seg button')"), what="the language row")
+        # Timed inside the page: the second choice's own write would land only after the reload.
+        self.app.js("""window.__beforeReload = true;
+            const choose = (label) => [...document.querySelectorAll('.seg button')]
+                .find((b) => b.textContent === label).click();
+            choose('Indonesia');
+            setTimeout(() => choose('English'), 250);
+            return null;""")
+
+        def reloaded():
+            try:
+                return self.app.js("return !window.__beforeReload && !!window.__nimbaraTest"
+                                   " && window.__nimbaraTest.settingsStore.get().lang")
+            except Exception:  # the document is being replaced
+                return None
+        self.assertEqual(wait_for(reloaded, what="the page reloaded"), "en")
+        # The page's own language, which a reload fixes from the stored record.
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true}); return null;")
+        rail = wait_for(lambda: self.app.js("const b = document.querySelector('.rail > button');"
+                                            " return b && b.getAttribute('aria-label')"), what="the rail")
+        self.assertEqual(rail, "Home")
+
+
 class ScreenshotsBase(IslandCase):
     """Closed, peek and open in one theme, taken in growing order on a fresh program."""
     theme = None
