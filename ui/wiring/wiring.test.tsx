@@ -492,15 +492,18 @@ describe('an item that fails', () => {
     ['a list', []],
     ['a text', 'https://x.test/a.ics'],
     ['sources as a text', { sources: 'https://x.test/a.ics', remindMin: 10 }],
-  ])('starts with a stored calendar setting that is %s and still configures the host', async (_, calendar) => {
+  ])('starts the page with a stored calendar setting that is %s and still configures the host', async (_, calendar) => {
     host = recordingHost();
     const stored = memoryStorage({ 'nimbara.settings.v1': JSON.stringify({ calendar }) });
     freshPage('en', stored.get, { __NIMBARA__: host }, [...appFeatures, probe]);
-    start();
+    const root = document.createElement('div');
+    act(() => render(<App />, root));
     await settle();
-    expect(host.commands().filter((c) => startUp.includes(c))).toEqual(startUp);
+    const wanted = [...startUp, 'set_language'];
+    expect(host.commands().filter((c) => wanted.includes(c))).toEqual([...wanted, 'set_visible']);
     settingsStore.set({ hotkey: 'ctrl+alt+k' });
     expect(sent('set_hotkey').at(-1)).toEqual({ combo: 'ctrl+alt+k' });
+    act(() => render(null, root));
   });
 });
 
