@@ -12,8 +12,6 @@ export interface Store<T extends object> {
   get(): T;
   set(patch: Patch<T>): void;
   sub(callback: () => void): () => void;
-  /** Writes a pending change now instead of after the pause. */
-  flush(): void;
 }
 
 export const writeDelayMs = 150;
@@ -94,9 +92,6 @@ export function createStore<T extends object>(
         cancelPending = after(writeDelayMs, write);
         unwritten.add(write);
       }
-    },
-    flush() {
-      if (cancelPending) write();
     },
     sub(callback) {
       subscribers.push(callback);

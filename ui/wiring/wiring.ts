@@ -79,9 +79,11 @@ function nowAndEvery(run: Run, ms: number, task: () => void): void {
 function whenAnswered<T>(run: Run, answer: () => Promise<T>, take: (value: T) => void): void {
   const failed = (err: unknown) => debugLog(`wiring ${run.name ?? ''}`, err);
   try {
-    answer().then((value) => {
-      if (!run.stale) take(value);
-    }).catch(failed);
+    answer()
+      .then((value) => {
+        if (!run.stale) take(value);
+      })
+      .catch(failed);
   } catch (err) {
     failed(err);
   }
