@@ -48,6 +48,8 @@ const loggedFor = (where: string) => warn.mock.calls.filter((c) => c[0] === `[${
 beforeEach(() => {
   vi.useFakeTimers();
   warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+  // The page fetches the weather itself; tests never reach the real service.
+  vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 503 })));
 });
 
 afterEach(() => {
@@ -55,6 +57,7 @@ afterEach(() => {
   root.remove();
   vi.useRealTimers();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
   connectBridge({});
 });
 
@@ -86,6 +89,16 @@ describe('a part that throws', () => {
     click(chips[0]);
     expect(failedIn(root.querySelector('.st-body'))).toBeUndefined();
     expect(root.querySelector('.st-body')?.children.length).toBeGreaterThan(0);
+  });
+
+  it('shows the clock slot when the whole closed island throws', async () => {
+    await loadViews();
+    freshPage('en', () => null, {}, [{ id: 'brokenDesk', closedIsland: Broken }, ...appFeatures]);
+    root = document.createElement('div');
+    document.body.append(root);
+    act(() => render(<App />, root));
+    expect(root.querySelector('.l-closed .slot[data-slot="clock"] .num.big')).not.toBeNull();
+    expect(loggedFor('part closed island')).toEqual(['broken on purpose']);
   });
 
   it('gives way to the clock in the closed island, and says its line in Indonesian', async () => {

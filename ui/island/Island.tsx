@@ -58,6 +58,19 @@ function screenWidth(): number {
 
 const px = (n: number) => `${n}px`;
 
+/** What a closed island that throws gives way to: the clock slot, which needs nothing stored. */
+function ClockInstead() {
+  const Clock = features().find((f) => f.slot?.id === 'clock')?.slot?.widget;
+  if (!Clock) return null;
+  return (
+    <div class="slot-wrap">
+      <div class="slot" data-slot="clock">
+        <Clock />
+      </div>
+    </div>
+  );
+}
+
 // The open panel arrives on first opening; the closed island does not carry it.
 const openPanel = lazy(() => import('./OpenPanel').then((m) => m.OpenPanel));
 
@@ -157,7 +170,7 @@ export function Island() {
         </div>
         <div class="layer l-closed" aria-hidden={hidden('closed')}>
           {Closed && (
-            <Contained name="closed island">
+            <Contained name="closed island" fallback={ClockInstead}>
               <Closed />
             </Contained>
           )}

@@ -100,12 +100,15 @@ beforeEach(() => {
   vi.useFakeTimers();
   resetCursorHubForTests();
   probe = { id: 'probe' };
+  // The page fetches the weather itself; tests never reach the real service.
+  vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 503 })));
 });
 
 afterEach(() => {
   stop?.();
   stop = undefined;
   vi.useRealTimers();
+  vi.unstubAllGlobals();
   connectBridge({});
 });
 
