@@ -5,6 +5,7 @@ import { fmtClock, fmtCountdown } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { whileVisible } from '../kit/pageVisibility';
+import { after } from '../kit/timers';
 import type { CalEvent } from './records';
 import { useData } from '../state/stores';
 import { findNextEvent, slotWindowMs } from './calendar';
@@ -43,8 +44,7 @@ export function useNextEvent(windowMs = slotWindowMs): NextEventAnswer {
     () =>
       whileVisible((resumed) => {
         if (resumed) setNow(Date.now());
-        const timer = setTimeout(() => setNow(Math.max(Date.now(), wake)), wake - Date.now());
-        return () => clearTimeout(timer);
+        return after(wake - Date.now(), () => setNow(Math.max(Date.now(), wake)));
       }),
     [wake],
   );

@@ -487,6 +487,7 @@ describe('an item that fails', () => {
     expect(() => host.emit('clip://new', 'x')).not.toThrow();
     expect(() => host.emit('clip://new', 'y')).not.toThrow();
     expect(logged('event clip://new')).toBe(2);
+    settingsStore.set((s) => ({ notif: { ...s.notif, enabled: true } }));
     host.emit('notif://status', 'denied');
     expect(uiStore.get().notifStatus).toBe('denied');
   });
