@@ -6,14 +6,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <system_error>
+
+#include "shell/user_dirs.hpp"
 
 namespace nimbara {
 
 std::filesystem::path debug_log_path() {
-    std::error_code ec;
-    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-    if (ec || dir.empty()) return {};
+    // The lines name the user's applications and the tabs of their browsers: they belong in a
+    // folder of the user's own, never in the temporary folder every local user can read.
+    std::filesystem::path dir = private_runtime_dir();
+    if (dir.empty()) return {};
     return dir / "nimbara-debug.log";
 }
 
@@ -22,7 +24,7 @@ void debug_log(std::string_view message) noexcept {
     try {
         std::filesystem::path path = debug_log_path();
         if (path.empty()) return;
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return;
         // One buffer, one append: a message written in two appends could be split by another
         // thread's line landing between the text and its line feed.

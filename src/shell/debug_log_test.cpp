@@ -15,15 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Points TMPDIR at a private folder and controls PLEN_DEBUG for one test.
+// Points the runtime and cache folders at private folders and controls PLEN_DEBUG for one test.
 class DebugLog : public ::testing::Test {
   protected:
     void SetUp() override {
         char tmpl[] = "/tmp/nimbara-debuglog-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        save("TMPDIR");
-        save("PLEN_DEBUG");
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "TMPDIR", "PLEN_DEBUG"})
+            save(name);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
         setenv("TMPDIR", dir.c_str(), 1);
         unsetenv("PLEN_DEBUG");
     }
@@ -72,10 +74,27 @@ TEST_F(DebugLog, DeletedFileIsCreatedAgainAndAMissingFolderIsHarmless) {
     debug_log("b");
     EXPECT_EQ(contents(), "b\n");
 
-    setenv("TMPDIR", (dir / "gone").c_str(), 1);
+    // Neither a runtime folder nor a cache folder that can be made.
+    std::ofstream(dir / "file") << "x";
+    setenv("XDG_RUNTIME_DIR", (dir / "gone").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir / "file" / "cache").c_str(), 1);
     debug_log("c");
     EXPECT_FALSE(fs::exists(dir / "gone"));
     EXPECT_EQ(contents(), "b\n");
+}
+
+TEST_F(DebugLog, OnlyTheUserMayReadItAndTheCacheFolderStandsInForTheRuntimeFolder) {
+    setenv("PLEN_DEBUG", "", 1);
+    debug_log("private");
+    EXPECT_EQ(fs::status(log()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // Never the shared temporary folder, whatever TMPDIR says.
+    unsetenv("XDG_RUNTIME_DIR");
+    debug_log("to the cache");
+    EXPECT_EQ(debug_log_path(), dir / "cache" / "nimbara-debug.log");
+    std::ifstream in(dir / "cache" / "nimbara-debug.log", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "to the cache\n");
 }
 
 TEST_F(DebugLog, LinesFromManyThreadsNeverMix) {

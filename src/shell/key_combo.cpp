@@ -20,18 +20,30 @@ constexpr std::array<ModifierName, 7> kModifiers{{{"ctrl", kCtrl},
                                                   {"win", kSuper},
                                                   {"meta", kSuper}}};
 
+bool is_function_key(const std::string& k) {
+    if (k.size() < 2 || k.size() > 3 || k[0] != 'f' || k[1] < '1' || k[1] > '9') return false;
+    int n = k[1] - '0';
+    if (k.size() == 3) {
+        if (k[2] < '0' || k[2] > '9') return false;
+        n = n * 10 + (k[2] - '0');
+    }
+    return n <= 24;
+}
+
 bool is_main_key(const std::string& k) {
     if (k.size() == 1) return (k[0] >= 'a' && k[0] <= 'z') || (k[0] >= '0' && k[0] <= '9');
-    if (k == "space") return true;
-    if (k.size() >= 2 && k.size() <= 3 && k[0] == 'f' && k[1] >= '1' && k[1] <= '9') {
-        int n = k[1] - '0';
-        if (k.size() == 3) {
-            if (k[2] < '0' || k[2] > '9') return false;
-            n = n * 10 + (k[2] - '0');
-        }
-        return n >= 1 && n <= 24;
-    }
-    return false;
+    return k == "space" || is_function_key(k);
+}
+
+// The user's text inside an error, quoted and cut short: a pasted page must not come back whole.
+std::string echo(std::string_view text) {
+    constexpr std::size_t kMaxChars = 32;
+    std::string_view head = first_scalars(text, kMaxChars);
+    std::string out = "\"";
+    out.append(head);
+    if (head.size() < text.size()) out.append("…");
+    out.push_back('"');
+    return out;
 }
 
 }  // namespace
@@ -45,7 +57,7 @@ Outcome<KeyCombo> parse_key_combo(std::string_view text) {
         std::size_t plus = text.find('+', pos);
         std::string_view part =
             text.substr(pos, plus == std::string_view::npos ? plus : plus - pos);
-        if (part.empty()) return R::failure("empty part in \"" + std::string(text) + "\"");
+        if (part.empty()) return R::failure("empty part in " + echo(text));
         std::string name = lower_ascii(part);
 
         bool modifier = false;
@@ -57,7 +69,7 @@ Outcome<KeyCombo> parse_key_combo(std::string_view text) {
             modifier = true;
         }
         if (!modifier) {
-            if (!is_main_key(name)) return R::failure("unknown key \"" + std::string(part) + "\"");
+            if (!is_main_key(name)) return R::failure("unknown key " + echo(part));
             if (!combo.key.empty())
                 return R::failure("more than one key: \"" + combo.key + "\" and \"" + name + "\"");
             combo.key = name;
@@ -66,8 +78,9 @@ Outcome<KeyCombo> parse_key_combo(std::string_view text) {
         pos = plus + 1;
     }
     if (combo.key.empty()) return R::failure("no key besides the modifiers");
-    // A bare letter, digit or space grabbed system-wide would stop the user typing it anywhere.
-    if (combo.modifiers == 0 && combo.key[0] != 'f')
+    // A bare letter, digit or space grabbed system-wide would stop the user typing it anywhere;
+    // only the function keys are free to stand alone.
+    if (combo.modifiers == 0 && !is_function_key(combo.key))
         return R::failure("\"" + combo.key + "\" needs a modifier");
     return combo;
 }

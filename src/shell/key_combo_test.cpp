@@ -5,6 +5,12 @@
 namespace nimbara {
 namespace {
 
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(KeyComboGrammar, AcceptsTheCombinationsThePageRecords) {
     struct Case {
         std::string text, canonical;
@@ -20,6 +26,8 @@ TEST(KeyComboGrammar, AcceptsTheCombinationsThePageRecords) {
              Case{"win+shift+0", "shift+super+0"},
              Case{"meta+z", "super+z"},
              Case{"f12", "f12"},
+             Case{"F1", "f1"},
+             Case{"f24", "f24"},
          }) {
         auto r = parse_key_combo(c.text);
         ASSERT_TRUE(r.ok()) << c.text << ": " << r.error();
@@ -47,12 +55,21 @@ TEST(KeyComboGrammar, RefusesWithAReasonTheUserCanRead) {
              Case{"ctrl+g+h", "more than one key: \"g\" and \"h\""},
              Case{"ctrl+control+g", "modifier \"control\" given twice"},
              Case{"g", "\"g\" needs a modifier"},
+             Case{"f", "\"f\" needs a modifier"},  // a letter, though F-keys begin with it
+             Case{"F", "\"f\" needs a modifier"},
              Case{"space", "\"space\" needs a modifier"},
              Case{"ctrl+é", "unknown key \"é\""},
+             // The echo stops at 32 characters, also inside a multi-byte one's neighbours.
+             Case{"ctrl+" + std::string(100'000, 'x'),
+                  "unknown key \"" + std::string(32, 'x') + "…\""},
+             Case{"ctrl+" + std::string(32, 'x'), "unknown key \"" + std::string(32, 'x') + "\""},
+             Case{"ctrl+" + repeat("é", 40), "unknown key \"" + repeat("é", 32) + "…\""},
+             Case{"ctrl++" + std::string(50'000, 'a'),
+                  "empty part in \"ctrl++" + std::string(26, 'a') + "…\""},
          }) {
         auto r = parse_key_combo(c.text);
-        ASSERT_FALSE(r.ok()) << c.text;
-        EXPECT_EQ(r.error(), c.error) << c.text;
+        ASSERT_FALSE(r.ok()) << c.text.substr(0, 60);
+        EXPECT_EQ(r.error(), c.error) << c.text.substr(0, 60);
     }
 }
 

@@ -19,6 +19,9 @@ Outcome<std::filesystem::path> existing_absolute_path(std::string_view path) {
     if (status.type() == std::filesystem::file_type::not_found)
         return R::failure("no such file or folder: " + absolute.string());
     if (ec) return R::failure("cannot reach " + absolute.string() + ": " + ec.message());
+    // "folder/" names the folder itself; left as it is, its parent would be taken to be itself.
+    while (!absolute.has_filename() && absolute.has_relative_path())
+        absolute = absolute.parent_path();
     return absolute;
 }
 

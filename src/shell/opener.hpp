@@ -31,7 +31,8 @@ inline constexpr std::string_view kOnlyHttp = "hanya http/https";
 // True when the text starts with "http://" or "https://", byte for byte.
 bool is_web_address(std::string_view url);
 
-// The path made absolute against the current folder, once it is known to exist.
+// The path made absolute against the current folder, once it is known to exist; without trailing
+// separators, so its parent is the folder that holds it.
 Outcome<std::filesystem::path> existing_absolute_path(std::string_view path);
 
 // open_url, open_path and reveal_path.

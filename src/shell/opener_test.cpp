@@ -72,6 +72,13 @@ TEST(RevealPath, EmptyAndMissingPathsFailAndRelativeOnesResolve) {
     EXPECT_TRUE(h.call("reveal_path", {{"path", (dir / "a b.txt").string()}}).ok);
     EXPECT_EQ(h.opener.revealed, Strings(2, (dir / "a b.txt").string()));
 
+    // A folder named with trailing separators is the folder itself, never its own parent.
+    fs::create_directories(dir / "sub");
+    h.opener.revealed.clear();
+    for (const char* p : {"sub/", "sub//"}) EXPECT_TRUE(h.call("reveal_path", {{"path", p}}).ok);
+    EXPECT_TRUE(h.call("reveal_path", {{"path", "/"}}).ok);
+    EXPECT_EQ(h.opener.revealed, (Strings{(dir / "sub").string(), (dir / "sub").string(), "/"}));
+
     fs::current_path(cwd);
     fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@ add_library(nimbara_services STATIC
   shell/opener.cpp
   shell/render_path.cpp
   shell/tray_menu.cpp
+  shell/user_dirs.cpp
   shell/xdg_autostart.cpp
 )
 target_link_libraries(nimbara_services PUBLIC nimbara_core)
@@ -21,6 +22,7 @@ nimbara_test(services_tests
     shell/opener_test.cpp
     shell/render_path_test.cpp
     shell/tray_menu_test.cpp
+    shell/user_dirs_test.cpp
   LIBS nimbara_services)
 
 # Linux backends: the only files of the services that include GTK, X11, GIO or the indicator.

@@ -134,6 +134,11 @@ TEST_F(GioOpenerTest, RevealWithoutAFileManagerOpensTheFolder) {
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(opened(1), std::vector<std::string>{(StubHandlers::root / "shelf").string()});
 
+    // The folder itself, given with a trailing "/", opens the folder that holds it.
+    fs::remove(StubHandlers::log);
+    ASSERT_TRUE(opener.reveal((StubHandlers::root / "shelf/").string()).ok());
+    EXPECT_EQ(opened(1), std::vector<std::string>{StubHandlers::root.string()});
+
     EXPECT_EQ(opener.reveal("").error(), "cannot reveal an empty path");
     EXPECT_EQ(opener.reveal((StubHandlers::root / "gone.txt").string()).error(),
               "no such file or folder: " + (StubHandlers::root / "gone.txt").string());
