@@ -163,7 +163,7 @@ TEST(DesktopExecValue, QuotesAndEscapesEveryReservedCharacter) {
              Case{"/opt/My Apps/nimbara", R"("/opt/My Apps/nimbara")"},
              Case{"/a\"b/$HOME/`x`", R"("/a\\"b/\\$HOME/\\`x\\`")"},
              Case{"/a\\b", R"("/a\\\\b")"},
-             Case{"/100%/n", R"("/100%%/n")"},
+             Case{"/100%/n", R"(env "/100%%/n")"},
              Case{"/a\nb", R"("/a\nb")"},
          }) {
         EXPECT_EQ(desktop_exec_value(c.program), c.exec) << c.program;

@@ -59,6 +59,10 @@ std::string desktop_exec_value(const std::string& program) {
         quoted.push_back(c);
     }
     quoted.push_back('"');
+    // GLib checks that the program exists before it expands "%%", so a path holding "%" would make
+    // the whole entry invalid to GNOME's session; started through env, the program is found by
+    // every reader and the argument still arrives as the real path.
+    if (program.find('%') != std::string::npos) quoted.insert(0, "env ");
     // String-value escapes apply on top of the quoting, so each backslash doubles again.
     std::string out;
     for (char c : quoted) {

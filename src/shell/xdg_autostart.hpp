@@ -34,7 +34,8 @@ class XdgAutostart final : public StartAtLogin {
 // The desktop entry text for `name` starting `executable`.
 std::string autostart_entry_text(const std::string& name, const std::filesystem::path& executable);
 
-// The Exec value for a program path: quoted and escaped so that any path survives.
+// The Exec value for a program path: quoted and escaped so that any path survives; a path holding
+// "%" is started through env.
 std::string desktop_exec_value(const std::string& program);
 
 // Reads an entry's [Desktop Entry] group: false when Hidden=true or

@@ -203,12 +203,14 @@ TEST_F(GioOpenerTest, OpenTargetRunsProgramsAndLaunchersButOnlyOpensEverythingEl
 
 // The autostart entry is started by GIO's own desktop-entry code, as a session would start it.
 TEST(XdgAutostartEntry, GioStartsTheProgramAtAwkwardPaths) {
-    for (const char* dir : {"plain", "My Apps", "a\"b $x `y` n\\m"}) {
+    // GLib looks for the program before it expands "%%": a "%" in the path once made the whole
+    // entry invalid to it.
+    for (const char* dir : {"plain", "My Apps", "a\"b $x `y` n\\m", "100%", "%u and %%"}) {
         fs::path exe = StubHandlers::root / "programs" / dir / "nimbara";
         fs::path marker = StubHandlers::root / "started";
         fs::create_directories(exe.parent_path());
         fs::remove(marker);
-        std::ofstream(exe) << "#!/bin/sh\necho \"$#\" > '" << marker.string() << "'\n";
+        std::ofstream(exe) << "#!/bin/sh\necho \"$#\" \"$0\" > '" << marker.string() << "'\n";
         fs::permissions(exe, fs::perms::owner_all);
 
         fs::path file = StubHandlers::root / "entry.desktop";
@@ -221,12 +223,12 @@ TEST(XdgAutostartEntry, GioStartsTheProgramAtAwkwardPaths) {
             << exe << ": " << (error ? error->message : "");
         g_object_unref(info);
 
-        std::string argc;
+        std::string line;
         for (auto until = std::chrono::steady_clock::now() + 5s;
-             argc.empty() && std::chrono::steady_clock::now() < until;
+             line.empty() && std::chrono::steady_clock::now() < until;
              std::this_thread::sleep_for(20ms))
-            std::ifstream(marker) >> argc;
-        EXPECT_EQ(argc, "0") << "started with no arguments: " << exe;
+            std::getline(std::ifstream(marker), line);
+        EXPECT_EQ(line, "0 " + exe.string()) << "started with no arguments, as itself";
     }
 }
 
