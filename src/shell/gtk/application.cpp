@@ -3,22 +3,54 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/fail_fast.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/user_dirs.hpp"
 
 namespace nimbara {
 namespace {
 
+using namespace std::chrono_literals;
+
+// How long a second launch waits for the running instance to take its hand-over.
+constexpr auto kHandOverLimit = 10'000ms;
+
+// Every way start-up can fail before the loop runs ends the same way: the message first, nothing
+// unwound. The code is 1 rather than an abort: a missing display is the desktop's state, not a
+// fault of the program worth a core dump.
+[[noreturn]] void fail_start(const std::string& detail) {
+    std::string line = "gagal menjalankan Nimbara: " + detail + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    std::_Exit(1);
+}
+
+enum class InstanceLock { First, Running, CannotTell };
+
 // Without a session bus every launch would become primary. A lock file keeps it to one; a second
-// launch cannot signal the first then, so it just ends. False when another instance holds it.
-bool take_instance_lock() {
-    std::string path = std::string(g_get_user_runtime_dir()) + "/nimbara-instance.lock";
+// launch cannot signal the first then, so it just ends. A lock that cannot be had at all says
+// nothing about another instance, and is not taken as leave to start a second one.
+InstanceLock take_instance_lock() {
+    std::filesystem::path dir = private_runtime_dir();
+    if (dir.empty()) return InstanceLock::CannotTell;
+    std::string path = (dir / "nimbara-instance.lock").string();
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return InstanceLock::CannotTell;
     // The descriptor stays open for the life of the process: the lock lives as long as it does.
-    return fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return InstanceLock::First;
+    int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? InstanceLock::Running : InstanceLock::CannotTell;
 }
 
 bool session_bus_available() {
@@ -33,6 +65,41 @@ bool session_bus_available() {
 }
 
 }  // namespace
+
+// A second launch whose first instance does not answer (stopped, hung in a long call) would wait
+// for D-Bus's own 25 s and fail; past the limit it gives up and ends as a second launch does.
+class HandOverDeadline {
+  public:
+    HandOverDeadline() {
+        thread_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, kHandOverLimit, [this] { return settled_; })) return;
+            const char line[] = "nimbara: the running instance did not answer; giving up\n";
+            ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+            (void)ignored;
+            std::_Exit(0);
+        });
+    }
+    ~HandOverDeadline() { settle(); }
+    HandOverDeadline(const HandOverDeadline&) = delete;
+    HandOverDeadline& operator=(const HandOverDeadline&) = delete;
+
+    // The launch turned out to be the first, or the hand-over is over: no more waiting.
+    void settle() {
+        {
+            std::lock_guard lock(mutex_);
+            settled_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool settled_ = false;
+    std::thread thread_;
+};
 
 GtkShell::GtkShell(const AppConfig& config, ShellOptions options, Dispatcher& dispatcher,
                    Hooks hooks)
@@ -52,13 +119,32 @@ int GtkShell::run() {
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
     if (!session_bus_available()) {
         flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-        if (!take_instance_lock()) return 0;
+        switch (take_instance_lock()) {
+            case InstanceLock::First:
+                break;
+            case InstanceLock::Running:
+                return 0;
+            case InstanceLock::CannotTell: {
+                const char line[] =
+                    "nimbara: no session bus and no lock file; cannot tell whether Nimbara "
+                    "already runs, so it does not start again\n";
+                ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
+                (void)ignored;
+                return 0;
+            }
+        }
     }
     // The island places itself at the screen's top edge and stays above other windows; Wayland
     // lets no client do either, so it always runs as an X11 client (XWayland on Wayland desktops).
     gdk_set_allowed_backends("x11");
+    // Asked here, before the application: GTK's own start-up would print only its warning and end.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        fail_start(display && *display ? std::string("cannot open display ") + display
+                                       : std::string("no display (DISPLAY is not set)"));
+    }
     app_ = gtk_application_new(config_.identity.identifier.c_str(), flags);
-    if (!app_) fail_fast("gagal menjalankan Nimbara: the application could not be created");
+    if (!app_) fail_start("the application could not be created");
     g_signal_connect_swapped(app_, "startup", G_CALLBACK(+[](GtkShell* self) { self->startup(); }),
                              this);
     g_signal_connect(app_, "command-line",
@@ -67,10 +153,22 @@ int GtkShell::run() {
                          return 0;
                      }),
                      this);
+    HandOverDeadline deadline;
+    deadline_ = &deadline;
+    // Registering is where a launch learns whether it is the first; the first one starts up in
+    // it (startup settles the deadline), a second one asks the first for its actions.
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+        std::string text = error ? error->message : "unknown error";
+        g_clear_error(&error);
+        fail_start(text);
+    }
     // Arguments are accepted and ignored: the command-line handler never looks at them.
-    int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
-    if (started_) return exit_code_.load();
-    return status;
+    g_application_run(G_APPLICATION(app_), 0, nullptr);
+    deadline.settle();
+    deadline_ = nullptr;
+    // A second launch ends with 0 whether or not the first took the hand-over.
+    return started_ ? exit_code_.load() : 0;
 }
 
 void GtkShell::request_exit(int code) {
@@ -88,6 +186,7 @@ void GtkShell::request_exit(int code) {
 
 void GtkShell::startup() {
     started_ = true;
+    if (deadline_) deadline_->settle();
     g_application_hold(G_APPLICATION(app_));
     build_window();
     if (hooks_.setup) {

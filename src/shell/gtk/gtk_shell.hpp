@@ -18,6 +18,7 @@ namespace nimbara {
 
 class GtkShell;
 class FileDrops;
+class HandOverDeadline;
 
 class GtkMainWindow final : public MainWindow {
   public:
@@ -94,6 +95,7 @@ class GtkShell final : public Shell {
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* context_ = nullptr;
     bool started_ = false;
+    HandOverDeadline* deadline_ = nullptr;  // while run() registers and hands over
     std::atomic<int> exit_code_{0};
     bool placed_ = false;
     int placed_x_ = 0, placed_y_ = 0;

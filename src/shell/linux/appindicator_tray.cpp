@@ -1,11 +1,12 @@
 #include "shell/linux/appindicator_tray.hpp"
 
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <unistd.h>
 
 #include <filesystem>
+
+#include "shell/debug_log.hpp"
+#include "shell/user_dirs.hpp"
 
 namespace nimbara {
 namespace {
@@ -77,7 +78,6 @@ void put_on_icon_search_path(const std::string& dir) {
 struct AppIndicatorTray::Impl {
     std::string id;
     std::string scratch_dir;
-    std::string written_icon;
     GtkWidget* menu = nullptr;
     AppIndicator* indicator = nullptr;
     MenuHandler handler;
@@ -91,18 +91,19 @@ struct AppIndicatorTray::Impl {
 
     Outcome<std::string> icon_file(const TrayIcon& icon) {
         if (!icon.png_path.empty()) return fs::absolute(icon.png_path).string();
-        // The indicator takes icons by file, so bytes are written to a private file first.
-        std::string dir = scratch_dir.empty() ? std::string(g_get_user_runtime_dir()) : scratch_dir;
-        std::string path = dir + "/" + id + "-tray-" + std::to_string(getpid()) + ".png";
+        // The indicator takes icons by file, so the bytes are written first: one file per user
+        // under a fixed name, rewritten at each start, since the process never gets to remove it.
+        std::string dir = scratch_dir.empty() ? private_runtime_dir().string() : scratch_dir;
+        if (dir.empty()) return Outcome<std::string>::failure("the user has no private folder");
+        std::string path = dir + "/" + id + "-tray.png";
         GError* error = nullptr;
         if (!g_file_set_contents_full(path.c_str(), icon.png_bytes.data(),
                                       static_cast<gssize>(icon.png_bytes.size()),
                                       G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
-            std::string text = "cannot write the tray icon: " + std::string(error->message);
+            std::string text = error->message;
             g_error_free(error);
             return Outcome<std::string>::failure(text);
         }
-        written_icon = path;
         return path;
     }
 };
@@ -116,7 +117,6 @@ AppIndicatorTray::AppIndicatorTray(std::string id, std::string scratch_dir)
 AppIndicatorTray::~AppIndicatorTray() {
     if (impl_->indicator) g_object_unref(impl_->indicator);
     if (impl_->menu) g_object_unref(impl_->menu);
-    if (!impl_->written_icon.empty()) g_unlink(impl_->written_icon.c_str());
 }
 
 Outcome<std::shared_ptr<TrayMenuItem>> AppIndicatorTray::create_item(std::string_view id,
@@ -146,21 +146,31 @@ Status AppIndicatorTray::show_icon(const TrayIcon& icon, std::string_view toolti
     if (!impl_->menu) return Status::failure("the tray menu has not been created");
     if (impl_->indicator) return Status::failure("the tray icon exists already");
     auto file = impl_->icon_file(icon);
-    if (!file) return Status::failure(file.error());
-    if (!g_file_test(file.value().c_str(), G_FILE_TEST_IS_REGULAR))
+    if (file && !g_file_test(file.value().c_str(), G_FILE_TEST_IS_REGULAR))
         return Status::failure("tray icon not found: " + file.value());
     impl_->handler = std::move(handler);
 
-    fs::path path(file.value());
-    // A theme path plus an icon name is what StatusNotifier hosts read; the XEmbed fallback finds
-    // the same file through it.
     std::string tip(tooltip);
-    std::string dir = path.parent_path().string();
-    put_on_icon_search_path(dir);
-    impl_->indicator = APP_INDICATOR(
-        g_object_new(nimbara_indicator_get_type(), "id", impl_->id.c_str(), "category",
-                     "ApplicationStatus", "icon-name", path.stem().c_str(), "icon-theme-path",
-                     dir.c_str(), "title", tip.c_str(), nullptr));
+    if (file) {
+        fs::path path(file.value());
+        // A theme path plus an icon name is what StatusNotifier hosts read; the XEmbed fallback
+        // finds the same file through it.
+        std::string dir = path.parent_path().string();
+        put_on_icon_search_path(dir);
+        impl_->indicator = APP_INDICATOR(
+            g_object_new(nimbara_indicator_get_type(), "id", impl_->id.c_str(), "category",
+                         "ApplicationStatus", "icon-name", path.stem().c_str(), "icon-theme-path",
+                         dir.c_str(), "title", tip.c_str(), nullptr));
+    } else {
+        // No folder to write the picture to (a foreign or broken runtime folder, a full disk):
+        // the menu still matters more than the picture, so the icon goes by its name in the
+        // desktop's icon theme.
+        debug_log("tray: the icon file could not be written (" + file.error() +
+                  "); the icon goes by the name " + impl_->id);
+        impl_->indicator = APP_INDICATOR(g_object_new(
+            nimbara_indicator_get_type(), "id", impl_->id.c_str(), "category", "ApplicationStatus",
+            "icon-name", impl_->id.c_str(), "title", tip.c_str(), nullptr));
+    }
     app_indicator_set_menu(impl_->indicator, GTK_MENU(impl_->menu));
     app_indicator_set_status(impl_->indicator, APP_INDICATOR_STATUS_ACTIVE);
     return {};

@@ -11,7 +11,9 @@ namespace nimbara {
 // the library's own XEmbed icon, which any system-tray panel shows. GTK main thread only.
 class AppIndicatorTray final : public Tray {
   public:
-    // `id` names the item on the bus; `scratch_dir` receives the icon when it comes as bytes.
+    // `id` names the item on the bus and the icon; `scratch_dir` receives the icon when it comes
+    // as bytes (by default the user's private folder). Icon bytes that cannot be written leave a
+    // tray whose icon goes by the name `id` in the icon theme, and a debug-log line.
     explicit AppIndicatorTray(std::string id = "nimbara", std::string scratch_dir = {});
     ~AppIndicatorTray() override;
     AppIndicatorTray(const AppIndicatorTray&) = delete;

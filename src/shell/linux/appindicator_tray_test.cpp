@@ -115,16 +115,37 @@ TEST(AppIndicatorTray, IconGivenAsBytesOrMissing) {
     std::ifstream in(kIcon, std::ios::binary);
     std::string png{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(png.empty());
-    {
-        AppIndicatorTray tray("nimbara-bytes-test", "/tmp");
+    gchar* made = g_dir_make_tmp("nimbara-tray-bytes-XXXXXX", nullptr);
+    ASSERT_NE(made, nullptr);
+    std::filesystem::path dir = made;
+    g_free(made);
+    auto show = [&](const std::string& scratch, const TrayIcon& icon) {
+        AppIndicatorTray tray("nimbara-bytes-test", scratch);
         auto item = tray.create_item("quit", "Quit").value();
-        ASSERT_TRUE(tray.create_menu({item}).ok());
-        Status s = tray.show_icon(TrayIcon{{}, png}, "Nimbara", [](const std::string&) {});
+        EXPECT_TRUE(tray.create_menu({item}).ok());
+        return tray.show_icon(icon, "Nimbara", [](const std::string&) {});
+    };
+    // Every start writes the same file again: one per user, never one per launch.
+    for (int launch = 0; launch < 2; ++launch) {
+        Status s = show(dir.string(), TrayIcon{{}, png});
         ASSERT_TRUE(s.ok()) << s.error();
     }
-    EXPECT_FALSE(std::filesystem::exists("/tmp/nimbara-bytes-test-tray-" +
-                                         std::to_string(getpid()) + ".png"))
-        << "the scratch icon is removed with the tray";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"nimbara-bytes-test-tray.png"});
+    std::ifstream written(dir / "nimbara-bytes-test-tray.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), png);
+    EXPECT_EQ(std::filesystem::status(dir / "nimbara-bytes-test-tray.png").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A folder the picture cannot be written to leaves a tray that goes by the icon's name.
+    std::ofstream(dir / "a-file") << "x";
+    Status unwritable = show((dir / "a-file").string(), TrayIcon{{}, png});
+    EXPECT_TRUE(unwritable.ok()) << unwritable.error();
+    spin_for(300ms);  // the fallback icon comes up without a theme path too
+    std::filesystem::remove_all(dir);
 
     AppIndicatorTray tray("nimbara-missing-test");
     auto item = tray.create_item("quit", "Quit").value();
