@@ -53,8 +53,8 @@ constexpr std::array kCommands{
     CommandSpec{"fetch_quotes", kSymbols, K::Deferred, "market"},
     CommandSpec{"search_symbols", kQuery, K::Deferred, "market"},
 
-    CommandSpec{"set_volume", kValueNumber, K::Result, "sys"},
-    CommandSpec{"set_mute", kMuted, K::Result, "sys"},
+    CommandSpec{"set_volume", kValueNumber, K::Deferred, "sys"},
+    CommandSpec{"set_mute", kMuted, K::Deferred, "sys"},
     CommandSpec{"set_probe_apps", kApps, K::Result, "sys"},
 
     CommandSpec{"deck_run", kDeckRun, K::Result, "tools"},

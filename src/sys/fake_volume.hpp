@@ -33,6 +33,16 @@ class FakeVolume final : public Volume {
         if (muted) level.muted = *muted;
     }
 
+    // For tests that read while another thread applies.
+    std::size_t call_count() {
+        std::lock_guard lock(mutex_);
+        return calls.size();
+    }
+    void set_present(bool on) {
+        std::lock_guard lock(mutex_);
+        present = on;
+    }
+
   private:
     std::mutex mutex_;
 };

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/reply.hpp"
 
 namespace nimbara {
 
@@ -24,11 +31,54 @@ class Volume {
     virtual void apply(std::optional<float> volume, std::optional<bool> muted) = 0;
 };
 
+// What one command asks of the device; an empty part is left as it is.
+struct VolumeChange {
+    std::optional<float> volume;
+    std::optional<bool> muted;
+
+    // The change that applying this one and then `later` amounts to: each part set by `later`
+    // replaces this one's.
+    void then(const VolumeChange& later);
+    friend bool operator==(const VolumeChange&, const VolumeChange&) = default;
+};
+
+// set_volume: the level clamped to 0..1, and unmuted when the value is above 0 (a value of 0 or
+// below leaves the switch). set_mute: the switch alone.
+VolumeChange volume_change(double value);
+VolumeChange mute_change(bool muted);
+
 // The two commands' effect: neither reports a failure; the outcome shows in the next statistics.
 void set_volume(Volume& volume, double value);
 void set_mute(Volume& volume, bool muted);
 
-// set_volume and set_mute.
+// Applies the commands' changes on a thread of its own: a sound server that does not answer holds
+// that thread, never the event loop. Changes that arrive while one is being applied are merged and
+// applied once, which leaves the device as applying each in turn would; every call is answered null
+// once its change has been applied.
+class VolumeWriter {
+  public:
+    explicit VolumeWriter(Volume& volume);
+    // Applies what is still waiting, then stops.
+    ~VolumeWriter();
+    VolumeWriter(const VolumeWriter&) = delete;
+    VolumeWriter& operator=(const VolumeWriter&) = delete;
+
+    // Never waits for the device.
+    void submit(const VolumeChange& change, Reply reply);
+
+  private:
+    void run();
+
+    Volume& volume_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<VolumeChange> waiting_;
+    std::vector<Reply> answers_;  // of the calls merged into `waiting_`
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// set_volume and set_mute, answered from a writer of their own once the device has been set.
 void register_sys_commands(Dispatcher& dispatcher, Volume& volume);
 
 }  // namespace nimbara

@@ -2,6 +2,7 @@
 own (PulseAudio with one null sink): a mute from outside peeks, and the panel's mute button and
 slider reach the sink. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary folder)."""
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -138,6 +139,39 @@ class SystemPanelAndVolume(unittest.TestCase):
         wait_for(lambda: self.sound.volume_percent() >= 80, timeout=5, what="the sink turned up")
         level = self.sound.volume_percent()
         wait_for(lambda: self.text(".sys-vol-n") == str(level), timeout=5, what="the card showing the new level")
+
+
+@unittest.skipUnless(subprocess.run(["sh", "-c", "command -v pulseaudio && command -v pactl"],
+                                    capture_output=True).returncode == 0, "pulseaudio is not installed")
+class StalledSoundServer(unittest.TestCase):
+    def test_volume_calls_wait_for_the_server_while_the_window_goes_on(self):
+        with Desktop() as desk, SoundServer(desk) as sound, \
+                desk.launch(extra_env={"PULSE_SERVER": sound.address}) as app:
+            # The host has its connection to the server before it stops answering.
+            self.assertEqual(app.call("set_volume", {"value": 0.4}), {"ok": None})
+            wait_for(lambda: sound.volume_percent() == 40, timeout=5, what="the sink at 40 %")
+            os.kill(sound.proc.pid, signal.SIGSTOP)
+            try:
+                # Each call to a stopped server waits for it; calls on the window must not queue
+                # behind them.
+                order = app.js_async("""
+                    const b = window.__NIMBARA__, order = [];
+                    const volume = [0.1, 0.2, 0.3, 0.5, 0.6].map(v => b.invoke('set_volume', {value: v})
+                        .then(a => order.push('volume:' + JSON.stringify(a ?? null)), e => order.push('error:' + e)));
+                    b.invoke('set_mute', {muted: true}).then(() => order.push('mute'), e => order.push('error:' + e));
+                    b.invoke('set_visible', {visible: true}).then(() => {
+                        order.push('visible');
+                        Promise.all(volume).then(() => done(order));
+                    }, e => done(['error:' + e]));""")
+            finally:
+                os.kill(sound.proc.pid, signal.SIGCONT)
+            self.assertEqual(order[0], "visible", order)
+            self.assertEqual(sorted(order[1:]), ["mute"] + ["volume:null"] * 5, order)
+            # The host gave the stalled connection up; a change made once the server answers again
+            # reaches it (the first tries may still fall in the pause before it reconnects).
+            wait_for(lambda: app.call("set_volume", {"value": 0.7}) == {"ok": None}
+                     and sound.volume_percent() == 70, timeout=15, interval=0.5,
+                     what="the sink at 70 % again")
 
 
 if __name__ == "__main__":
