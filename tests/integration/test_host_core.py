@@ -53,6 +53,36 @@ class HostCore(ProgramTestCase):
             {"ok": None},
         ])
 
+    def test_arguments_that_json_cannot_hold_are_refused_at_once(self):
+        answers = self.app.js_async("""
+            const b = window.__NIMBARA__;
+            const grab = p => p.then(v => ({ok: v === undefined ? null : v}), e => ({error: String(e)}));
+            const cycle = {visible: true}; cycle.self = cycle;
+            let deep = []; for (let i = 0; i < 50000; i++) deep = [deep];
+            let fine = []; for (let i = 0; i < 60; i++) fine = [fine];
+            const shared = ["a"];
+            Promise.all([
+              grab(b.invoke("set_visible", {visible: true, extra: () => 1})),
+              grab(b.invoke("set_probe_apps", {apps: [Symbol("x")]})),
+              grab(b.invoke("set_visible", {visible: true, n: 10n})),
+              grab(b.invoke("set_visible", cycle)),
+              grab(b.invoke("set_visible", {visible: true, deep})),
+              grab(b.invoke("set_visible", {visible: true, get bad() { throw new Error("no"); }})),
+              // What JSON can hold still goes: deep enough, shared twice, undefined left out.
+              grab(b.invoke("set_visible", {visible: true, fine, twice: [shared, shared], gone: undefined})),
+              grab(b.invoke("set_probe_apps", {apps: ["Browser.EXE"]})),
+            ]).then(done);""")
+        self.assertEqual(answers, [
+            {"error": "refused: a function cannot be sent to the host"},
+            {"error": "refused: a Symbol cannot be sent to the host"},
+            {"error": "refused: a BigInt cannot be sent to the host"},
+            {"error": "refused: arguments that contain themselves cannot be sent to the host"},
+            {"error": "refused: arguments nested deeper than 64 levels cannot be sent to the host"},
+            {"error": "refused: the arguments cannot be written as JSON: no"},
+            {"ok": None},
+            {"ok": None},
+        ])
+
     def test_argument_rules_reach_the_page_as_errors(self):
         cases = [
             ("set_window_size", {"w": "372", "h": 70, "align": "center"}, "`w`"),

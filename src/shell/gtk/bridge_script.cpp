@@ -14,10 +14,42 @@ std::string bridge_script(const std::string& key, const std::string& platform) {
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
+  // Arguments travel as JSON. What JSON cannot hold is refused here, at once and in words: left to
+  // the message channel, a function or a cycle was lost on the way or never answered.
+  const maxDepth = 64;
+  const refusal = (what) => "refused: " + what + " cannot be sent to the host";
+  const asJson = (args) => {
+    const depths = new WeakMap();
+    try {
+      return JSON.stringify(args, function (key, value) {
+        const kind = typeof value;
+        if (kind === "function") throw refusal("a function");
+        if (kind === "symbol") throw refusal("a Symbol");
+        if (kind === "bigint") throw refusal("a BigInt");
+        if (value !== null && kind === "object") {
+          const depth = (depths.get(this) || 0) + 1;
+          if (depth > maxDepth) throw refusal("arguments nested deeper than " + maxDepth + " levels");
+          depths.set(value, depth);
+        }
+        return value;
+      });
+    } catch (error) {
+      if (typeof error === "string") throw error;
+      if (error instanceof TypeError && /cycl|circular/i.test(String(error.message)))
+        throw refusal("arguments that contain themselves");
+      throw "refused: the arguments cannot be written as JSON: " + String(error && error.message);
+    }
+  };
   const bridge = {
     platform: "@PLATFORM@",
     invoke(command, args) {
-      return post({ k: key, c: String(command), a: args === undefined ? {} : args }).then((text) => {
+      let record;
+      try {
+        record = asJson(args === undefined ? {} : args);
+      } catch (error) {
+        return Promise.reject(error);
+      }
+      return post({ k: key, c: String(command), a: JSON.parse(record) }).then((text) => {
         const answer = typeof text === "string" ? JSON.parse(text) : null;
         if (answer && answer.ok === true) return answer.v;
         throw (answer && typeof answer.e === "string") ? answer.e : "invalid answer from host";
