@@ -1,0 +1,124 @@
+// What every request shares: the client's configuration, the handle's options, the proxy for
+// each address, and how failures are described and answered.
+#include <stdexcept>
+
+#include "core/text.hpp"
+#include "net/http_transfer.hpp"
+
+namespace nimbara {
+namespace http_detail {
+
+bool iequals_prefix(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+Slist make_slist(const std::vector<std::string>& items) {
+    curl_slist* list = nullptr;
+    for (const auto& item : items) {
+        curl_slist* grown = curl_slist_append(list, item.c_str());
+        if (!grown) {
+            curl_slist_free_all(list);
+            throw std::runtime_error("out of memory");
+        }
+        list = grown;
+    }
+    return Slist(list);
+}
+
+bool is_success(long status) {
+    return status >= 200 && status <= 299;
+}
+
+long status_of_line(std::string_view line) {
+    auto space = line.find(' ');
+    long code = 0;
+    if (space != std::string_view::npos)
+        for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+            code = code * 10 + (line[i] - '0');
+    return code;
+}
+
+}  // namespace http_detail
+
+ClientConfig ClientConfig::from_environment(const ProxySettings::Env& env) {
+    ClientConfig c;
+    c.proxies = ProxySettings::from_environment(env);
+    if (auto map = env("NIMBARA_TEST_CONNECT_TO")) {
+        std::string_view rest = *map;
+        while (!rest.empty()) {
+            auto comma = rest.find(',');
+            auto entry = trim(rest.substr(0, comma));
+            if (!entry.empty()) c.connect_to.emplace_back(entry);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    if (auto ca = env("NIMBARA_TEST_CA_FILE")) c.ca_file = std::string(trim(*ca));
+    return c;
+}
+
+ClientConfig ClientConfig::from_process_environment() {
+    return from_environment(process_environment);
+}
+
+// What every request shares. Redirects are never left to libcurl: GETs follow them here, hop
+// by hop, so that each hop gets its own proxy choice and the whole chain shares one deadline;
+// streams do not follow them at all.
+void HttpClient::Impl::set_common_options(Transfer& t, curl_slist* header_lines,
+                                          curl_write_callback on_head,
+                                          curl_write_callback on_data) {
+    CURL* e = t.easy;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_lines);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // An explicit (possibly empty) proxy and no-proxy list keep libcurl from reading the
+    // environment itself.
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_head);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_data);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
+    if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+}
+
+void HttpClient::Impl::aim(Transfer& t) {
+    curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    std::string proxy = config.proxies.for_url(t.url);
+    curl_easy_setopt(t.easy, CURLOPT_PROXY, proxy.c_str());
+}
+
+// Addresses may carry secrets (calendar feeds).
+std::string HttpClient::Impl::describe(const Transfer& t, CURLcode code) {
+    std::string text = t.error;
+    if (text.empty() || text.find(t.url) != std::string::npos ||
+        text.find(t.request.url) != std::string::npos)
+        text = curl_easy_strerror(code);
+    return text;
+}
+
+void HttpClient::Impl::fail(Transfer& t, HttpResult::Kind kind, std::string error) {
+    if (t.stream) {
+        StreamEnd end;
+        end.kind = kind == HttpResult::Kind::ReadFailed ? StreamEnd::Kind::ReadFailed
+                                                        : StreamEnd::Kind::SendFailed;
+        end.error = std::move(error);
+        return end_stream(t, std::move(end));
+    }
+    HttpResult r;
+    r.kind = kind;
+    r.error = std::move(error);
+    deliver(t, std::move(r));
+}
+
+}  // namespace nimbara

@@ -1,0 +1,150 @@
+// Pooled downloads: GETs whose connections are kept and reused, redirects followed hop by hop.
+#include "core/text.hpp"
+#include "net/http_transfer.hpp"
+
+namespace nimbara {
+namespace {
+
+using http_detail::Clock;
+using http_detail::iequals_prefix;
+using http_detail::status_of_line;
+using http_detail::Transfer;
+
+bool is_followed_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    std::string_view line(data, len);
+    if (t->head_done || t->following) return len;  // trailers
+    if (line.starts_with("HTTP/")) {
+        t->status = status_of_line(line);
+        t->location_seen = false;
+        return len;
+    }
+    if (trim(line).empty()) {
+        if (t->status < 200) return len;  // an interim 1xx head
+        if (is_followed_redirect(t->status) && t->location_seen) {
+            t->following = true;
+            return len;
+        }
+        t->head_done = true;
+        if (t->request.require_success && (t->status < 200 || t->status > 299)) {
+            t->rejected = true;
+            return 0;  // stop before the body
+        }
+        return len;
+    }
+    if (iequals_prefix(line, "location:") && !trim(line.substr(9)).empty()) t->location_seen = true;
+    return len;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t len = size * count;
+    if (t->following) return len;
+    if (t->request.max_body && t->body.size() + len > *t->request.max_body) {
+        t->too_large = true;
+        return 0;
+    }
+    t->body.append(data, len);
+    return len;
+}
+
+}  // namespace
+
+void HttpClient::Impl::start(std::unique_ptr<Transfer> t) {
+    if (t->stream) return start_stream(std::move(t));
+    t->easy = curl_easy_init();
+    if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
+    CURL* e = t->easy;
+    set_common_options(*t, headers.get(), on_header, on_body);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, config.user_agent.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, config.idle_seconds);
+
+    t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
+    t->url = t->request.url;
+    begin_hop(std::move(t));
+}
+
+void HttpClient::Impl::begin_hop(std::unique_ptr<Transfer> t) {
+    t->new_hop();
+    CURL* e = t->easy;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - Clock::now());
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<long long>(1, left.count())));
+    aim(*t);
+    if (curl_multi_add_handle(multi, e) != CURLM_OK)
+        return fail(*t, HttpResult::Kind::SendFailed, "could not start the request");
+    active.emplace(e, std::move(t));
+}
+
+bool HttpClient::Impl::finish(std::unique_ptr<Transfer> t, CURLcode code) {
+    if (t->stream) {
+        finish_stream(*t, code);
+        return false;
+    }
+    using Kind = HttpResult::Kind;
+    if (t->rejected) {
+        HttpResult r;
+        r.kind = Kind::StatusRejected;
+        r.status = t->status;
+        deliver(*t, std::move(r));
+        return false;
+    }
+    if (t->too_large) {
+        fail(*t, Kind::TooLarge, "");
+        return false;
+    }
+    if (code != CURLE_OK) {
+        fail(*t, t->head_done ? Kind::ReadFailed : Kind::SendFailed, describe(*t, code));
+        return false;
+    }
+    if (t->following) {
+        char* next = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &next);
+        std::string_view target = next ? next : "";
+        if (target.empty()) {
+            fail(*t, Kind::SendFailed, "redirect to an address that cannot be followed");
+            return false;
+        }
+        if (!iequals_prefix(target, "https://") && !iequals_prefix(target, "http://")) {
+            fail(*t, Kind::SendFailed, "redirect to a protocol other than http or https");
+            return false;
+        }
+        if (t->redirects >= config.max_redirects) {
+            fail(*t, Kind::SendFailed,
+                 "too many redirects (more than " + std::to_string(config.max_redirects) + ")");
+            return false;
+        }
+        if (Clock::now() >= t->deadline) {
+            fail(*t, Kind::SendFailed, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+            return false;
+        }
+        ++t->redirects;
+        t->url = std::string(target);
+        begin_hop(std::move(t));
+        return true;
+    }
+    HttpResult r;
+    r.kind = Kind::Complete;
+    r.status = t->status;
+    r.body = std::move(t->body);
+    deliver(*t, std::move(r));
+    return false;
+}
+
+void HttpClient::Impl::deliver(Transfer& t, HttpResult r) {
+    auto done = std::move(t.done);
+    if (!done) return;
+    try {
+        done(std::move(r));
+    } catch (...) {
+        // A caller's fault must not take the client's thread down with it.
+    }
+}
+
+}  // namespace nimbara
