@@ -11,10 +11,21 @@
 #include "core/config_thread.hpp"
 #include "core/dispatcher.hpp"
 #include "core/executor.hpp"
+#include "net/test_hooks.hpp"
+#include "shell/debug_log.hpp"
 
 using namespace nimbara;
 
 int main() {
+    // The test variables change where requests go and which authority is trusted: a run with any
+    // of them set says so, whatever else it logs.
+    if (std::string notice = test_hooks_notice(process_environment); !notice.empty()) {
+        std::fprintf(stderr, "%s\n", notice.c_str());
+        debug_log(notice);
+        for (const std::string& note : ClientTestRoute::from_environment(process_environment).notes)
+            debug_log(note);
+    }
+
     // 1. The per-launch bridge key.
     ShellOptions options;
     options.bridge_key = make_bridge_key();

@@ -31,7 +31,7 @@ struct ClientConfig {
     std::string ca_file;
 
     // Proxies from the standard variables; connect_to and ca_file from NIMBARA_TEST_CONNECT_TO
-    // (comma-separated entries) and NIMBARA_TEST_CA_FILE, only when those are set.
+    // and NIMBARA_TEST_CA_FILE by the rules of ClientTestRoute (test_hooks.hpp).
     static ClientConfig from_environment(const ProxySettings::Env& env);
     static ClientConfig from_process_environment();
 };

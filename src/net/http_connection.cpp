@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "net/http_transfer.hpp"
+#include "net/test_hooks.hpp"
 
 namespace nimbara {
 namespace http_detail {
@@ -49,16 +50,9 @@ long status_of_line(std::string_view line) {
 ClientConfig ClientConfig::from_environment(const ProxySettings::Env& env) {
     ClientConfig c;
     c.proxies = ProxySettings::from_environment(env);
-    if (auto map = env("NIMBARA_TEST_CONNECT_TO")) {
-        std::string_view rest = *map;
-        while (!rest.empty()) {
-            auto comma = rest.find(',');
-            auto entry = trim(rest.substr(0, comma));
-            if (!entry.empty()) c.connect_to.emplace_back(entry);
-            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        }
-    }
-    if (auto ca = env("NIMBARA_TEST_CA_FILE")) c.ca_file = std::string(trim(*ca));
+    ClientTestRoute route = ClientTestRoute::from_environment(env);
+    c.connect_to = std::move(route.connect_to);
+    c.ca_file = std::move(route.ca_file);
     return c;
 }
 

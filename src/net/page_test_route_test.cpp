@@ -107,13 +107,15 @@ TEST_F(PageTestRouteTest, HostsThatNameNothingAllowNothing) {
     } cases[] = {
         {"", {}, 1},                         // empty list
         {" , ,", {}, 1},                     // only separators
-        {":443:127.0.0.1:1", {}, 2},         // libcurl's "any host"
-        {"no-colon-at-all", {}, 2},          // malformed
         {"[::1]:443:127.0.0.1:1", {}, 2},    // not a plain name
         {"a b:443:127.0.0.1:1", {}, 2},      // space inside
         {"*.test:443:127.0.0.1:1", {}, 2},   // no wildcards
         {"-x.test:443:127.0.0.1:1", {}, 2},  // not a name
-        {"ok.test:443:127.0.0.1:1,:443:x:1", {"ok.test"}, 1},
+        // Entries the host's client refuses (its notes are its own) are never seen here.
+        {":443:127.0.0.1:1", {}, 1},  // libcurl's "any host"
+        {"no-colon-at-all", {}, 1},   // malformed
+        {"ok.test:443:127.0.0.1:1,:443:x:1", {"ok.test"}, 0},
+        {"far.test:443:10.0.0.1:443", {}, 1},  // not to this machine
     };
     for (const auto& c : cases) {
         PageTestRoute route =
