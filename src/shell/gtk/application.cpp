@@ -126,8 +126,8 @@ int GtkShell::run() {
                 return 0;
             case InstanceLock::CannotTell: {
                 const char line[] =
-                    "nimbara: no session bus and no lock file; cannot tell whether Nimbara "
-                    "already runs, so it does not start again\n";
+                    "nimbara: no session bus, and the instance lock cannot be taken; whether "
+                    "Nimbara already runs cannot be told, so this launch ends\n";
                 ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
                 (void)ignored;
                 return 0;
