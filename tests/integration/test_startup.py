@@ -107,6 +107,16 @@ class Launches(unittest.TestCase):
             self.assertEqual(first.call("set_visible", {"visible": True}), {"ok": None})
             self.assertIsNone(first.proc.poll())
 
+    def test_without_a_bus_a_lock_that_cannot_be_taken_is_no_leave_to_start(self):
+        with Desktop(compositor=False) as desk:
+            blocker = os.path.join(desk.home, "blocker")
+            open(blocker, "w").close()
+            env = dict(desk.env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus",
+                       XDG_RUNTIME_DIR=blocker, XDG_CACHE_HOME=os.path.join(blocker, "cache"))
+            run = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=30)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertIn("cannot be told", run.stderr)
+
     def test_hotkeys_that_would_swallow_typing_are_refused(self):
         with Desktop(compositor=False) as desk, desk.launch() as app:
             self.assertEqual(app.call("set_hotkey", {"combo": "ctrl+alt+g"}), {"ok": None})
