@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { feed, local } from './fixtures/feed';
 import { ruleExamples } from './fixtures/rfc5545-rules';
 import {
   meetingDomains,
@@ -8,23 +9,12 @@ import {
   parseICalDate,
   parseProperties,
   parseRRule,
-  recurrenceDates,
   unescapeText,
-  wallTimeToInstant,
-  zoneOffsetAt,
 } from './ical';
+import { recurrenceDates } from './recurrence';
 
 const hour = 3_600_000;
 const day = 86_400_000;
-const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
-
-/** A feed holding one VEVENT per list of lines, with CR LF line ends as RFC 5545 writes them. */
-function feed(...events: string[][]): string {
-  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Tests//EN'];
-  for (const e of events) lines.push('BEGIN:VEVENT', ...e, 'END:VEVENT');
-  lines.push('END:VCALENDAR');
-  return lines.join('\r\n');
-}
 
 const everything = [Date.UTC(1990, 0, 1), Date.UTC(2040, 0, 1)] as const;
 
@@ -193,28 +183,6 @@ describe('the reader on the cases that are easy to get wrong', () => {
     expect(out.some((o) => o.start === Date.UTC(2025, 0, 7, 9))).toBe(false);
   });
 
-  it.each([
-    ['the spring gap', 2025, 3, 30],
-    ['the autumn overlap', 2025, 10, 26],
-  ])('02:30 in Europe/Berlin inside %s is 01:30 UTC', (_, y, mo, d) => {
-    expect(wallTimeToInstant(y, mo, d, 2, 30, 0, 'Europe/Berlin')).toBe(Date.UTC(y, mo - 1, d, 1, 30));
-  });
-
-  it.each(['W. Europe Standard Time', '/mozilla.org/20050126_1/Europe/Berlin', ''])(
-    'reads the unknown zone %j as machine-local time',
-    (zone) => {
-      const t = parseICalDate({ params: new Map([['TZID', zone]]), value: '20250110T090000' });
-      expect(t?.utc).toBe(local(2025, 1, 10, 9));
-    },
-  );
-
-  it('takes the zone offset with hours 0–23, so local midnight stays on its day', () => {
-    // 17:00 UTC is 00:00 the next day in Jakarta: a clock that writes "24" would be a day off.
-    expect(zoneOffsetAt(Date.UTC(2025, 0, 1, 17), 'Asia/Jakarta')).toBe(7 * hour);
-    expect(zoneOffsetAt(Date.UTC(2025, 6, 1, 22), 'Europe/Berlin')).toBe(2 * hour);
-    expect(() => zoneOffsetAt(0, 'W. Europe Standard Time')).toThrow();
-  });
-
   it('prefers X-GOOGLE-CONFERENCE over the description, and a room name is no link', () => {
     const out = parseICal(
       feed(
@@ -379,12 +347,6 @@ describe('rules that are malformed or never produce a date', () => {
   it('ends a huge interval instead of walking into dates that are not numbers', () => {
     const text = feed(['UID:i', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=YEARLY;INTERVAL=99999999999999999999']);
     expect(starts(text)).toEqual([Date.UTC(2025, 0, 1, 9)]);
-  });
-
-  it('counts candidates from the start, so a series more than 5,000 candidates old yields nothing', () => {
-    const text = feed(['UID:old', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
-    expect(starts(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 1, 1))).toEqual([]);
-    expect(starts(text, Date.UTC(2013, 0, 1), Date.UTC(2013, 11, 31)).length).toBeGreaterThan(0);
   });
 
   it('reads a date-only UNTIL as the end of that local day', () => {

@@ -1,10 +1,12 @@
 // Reads one iCalendar feed (RFC 5545) into the event occurrences of a time
-// window. Only VEVENT blocks are read, with a subset of RRULE; zones come from
-// the platform's own zone database, never from the feed's VTIMEZONE blocks.
-// Nothing here throws on bad input: unusable lines, values and blocks are skipped.
+// window. Only VEVENT blocks are read, with a subset of RRULE (expanded in
+// recurrence.ts); zones are read as zones.ts says, never from the feed's
+// VTIMEZONE blocks. Nothing here throws on bad input: unusable lines, values and
+// blocks are skipped.
 import type { CalEvent } from './records';
-
-const dayMs = 86_400_000;
+import { EarliestKept } from './earliest';
+import { dateOfDay, dayMs, dayNumber, daysInMonth, walkSeries, weekdayCodes, type RecurrenceRule, type SeriesWindow } from './recurrence';
+import { localFields, utcFields, validTime, wallTimeToInstant } from './zones';
 
 export interface ICalProperty {
   /** Parameter names upper-cased; one pair of surrounding quotes removed from each value. */
@@ -30,36 +32,11 @@ export interface ICalTime {
   s: number;
 }
 
-export interface WeekdayEntry {
-  /** Signed ordinal within the month; 0 for "every". */
-  n: number;
-  /** Sunday 0 … Saturday 6. */
-  wd: number;
-}
-
-export interface RecurrenceRule {
-  freq: 'DAILY' | 'WEEKLY' | 'MONTHLY' | 'YEARLY';
-  interval: number;
-  byday: WeekdayEntry[];
-  bymonthday: number[];
-  bymonth: number[];
-  count?: number;
-  until?: number;
-}
-
-export interface CalendarDate {
-  y: number;
-  mo: number;
-  d: number;
-}
-
 /** One occurrence: a stored calendar event before it is tied to its source. */
 export type ICalOccurrence = Omit<CalEvent, 'source'>;
 
-export const weekdayCodes = ['SU', 'MO', 'TU', 'WE', 'TH', 'FR', 'SA'] as const;
-
-/** At most this many candidates of one rule are looked at, counted from its start. */
-export const candidateCap = 5000;
+/** At most this many occurrences of one feed are kept: the earliest in the window. */
+export const occurrenceCap = 5000;
 
 // The services' own domains: Zoom, Zoom for Government, Google Meet, Microsoft
 // Teams (business and consumer), Webex, Whereby, GoToMeeting, Discord invites.
@@ -79,121 +56,6 @@ export const meetingLinkPattern = new RegExp(
   `https?://(?:[a-z0-9_-]+\\.)*(?:${meetingDomains.map((d) => d.replace(/\./g, '\\.')).join('|')})/[^\\s"<>\\\\)]+`,
   'i',
 );
-
-// ---- Calendar arithmetic on plain UTC day numbers ----
-
-/** Date.UTC, without its habit of reading years 0–99 as 1900–1999. */
-function utcFields(y: number, mo: number, d: number, h = 0, mi = 0, s = 0): number {
-  const t = Date.UTC(y, mo - 1, d, h, mi, s);
-  if (y >= 0 && y < 100) {
-    const date = new Date(t);
-    date.setUTCFullYear(y);
-    return date.getTime();
-  }
-  return t;
-}
-
-function localFields(y: number, mo: number, d: number, h = 0, mi = 0, s = 0): number {
-  const date = new Date(y, mo - 1, d, h, mi, s);
-  if (y >= 0 && y < 100) date.setFullYear(y);
-  return date.getTime();
-}
-
-function dayNumber(y: number, mo: number, d: number): number {
-  return utcFields(y, mo, d) / dayMs;
-}
-
-function dateOfDay(n: number): CalendarDate {
-  const date = new Date(n * dayMs);
-  return { y: date.getUTCFullYear(), mo: date.getUTCMonth() + 1, d: date.getUTCDate() };
-}
-
-/** Sunday 0; day 0 (1 January 1970) was a Thursday. */
-function weekdayOfDay(n: number): number {
-  return mod(n + 4, 7);
-}
-
-function mod(a: number, b: number): number {
-  return ((a % b) + b) % b;
-}
-
-export function daysInMonth(year: number, month: number): number {
-  return new Date(utcFields(year, month + 1, 0)).getUTCDate();
-}
-
-/** The day of the n-th (negative: from the end) weekday `wd` of the month, or undefined. */
-export function nthWeekdayOfMonth(year: number, month: number, wd: number, n: number): number | undefined {
-  const last = daysInMonth(year, month);
-  if (n > 0) {
-    const day = 1 + mod(wd - weekdayOfDay(dayNumber(year, month, 1)), 7) + (n - 1) * 7;
-    return day <= last ? day : undefined;
-  }
-  if (n < 0) {
-    const day = last - mod(weekdayOfDay(dayNumber(year, month, last)) - wd, 7) + (n + 1) * 7;
-    return day >= 1 ? day : undefined;
-  }
-  return undefined;
-}
-
-// ---- Zones ----
-
-const zoneFormats = new Map<string, Intl.DateTimeFormat | null>();
-
-function zoneFormat(zone: string): Intl.DateTimeFormat | null {
-  let f = zoneFormats.get(zone);
-  if (f === undefined) {
-    try {
-      // h23, not hour12: false, which may write midnight as 24 and land a day off.
-      f = new Intl.DateTimeFormat('en-US', {
-        timeZone: zone,
-        hourCycle: 'h23',
-        year: 'numeric',
-        month: 'numeric',
-        day: 'numeric',
-        hour: 'numeric',
-        minute: 'numeric',
-        second: 'numeric',
-      });
-    } catch {
-      f = null;
-    }
-    zoneFormats.set(zone, f);
-  }
-  return f;
-}
-
-/** The zone's offset from UTC at an instant, in ms; throws for a zone the platform does not know. */
-export function zoneOffsetAt(instant: number, zone: string): number {
-  const f = zoneFormat(zone);
-  if (!f) throw new RangeError(`unknown time zone: ${zone}`);
-  const whole = Math.floor(instant / 1000) * 1000;
-  const fields: Record<string, number> = {};
-  for (const part of f.formatToParts(whole)) {
-    if (part.type !== 'literal') fields[part.type] = Number(part.value);
-  }
-  const { year = NaN, month = NaN, day = NaN, hour = NaN, minute = NaN, second = NaN } = fields;
-  return utcFields(year, month, day, hour, minute, second) - whole;
-}
-
-/**
- * The instant of a wall time in a zone; without a zone, or with one the platform
- * does not know (Windows names), machine-local. In the spring gap the offset from
- * before the change applies; in the autumn overlap the later instant wins.
- */
-export function wallTimeToInstant(
-  y: number,
-  mo: number,
-  d: number,
-  h: number,
-  mi: number,
-  s: number,
-  zone?: string,
-): number {
-  if (zone === undefined || !zoneFormat(zone)) return localFields(y, mo, d, h, mi, s);
-  const u = utcFields(y, mo, d, h, mi, s);
-  const guess = u - zoneOffsetAt(u, zone);
-  return u - zoneOffsetAt(guess, zone);
-}
 
 // ---- Values ----
 
@@ -322,75 +184,6 @@ export function parseRRule(text: string, zone?: string): RecurrenceRule | undefi
   return rule;
 }
 
-function monthDay(v: number, length: number): number {
-  return v > 0 ? v : length + v + 1;
-}
-
-/**
- * The rule's dates from the start date on, ascending. Ends once a period (day,
- * week, month or year) begins after `lastDay`, so a rule that never produces a
- * date (30 February, say) still ends.
- */
-export function* recurrenceDates(start: CalendarDate, rule: RecurrenceRule, lastDay = Infinity): Generator<CalendarDate> {
-  const first = dayNumber(start.y, start.mo, start.d);
-  const step = rule.interval;
-  // `!(a <= b)` rather than `a > b`: a period that is not a number ends the walk too.
-  const past = (day: number) => !(day <= lastDay);
-  switch (rule.freq) {
-    case 'DAILY':
-      for (let n = first; !past(n); n += step) yield dateOfDay(n);
-      return;
-    case 'WEEKLY': {
-      const days = [...new Set(rule.byday.map((b) => b.wd))].sort((a, b) => a - b);
-      if (days.length === 0) days.push(weekdayOfDay(first));
-      for (let week = first - weekdayOfDay(first); !past(week); week += step * 7) {
-        for (const wd of days) if (week + wd >= first) yield dateOfDay(week + wd);
-      }
-      return;
-    }
-    case 'MONTHLY':
-      for (let k = 0; ; k += step) {
-        const y = start.y + Math.floor((start.mo - 1 + k) / 12);
-        const mo = mod(start.mo - 1 + k, 12) + 1;
-        const monthStart = dayNumber(y, mo, 1);
-        if (past(monthStart)) return;
-        const length = daysInMonth(y, mo);
-        const days: number[] = [];
-        if (rule.byday.length > 0) {
-          for (const { n, wd } of rule.byday) {
-            if (n !== 0) {
-              const day = nthWeekdayOfMonth(y, mo, wd, n);
-              if (day !== undefined) days.push(day);
-            } else {
-              for (let day = 1 + mod(wd - weekdayOfDay(monthStart), 7); day <= length; day += 7) days.push(day);
-            }
-          }
-        } else if (rule.bymonthday.length > 0) {
-          for (const v of rule.bymonthday) days.push(monthDay(v, length));
-        } else {
-          days.push(start.d);
-        }
-        for (const day of [...new Set(days)].sort((a, b) => a - b)) {
-          if (day >= 1 && day <= length && monthStart + day - 1 >= first) yield { y, mo, d: day };
-        }
-      }
-    case 'YEARLY': {
-      const months = rule.bymonth.length > 0 ? [...new Set(rule.bymonth)].sort((a, b) => a - b) : [start.mo];
-      for (let k = 0; ; k += step) {
-        const y = start.y + k;
-        if (past(dayNumber(y, 1, 1))) return;
-        for (const mo of months) {
-          if (mo < 1 || mo > 12) continue;
-          const length = daysInMonth(y, mo);
-          const v = rule.bymonthday[0];
-          const day = v !== undefined ? monthDay(v, length) : start.d;
-          if (day >= 1 && day <= length && dayNumber(y, mo, day) >= first) yield { y, mo, d: day };
-        }
-      }
-    }
-  }
-}
-
 // ---- The feed ----
 
 function unfold(text: string): string[] {
@@ -414,13 +207,25 @@ function first(props: PropertyMap, name: string): ICalProperty | undefined {
   return props.get(name)?.[0];
 }
 
-function eventLength(props: PropertyMap, start: ICalTime): number {
+/** How long each occurrence lasts: exact ms for a timed event, calendar days for an all-day one. */
+type Length = { ms: number } | { days: number };
+
+function eventLength(props: PropertyMap, start: ICalTime): Length {
   const end = parseICalDate(first(props, 'DTEND'));
-  if (end) return Math.max(0, end.utc - start.utc);
+  if (end) {
+    if (start.allDay && end.allDay) return { days: Math.max(0, dayNumber(end.y, end.mo, end.d) - dayNumber(start.y, start.mo, start.d)) };
+    return { ms: Math.max(0, end.utc - start.utc) };
+  }
   const duration = first(props, 'DURATION')?.value;
-  // A negative duration is kept as written: such an event ends before it starts.
-  if (duration) return parseDuration(duration);
-  return start.allDay ? dayMs : 0;
+  if (duration) {
+    const ms = parseDuration(duration);
+    // P1D is a calendar day, not 24 hours, when it is added to a date.
+    if (start.allDay && ms >= 0 && ms % dayMs === 0) return { days: ms / dayMs };
+    // A negative duration is kept as written: such an event ends before it starts.
+    // A length no date can hold is no length: every end from this start on is past the last date.
+    return { ms: ms > 0 && !validTime(start.utc + ms) ? 0 : ms };
+  }
+  return start.allDay ? { days: 1 } : { ms: 0 };
 }
 
 function findLink(texts: readonly (string | undefined)[]): string | undefined {
@@ -432,7 +237,7 @@ function findLink(texts: readonly (string | undefined)[]): string | undefined {
 }
 
 /** The exclusion key of an all-day date: its UTC midnight. */
-function dateKey(date: CalendarDate): number {
+function dateKey(date: { y: number; mo: number; d: number }): number {
   return utcFields(date.y, date.mo, date.d);
 }
 
@@ -447,23 +252,33 @@ function exclusionsOf(props: PropertyMap): Set<number> {
   return out;
 }
 
-function candidateStart(date: CalendarDate, start: ICalTime): number {
-  if (start.allDay) return localFields(date.y, date.mo, date.d);
-  if (start.floating) return wallTimeToInstant(date.y, date.mo, date.d, start.h, start.mi, start.s, start.tz);
-  return utcFields(date.y, date.mo, date.d, start.h, start.mi, start.s);
+export interface FeedReading {
+  /** Sorted by start; equal starts in the order they were produced. */
+  occurrences: ICalOccurrence[];
+  /** Occurrences in the window that were left out because `limit` were kept. */
+  omitted: number;
 }
 
-/** Every occurrence that overlaps [from, to] (both ends included), sorted by start. */
-export function parseICal(text: string, from: number, to: number): ICalOccurrence[] {
+/**
+ * The earliest `limit` occurrences that overlap [from, to] (both ends included),
+ * and how many more there were. An all-day occurrence ends at the local midnight
+ * its number of days after its start, so it covers its own days whatever their
+ * length; a timed one lasts exactly as long as its event.
+ */
+export function readFeed(text: string, from: number, to: number, limit = occurrenceCap): FeedReading {
   const blocks = collectBlocks(unfold(text)).map(parseProperties);
   const overrides = new Set<string>();
+  const overridden = new Set<string>();
   for (const props of blocks) {
     const uid = first(props, 'UID');
     const rid = parseICalDate(first(props, 'RECURRENCE-ID'));
-    if (uid && rid) overrides.add(`${uid.value}\n${rid.utc}`);
+    if (uid && rid) {
+      overrides.add(`${uid.value}\n${rid.utc}`);
+      overridden.add(uid.value);
+    }
   }
 
-  const out: ICalOccurrence[] = [];
+  const kept = new EarliestKept<ICalOccurrence>(limit);
   for (const props of blocks) {
     if (first(props, 'STATUS')?.value.toUpperCase() === 'CANCELLED') continue;
     const start = parseICalDate(first(props, 'DTSTART'));
@@ -481,44 +296,55 @@ export function parseICal(text: string, from: number, to: number): ICalOccurrenc
     ]);
     const uid = first(props, 'UID')?.value ?? `${title}-${start.utc}`;
 
-    const emit = (t: number) => {
-      const end = t + length;
-      if (!Number.isFinite(t) || !Number.isFinite(end) || end < from || t > to) return;
+    /** The occurrence starting at t on the given UTC day number. */
+    const emit = (day: number, t: number) => {
+      if (!validTime(t)) return;
+      let end: number;
+      if ('days' in length) {
+        const last = dateOfDay(day + length.days);
+        end = localFields(last.y, last.mo, last.d);
+      } else {
+        end = t + length.ms;
+      }
+      // An end that no date can hold would show as NaN and never pass: read it as no length.
+      if (!validTime(end)) end = t;
+      if (end < from || t > to) return;
+      if (!kept.keeps(t)) {
+        kept.pass();
+        return;
+      }
       const occ: ICalOccurrence = { id: `${uid}@${t}`, title, start: t, end, allDay: start.allDay };
       if (location !== undefined) occ.location = location;
       if (link !== undefined) occ.link = link;
-      out.push(occ);
+      kept.offer(occ);
     };
 
     const ruleText = first(props, 'RRULE')?.value;
     const rule = ruleText === undefined ? undefined : parseRRule(ruleText, start.tz);
     if (!rule) {
-      emit(start.utc);
+      emit(dayNumber(start.y, start.mo, start.d), start.utc);
       continue;
     }
     const excluded = exclusionsOf(props);
-    // Two days of slack on each bound covers every zone's offset from UTC.
-    const lastDay = Math.floor(Math.min(to, rule.until ?? Infinity) / dayMs) + 2;
-    // A candidate on a day well before both the window and UNTIL can be neither emitted nor the
-    // last: it is only counted, which spares working out its instant in its zone.
-    const countOnlyBefore = Math.min(Math.floor((from - Math.max(0, length)) / dayMs), Math.floor((rule.until ?? Infinity) / dayMs)) - 2;
-    let counter = 0;
-    for (const date of recurrenceDates(start, rule, lastDay)) {
-      if (dayNumber(date.y, date.mo, date.d) < countOnlyBefore) {
-        counter++;
-        if ((rule.count !== undefined && counter > rule.count) || counter > candidateCap) break;
-        continue;
-      }
-      const t = candidateStart(date, start);
-      if (rule.until !== undefined && t > rule.until) break;
-      counter++;
-      if (rule.count !== undefined && counter > rule.count) break;
-      if (t > to || counter > candidateCap) break;
-      const key = start.allDay ? dateKey(date) : t;
-      if (excluded.has(key) || overrides.has(`${uid}\n${t}`)) continue;
-      emit(t);
-    }
+    const window: SeriesWindow = {
+      from,
+      to,
+      reach: 'days' in length ? (length.days + 1) * dayMs : Math.max(0, length.ms),
+      plain: ('days' in length || length.ms >= 0) && excluded.size === 0 && !overridden.has(uid),
+    };
+    walkSeries(start, rule, window, {
+      wants: (day) => kept.keeps((day - 1) * dayMs),
+      pass: () => kept.pass(),
+      take: (day, t) => {
+        const key = start.allDay ? day * dayMs : t;
+        if (!excluded.has(key) && !overrides.has(`${uid}\n${t}`)) emit(day, t);
+      },
+    });
   }
-  // Array sort is stable, so equal starts keep the order they were produced in.
-  return out.sort((a, b) => a.start - b.start);
+  return { occurrences: kept.sorted(), omitted: kept.omitted };
+}
+
+/** Every occurrence that overlaps [from, to] (both ends included), sorted by start: the earliest `occurrenceCap`. */
+export function parseICal(text: string, from: number, to: number): ICalOccurrence[] {
+  return readFeed(text, from, to).occurrences;
 }
