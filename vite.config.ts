@@ -7,6 +7,9 @@ const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 // Times and dates are checked in two zones: the home zone (no daylight saving)
 // and one that switches, so day arithmetic cannot silently assume 24-hour days.
 const zones = ['Asia/Jakarta', 'Europe/Berlin'];
+// The calendar's reader also runs west of UTC, where wall times around a clock
+// change resolve the other way.
+const west = { zone: 'America/New_York', include: ['calendar/{ical,recurrence,zones,reference}.test.ts'] };
 
 export default defineConfig({
   root: here('./ui'),
@@ -22,12 +25,15 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
-    include: ['**/*.test.{ts,tsx}'],
     restoreMocks: true,
     unstubGlobals: true,
-    projects: zones.map((zone) => ({
-      extends: true,
-      test: { name: zone, env: { TZ: zone } },
-    })),
+    projects: [
+      // Each project names its own files: an included list would be added to a shared one.
+      ...zones.map((zone) => ({
+        extends: true as const,
+        test: { name: zone, env: { TZ: zone }, include: ['**/*.test.{ts,tsx}'] },
+      })),
+      { extends: true as const, test: { name: west.zone, env: { TZ: west.zone }, include: west.include } },
+    ],
   },
 });

@@ -9,8 +9,10 @@ import {
   parseICalDate,
   parseProperties,
   parseRRule,
+  readFeed,
   unescapeText,
 } from './ical';
+import { dayEvents } from './calendar';
 import { recurrenceDates } from './recurrence';
 
 const hour = 3_600_000;
@@ -357,6 +359,109 @@ describe('rules that are malformed or never produce a date', () => {
       { y: 2025, mo: 1, d: 30 },
       { y: 2025, mo: 3, d: 30 },
       { y: 2025, mo: 4, d: 30 },
+    ]);
+  });
+});
+
+describe('all-day occurrences across clock changes', () => {
+  // Every day of 2025 is its own local day here, whether it has 23, 24 or 25 hours.
+  const days2025 = Array.from({ length: 365 }, (_, i) => [2025, 1, 1 + i] as const);
+
+  it('a daily all-day series covers each day once and only that day', () => {
+    const text = feed(['UID:daily', 'DTSTART;VALUE=DATE:20250101', 'RRULE:FREQ=DAILY']);
+    const out = parseICal(text, local(2025, 1, 1), local(2025, 12, 31, 12));
+    expect(out.map((o) => [o.start, o.end])).toEqual(days2025.map(([y, mo, d]) => [local(y, mo, d), local(y, mo, d + 1)]));
+    for (const [y, mo, d] of days2025) expect(dayEvents(out.map((o) => ({ ...o, source: 'x' })), local(y, mo, d))).toHaveLength(1);
+  });
+
+  it.each([
+    ['a weekly Sunday from 16 March (no DTEND)', ['DTSTART;VALUE=DATE:20250316', 'RRULE:FREQ=WEEKLY;COUNT=34'], 1],
+    ['a weekly two-day weekend from 1 March (DTEND)', ['DTSTART;VALUE=DATE:20250301', 'DTEND;VALUE=DATE:20250303', 'RRULE:FREQ=WEEKLY;COUNT=40'], 2],
+    ['a weekly Sunday from 2 March (DURATION:P1D)', ['DTSTART;VALUE=DATE:20250302', 'DURATION:P1D', 'RRULE:FREQ=WEEKLY;COUNT=40'], 1],
+  ])('%s ends at the local midnight after its last day', (_, lines, days) => {
+    const out = parseICal(feed(['UID:w', ...lines]), ...everything);
+    expect(out.length).toBeGreaterThan(30);
+    for (const o of out) {
+      const start = new Date(o.start);
+      expect(o.start).toBe(local(start.getFullYear(), start.getMonth() + 1, start.getDate()));
+      expect(o.end).toBe(local(start.getFullYear(), start.getMonth() + 1, start.getDate() + days));
+    }
+  });
+
+  it('keeps the exact length of a timed event across the change', () => {
+    const text = feed(['UID:t', 'DTSTART;TZID=Europe/Berlin:20250329T120000', 'DURATION:PT24H', 'RRULE:FREQ=DAILY;COUNT=2']);
+    expect(parseICal(text, ...everything).map((o) => o.end - o.start)).toEqual([24 * hour, 24 * hour]);
+  });
+});
+
+describe('huge feeds', () => {
+  /** `series` endless daily series at 09:00 UTC from 1 January 2025 (74 of them in the window), then single events. */
+  function crowd(series: number, ...singles: string[][]): string {
+    const blocks = Array.from({ length: series }, (_, i) => [`UID:s${i}`, 'DTSTART:20250101T090000Z', 'DURATION:PT30M', 'RRULE:FREQ=DAILY']);
+    return feed(...blocks, ...singles);
+  }
+  const from = Date.UTC(2025, 0, 1);
+  const to = Date.UTC(2025, 2, 16);
+
+  it('keeps the earliest occurrences, equal starts in file order, and counts the rest', () => {
+    const text = crowd(3, ['UID:early', 'DTSTART:20250102T080000Z'], ['UID:late', 'DTSTART:20250301T080000Z']);
+    const { occurrences, omitted } = readFeed(text, from, to, 5);
+    expect(occurrences.map((o) => o.id.split('@')[0])).toEqual(['s0', 's1', 's2', 'early', 's0']);
+    expect(omitted).toBe(3 * 74 + 2 - 5);
+  });
+
+  it('stops at 5,000 per feed and counts exactly what it left out', () => {
+    // 100 series of 74 days, some with an exclusion or in a zone, so both ways of counting are used.
+    const blocks = Array.from({ length: 100 }, (_, i) => [
+      `UID:b${i}`,
+      i % 3 === 0 ? 'DTSTART;TZID=America/New_York:20250101T090000' : 'DTSTART:20250101T090000Z',
+      'RRULE:FREQ=DAILY',
+      ...(i % 7 === 0 ? ['EXDATE:20250110T090000Z,20250111T140000Z'] : []),
+    ]);
+    const text = feed(...blocks);
+    const all = readFeed(text, from, to, Infinity).occurrences;
+    const capped = readFeed(text, from, to);
+    expect(all.length).toBeGreaterThan(7000);
+    expect(capped.occurrences).toEqual(all.slice(0, 5000));
+    expect(capped.omitted).toBe(all.length - 5000);
+    expect(parseICal(text, from, to)).toHaveLength(5000);
+  });
+
+  it('answers 25,000 daily series with 5,000 occurrences', () => {
+    const { occurrences, omitted } = readFeed(crowd(25_000), from, to);
+    expect(occurrences).toHaveLength(5000);
+    expect(occurrences.at(-1)!.start).toBe(Date.UTC(2025, 0, 1, 9));
+    expect(omitted).toBe(25_000 * 74 - 5000);
+  });
+});
+
+describe('impossible lengths', () => {
+  it.each([
+    ['a single event', []],
+    ['a series from 2010', ['RRULE:FREQ=DAILY']],
+  ])('%s whose end no date can hold lasts no time', (_, rule) => {
+    const text = feed(['UID:x', 'DTSTART:20100110T090000Z', 'DURATION:P99999999999999999999W', ...rule]);
+    const out = parseICal(text, Date.UTC(2010, 0, 10), Date.UTC(2010, 0, 12));
+    expect(out.length).toBeGreaterThan(0);
+    for (const o of out) expect(o.end).toBe(o.start);
+  });
+});
+
+describe('Windows zone names in a feed', () => {
+  it('reads DTSTART, UNTIL and EXDATE in the named zone', () => {
+    const text = feed([
+      'UID:win',
+      'DTSTART;TZID=W. Europe Standard Time:20250328T090000',
+      'DTEND;TZID=W. Europe Standard Time:20250328T100000',
+      'RRULE:FREQ=DAILY;UNTIL=20250401T090000',
+      'EXDATE;TZID="W. Europe Standard Time":20250330T090000',
+    ]);
+    // Berlin changes to summer time on 30 March.
+    expect(parseICal(text, ...everything).map((o) => [new Date(o.start).toISOString(), o.end - o.start])).toEqual([
+      ['2025-03-28T08:00:00.000Z', hour],
+      ['2025-03-29T08:00:00.000Z', hour],
+      ['2025-03-31T07:00:00.000Z', hour],
+      ['2025-04-01T07:00:00.000Z', hour],
     ]);
   });
 });

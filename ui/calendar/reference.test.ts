@@ -1,10 +1,14 @@
 // Our reader against ical.js on feeds shaped like real exports (Google- and
 // Outlook-like: CR LF, folded lines, VTIMEZONE blocks, quoted TZIDs, EXDATE
 // lists and repeated lines, moved and cancelled overrides, all-day events,
-// UNTIL in both forms, COUNT, series across the spring and autumn changes).
-// The sets must match but for the few differences listed below, each checked as such.
+// UNTIL in both forms, COUNT, series across the spring and autumn changes,
+// all-day series on the change days, series begun in 1999, 2006 and 2010, and
+// zones named by their Windows names, which ical.js is given as the zones
+// they stand for). The sets must match but for the few differences listed
+// below, each checked as such.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import windowsIana from 'windows-iana';
 import { describe, expect, it } from 'vitest';
 import { parseICal } from './ical';
 import { referenceInstances, type Instance } from './reference';
@@ -31,7 +35,9 @@ const berlin = (d: number, h: number, mi = 0) => new Date(Date.UTC(2025, 5, d, h
 const differences = [
   {
     uid: 'spring-gap@example.test',
-    reason: 'a wall time inside the spring gap takes the offset from before the gap, as RFC 5545 says',
+    reason:
+      'in a zone east of UTC, as Berlin is, a wall time inside the spring gap takes the offset from before the change ' +
+      '(02:30 is read as 03:30), as RFC 5545 says; ical.js reads it as 01:30, as ours does west of UTC (zones.ts)',
     ours: ['spring-gap@example.test 2025-03-30T01:30:00.000Z 2025-03-30T02:00:00.000Z false'],
   },
   {
@@ -56,11 +62,23 @@ const differences = [
   },
 ];
 
+/** The zone CLDR gives each Windows name for the world, as ical.js knows zones only by the feed's blocks. */
+const worldZones = new Map<string, string>(windowsIana.WINDOWS_TO_IANA_MAP.filter((row) => row.territory === '001').map((row) => [row.windowsName, row.iana[0]!]));
+
+function withWorldZones(text: string): string {
+  return text.replace(/(TZID[=:]"?)([^":;\r\n]+)/g, (all, lead: string, name: string) => {
+    const zone = worldZones.get(name);
+    return zone === undefined ? all : lead + zone;
+  });
+}
+
+const files = ['berlin-team.ics', 'new-york-office.ics', 'known-differences.ics', 'change-days.ics', 'windows-zones.ics'];
+
 describe('the reader agrees with ical.js on real-world-shaped feeds', () => {
-  it.each(['berlin-team.ics', 'new-york-office.ics', 'known-differences.ics'])('%s', (file) => {
+  it.each(files)('%s', (file) => {
     const text = readFileSync(join(corpus, file), 'utf8');
     const mine = ours(text);
-    const theirs = referenceInstances(text, from, to);
+    const theirs = referenceInstances(withWorldZones(text), from, to);
     const listed = new Set(differences.map((d) => d.uid));
     const agreed = (list: Instance[]) => list.filter((i) => !listed.has(i.uid));
     expect(keys(agreed(mine))).toEqual(keys(agreed(theirs)));
@@ -72,8 +90,8 @@ describe('the reader agrees with ical.js on real-world-shaped feeds', () => {
   });
 
   it('covers the shapes it claims to', () => {
-    const all = ['berlin-team.ics', 'new-york-office.ics'].map((f) => readFileSync(join(corpus, f), 'utf8')).join('\n');
-    for (const shape of ['\r\n ', 'BEGIN:VTIMEZONE', 'TZID="', 'EXDATE;TZID=', 'EXDATE:', 'RECURRENCE-ID', 'STATUS:CANCELLED', 'VALUE=DATE', 'UNTIL=2025', 'COUNT=']) {
+    const all = files.filter((f) => f !== 'known-differences.ics').map((f) => readFileSync(join(corpus, f), 'utf8')).join('\n');
+    for (const shape of ['\r\n ', 'BEGIN:VTIMEZONE', 'TZID="', 'EXDATE;TZID=', 'EXDATE:', 'RECURRENCE-ID', 'STATUS:CANCELLED', 'VALUE=DATE', 'UNTIL=2025', 'COUNT=', 'DTSTART;VALUE=DATE:20250302', 'DTSTART;TZID=Europe/Berlin:2010', 'DTSTART;TZID=America/New_York:2006', 'TZID=W. Europe Standard Time', 'TZID="Eastern Standard Time"']) {
       expect(all, shape).toContain(shape);
     }
     const instances = ours(all);

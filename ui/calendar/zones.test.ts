@@ -42,7 +42,8 @@ describe('wall times around clock changes', () => {
   it('answers the same offsets when asked again for many instants', () => {
     // The offsets are remembered, and the memory is emptied when full: neither may change an answer.
     const zones = ['America/New_York', 'Europe/Berlin', 'Asia/Jakarta'];
-    const instants = Array.from({ length: 30_000 }, (_, i) => Date.UTC(2024, 0, 1) + i * 1_234_567);
+    // Three zones of 17,000 instants pass the 50,000 entries the memory holds.
+    const instants = Array.from({ length: 17_000 }, (_, i) => Date.UTC(2024, 0, 1) + i * 1_234_567);
     const first = zones.flatMap((z) => instants.map((t) => zoneOffsetAt(t, z)));
     const again = zones.flatMap((z) => instants.map((t) => zoneOffsetAt(t, z)));
     expect(again).toEqual(first);
