@@ -115,6 +115,7 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
   const sources = useSettings((s) => s.calendar.sources);
   const calSync = useCalendarSync((s) => s.calSync);
   const calError = useCalendarSync((s) => s.calError);
+  const calOmitted = useCalendarSync((s) => s.calOmitted);
   const eventsAt = useData((s) => s.eventsAt);
   const list = dayEvents(events, day);
   const loading = calSync === 'loading';
@@ -150,6 +151,12 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
       <div class="cal-list">{body}</div>
       <footer class="cal-foot small">
         {calError ? <span class="down">{calError}</span> : eventsAt > 0 ? <span class="dim">{localize('Disinkronkan {t}', { t: fmtClock(eventsAt) })}</span> : null}
+        {calOmitted > 0 && (
+          <span class="dim cal-omitted">
+            {calError || eventsAt > 0 ? ' · ' : ''}
+            {localize('{n} acara tidak ditampilkan', { n: calOmitted })}
+          </span>
+        )}
       </footer>
     </section>
   );

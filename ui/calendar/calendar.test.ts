@@ -138,6 +138,43 @@ describe('syncCalendars', () => {
     expect(calendarSyncStore.get().calError).toBe('Kerja: cannot read example.test');
   });
 
+  it('keeps at most 5,000 events over all sources, the nearest to now, and counts what it left out', async () => {
+    const many = (uid: string, n: number, hours: number) => {
+      const stamp = new Date(now + hours * hour).toISOString().replace(/[-:]/g, '').slice(0, 15);
+      return ics(...Array.from({ length: n }, (_, i) => [`UID:${uid}${i}`, `DTSTART:${stamp}Z`]));
+    };
+    // Work: 6,000 events that ended 20 hours ago (the reader keeps 5,000); home: 3,000 in 10 hours.
+    desktop([work, home]);
+    answerBy({ [work.url]: many('w', 6000, -20), [home.url]: many('h', 3000, 10) });
+    await syncCalendars();
+    const events = dataStore.get().events;
+    expect(events).toHaveLength(5000);
+    expect(events.slice(0, 2000).map((e) => e.id.split('@')[0])).toEqual(Array.from({ length: 2000 }, (_, i) => `w1:w${i}`));
+    expect(events.slice(2000).every((e) => e.source === 'Rumah')).toBe(true);
+    expect(calendarSyncStore.get().calOmitted).toBe(1000 + 3000);
+  });
+
+  it('stores the list by start when whole series are cut', async () => {
+    const series = (prefix: string, n: number, hourUtc: number) =>
+      ics(...Array.from({ length: n }, (_, i) => [`UID:${prefix}${i}`, `DTSTART:20241201T0${hourUtc}0000Z`, 'RRULE:FREQ=DAILY']));
+    desktop([work, home]);
+    answerBy({ [work.url]: series('w', 90, 3), [home.url]: series('h', 40, 4) });
+    await syncCalendars();
+    const starts = dataStore.get().events.map((e) => e.start);
+    expect(starts).toHaveLength(5000);
+    expect(starts).toEqual([...starts].sort((a, b) => a - b));
+    // 76 days of each series in the window.
+    expect(calendarSyncStore.get().calOmitted).toBe(130 * 76 - 5000);
+  });
+
+  it('forgets the count of left-out events once a sync keeps everything', async () => {
+    desktop([work]);
+    calendarSyncStore.set({ calOmitted: 12 });
+    answerBy({ [work.url]: feedAt('one', 2) });
+    await syncCalendars();
+    expect(calendarSyncStore.get().calOmitted).toBe(0);
+  });
+
   it('stores an empty list and goes idle without sources', async () => {
     desktop([]);
     dataStore.set({ events: [oldEvent] });

@@ -11,11 +11,13 @@ import type { CalEvent, CalendarSource } from './records';
 import { playSound } from '../kit/sound';
 import { dataStore, settingsStore } from '../state/stores';
 import { dayMs } from '../i18n/time';
-import { parseICal } from './ical';
+import { readFeed } from './ical';
 import { calendarSyncStore } from './store';
 
 export const syncBackMs = dayMs;
 export const syncAheadMs = 75 * dayMs;
+/** At most this many events are stored from one sync, over all sources: those nearest to now. */
+export const storedEventCap = 5000;
 /** The closed island offers the calendar slot only for an event within this window. */
 export const slotWindowMs = 43_200_000;
 const preLeadMs = 60_000;
@@ -64,16 +66,35 @@ function failureText(source: CalendarSource, err: unknown): string {
   return `${String(source.name)}: ${reason}`;
 }
 
-async function readSource(source: CalendarSource, now: number): Promise<CalEvent[]> {
+interface SourceReading {
+  events: CalEvent[];
+  /** Occurrences in the window that the reader left out. */
+  omitted: number;
+}
+
+async function readSource(source: CalendarSource, now: number): Promise<SourceReading> {
   const address = typedAddress(source);
   if (!address) throw new Error(localize('alamat tidak valid'));
   const text = await invokeStrict('fetch_text', { url: fetchAddress(address) });
   if (typeof text !== 'string' || !text.includes('BEGIN:VCALENDAR')) throw new Error(localize(notICal));
-  return parseICal(text, now - syncBackMs, now + syncAheadMs).map((o) => ({
-    ...o,
-    id: `${source.id}:${o.id}`,
-    source: source.name,
-  }));
+  const { occurrences, omitted } = readFeed(text, now - syncBackMs, now + syncAheadMs);
+  const events = occurrences.map((o) => ({ ...o, id: `${source.id}:${o.id}`, source: source.name }));
+  return { events, omitted };
+}
+
+/** How far from now an event lies: nothing while it runs. */
+function distanceFrom(now: number, e: CalEvent): number {
+  if (e.start > now) return e.start - now;
+  return e.end < now ? now - e.end : 0;
+}
+
+/** The events sorted by start, at most `cap` of them: the nearest to now, equal distances earlier first. */
+export function nearestEvents(events: readonly CalEvent[], now: number, cap = storedEventCap): CalEvent[] {
+  const sorted = [...events].sort((a, b) => a.start - b.start);
+  if (sorted.length <= cap) return sorted;
+  const order = sorted.map((_, i) => i).sort((i, j) => distanceFrom(now, sorted[i]!) - distanceFrom(now, sorted[j]!) || i - j);
+  const nearest = new Set(order.slice(0, cap));
+  return sorted.filter((_, i) => nearest.has(i));
 }
 
 /** Five events around today for the browser preview, where there is no host to download with. */
@@ -112,22 +133,25 @@ export async function syncCalendars(): Promise<void> {
   if (!isDesktop) {
     const now = Date.now();
     dataStore.set({ events: demoEvents(now), eventsAt: now });
-    calendarSyncStore.set({ calSync: 'ok', calError: '' });
+    calendarSyncStore.set({ calSync: 'ok', calError: '', calOmitted: 0 });
     return;
   }
   const sources = settingsStore.get().calendar.sources;
   if (sources.length === 0) {
     dataStore.set({ events: [], eventsAt: Date.now() });
-    calendarSyncStore.set({ calSync: 'idle', calError: '' });
+    calendarSyncStore.set({ calSync: 'idle', calError: '', calOmitted: 0 });
     return;
   }
   calendarSyncStore.set({ calSync: 'loading', calError: '' });
   const now = Date.now();
   const events: CalEvent[] = [];
   const failures: string[] = [];
+  let omitted = 0;
   for (const source of sources) {
     try {
-      events.push(...(await readSource(source, now)));
+      const reading = await readSource(source, now);
+      events.push(...reading.events);
+      omitted += reading.omitted;
     } catch (err) {
       failures.push(failureText(source, err));
     }
@@ -139,9 +163,10 @@ export async function syncCalendars(): Promise<void> {
     calendarSyncStore.set({ calSync: 'error', calError });
     return;
   }
-  events.sort((a, b) => a.start - b.start);
-  dataStore.set({ events, eventsAt: Date.now() });
-  calendarSyncStore.set({ calSync: failures.length > 0 ? 'error' : 'ok', calError });
+  // However many feeds there are, the stored list stays small enough to keep and to scan.
+  const kept = nearestEvents(events, now);
+  dataStore.set({ events: kept, eventsAt: Date.now() });
+  calendarSyncStore.set({ calSync: failures.length > 0 ? 'error' : 'ok', calError, calOmitted: omitted + events.length - kept.length });
 }
 
 /** The local midnight that begins the instant's day. */

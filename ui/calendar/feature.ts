@@ -40,6 +40,7 @@ export const calendar: Feature = {
     Seharian: 'All day',
     'Hari yang lapang.': 'A free day.',
     'Disinkronkan {t}': 'Synced {t}',
+    '{n} acara tidak ditampilkan': '{n} event not shown|{n} events not shown',
     'Tempel alamat iCal (.ics) kalendermu. Google Calendar:': "Paste your calendar's iCal (.ics) address. Google Calendar:",
     'Setelan kalender > Integrasikan kalender > Alamat rahasia dalam format iCal':
       'Calendar settings > Integrate calendar > Secret address in iCal format',

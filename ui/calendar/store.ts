@@ -5,13 +5,15 @@ import { createStore, useStore, type Store } from '../state/store';
 export interface CalendarSyncState {
   calSync: 'idle' | 'loading' | 'ok' | 'error';
   calError: string;
+  /** Events of the window that the last stored sync left out (too many to keep). */
+  calOmitted: number;
 }
 
 // Assigned with the shared stores at page start.
 export let calendarSyncStore: Store<CalendarSyncState>;
 
 export function createCalendarStores(): void {
-  calendarSyncStore = createStore<CalendarSyncState>({ calSync: 'idle', calError: '' });
+  calendarSyncStore = createStore<CalendarSyncState>({ calSync: 'idle', calError: '', calOmitted: 0 });
 }
 
 export function useCalendarSync<S>(selector: (s: CalendarSyncState) => S): S {

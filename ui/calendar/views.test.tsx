@@ -109,6 +109,18 @@ describe('CalendarView', () => {
     expect(root.querySelector('.cal-d.sel')?.textContent).toBe('10');
   });
 
+  it.each([
+    ['en', 4000, '', 'Synced 09:55 · 4000 events not shown'],
+    ['en', 1, '', 'Synced 09:55 · 1 event not shown'],
+    ['id', 4000, '', 'Disinkronkan 09:55 · 4000 acara tidak ditampilkan'],
+    ['en', 12, 'B: server responded with HTTP 404', 'B: server responded with HTTP 404 · 12 events not shown'],
+    ['en', 0, '', 'Synced 09:55'],
+  ] as const)('says under the list when events were left out (%s, %i)', (lang, calOmitted, calError, text) => {
+    mount(CalendarView, { events, lang });
+    act(() => calendarSyncStore.set({ calOmitted, calError }));
+    expect(root.querySelector('.cal-foot')?.textContent).toBe(text);
+  });
+
   it('invites a desktop user without sources to connect, and shows a failure under the list', () => {
     mount(CalendarView);
     expect(root.querySelector('.cal-list')?.textContent).toContain('No calendar connected yet.');
