@@ -1,8 +1,11 @@
 // Calendar reader benchmark: a generated 5 MiB feed (about 10,000 events, a
 // quarter of them recurring with zones, exclusions and overrides, some series
-// years old) expanded over the sync window by our reader and by ical.js, the
-// baseline, on the same text in one run. Prints the milliseconds of each, the
-// ratio, and whether the two occurrence sets are the same.
+// begun as long ago as 2006) expanded over the sync window by our reader and by
+// ical.js, the baseline, on the same text in one run. Prints the milliseconds of
+// each, the ratio, and whether the two occurrence sets are the same; then the
+// time to the page's answer (the earliest 5,000 occurrences) for that feed and
+// for a feed of 25,000 endless daily series, which would otherwise expand to
+// almost two million occurrences.
 //
 //   npm run bench:feeds (after the prayer-times one), or node bench/calendar.mjs [--runs N]
 import { createServer } from 'vite';
@@ -70,7 +73,9 @@ function generate(targetBytes) {
     const zone = pick(Object.keys(zones));
     const recurring = n % 4 === 0;
     const allDay = !recurring && n % 9 === 1;
-    const year = recurring ? pick([2016, 2019, 2022, 2024, 2025, 2025]) : 2025;
+    // A few series run daily or every weekday since 2006 or 2010; ical.js walks each from its start.
+    const ancient = recurring && n % 400 === 0;
+    const year = ancient ? pick([2006, 2010]) : recurring ? pick([2016, 2019, 2022, 2024, 2025, 2025]) : 2025;
     const month = recurring ? int(1, 12) : int(9, 12);
     const day = int(1, 28);
     const hour = int(8, 17);
@@ -88,17 +93,19 @@ function generate(targetBytes) {
     }
     block.push(fold(`DESCRIPTION:${description}\\nhttps://meet.google.com/abc-${pad(n % 1000, 4)}-xyz`));
     if (recurring) {
-      // Old series are weekly or monthly, so none reaches the reader's candidate cap.
-      const freq = year < 2024 ? pick(['WEEKLY', 'MONTHLY']) : pick(['DAILY', 'WEEKLY', 'WEEKLY', 'MONTHLY']);
+      let freq = pick(['DAILY', 'WEEKLY', 'WEEKLY', 'MONTHLY']);
+      if (ancient) freq = pick(['DAILY', 'WEEKLY']);
+      else if (year < 2024) freq = pick(['WEEKLY', 'MONTHLY']);
       const rule = [`FREQ=${freq}`];
-      if (freq === 'WEEKLY') rule.push(`BYDAY=${pick(['MO', 'TU,TH', 'MO,WE,FR', 'WE'])}`);
+      if (freq === 'WEEKLY') rule.push(`BYDAY=${ancient ? 'MO,TU,WE,TH,FR' : pick(['MO', 'TU,TH', 'MO,WE,FR', 'WE'])}`);
       if (freq === 'MONTHLY') rule.push(pick(['BYMONTHDAY=15', 'BYDAY=-1FR', `BYMONTHDAY=${day}`]));
-      const counted = next() < 0.3;
+      // Only young series are counted: COUNT is walked from the start, so an old one would end long ago.
+      const counted = year >= 2024 && next() < 0.3;
       if (counted) rule.push(`COUNT=${int(20, 400)}`);
       block.push(`RRULE:${rule.join(';')}`);
-      // Endless daily series of this year get an exclusion and a moved instance inside the window.
+      // Endless daily series begun before October of this year get an exclusion and a moved instance inside the window.
       const moved = [];
-      if (freq === 'DAILY' && !counted && year === 2025 && month <= 10) {
+      if (freq === 'DAILY' && !counted && year === 2025 && month <= 9) {
         const d = int(16, 29);
         block.push(`EXDATE;TZID=${zone}:202510${pad(d)}T${time}`);
         moved.push(`202510${pad(d + 1)}`);
@@ -126,8 +133,19 @@ const server = await createServer({
   server: { middlewareMode: true, hmr: false },
   appType: 'custom',
 });
+/** A feed of `n` endless daily series at 09:00 in Berlin, begun this year. */
+function dailySeries(n) {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark//EN', ...vtimezone('Europe/Berlin', zones['Europe/Berlin'])];
+  for (let i = 0; i < n; i++) {
+    lines.push('BEGIN:VEVENT', `UID:daily-${i}@example.test`, 'DTSTAMP:20250101T000000Z', `SUMMARY:Daily ${i}`);
+    lines.push('DTSTART;TZID=Europe/Berlin:20250106T090000', 'DURATION:PT15M', 'RRULE:FREQ=DAILY', 'END:VEVENT');
+  }
+  lines.push('END:VCALENDAR');
+  return lines.join('\r\n') + '\r\n';
+}
+
 try {
-  const { parseICal } = await server.ssrLoadModule('/ui/calendar/ical.ts');
+  const { readFeed, occurrenceCap } = await server.ssrLoadModule('/ui/calendar/ical.ts');
   const { referenceInstances } = await server.ssrLoadModule('/ui/calendar/reference.ts');
 
   const text = generate(5 * 1024 * 1024);
@@ -136,10 +154,10 @@ try {
   const from = T - 86_400_000;
   const to = T + 75 * 86_400_000;
 
-  const time = (fn) => {
+  const time = (fn, n = runs) => {
     const times = [];
     let result;
-    for (let i = 0; i < runs; i++) {
+    for (let i = 0; i < n; i++) {
       const t0 = performance.now();
       result = fn();
       times.push(performance.now() - t0);
@@ -147,23 +165,39 @@ try {
     times.sort((a, b) => a - b);
     return { ms: times[Math.floor(times.length / 2)], result };
   };
-  const ours = time(() => parseICal(text, from, to));
-  const reference = time(() => referenceInstances(text, from, to));
+  const whole = time(() => readFeed(text, from, to, Infinity));
+  const capped = time(() => readFeed(text, from, to));
+  // The baseline takes half a minute a run; three runs give a fair median.
+  const reference = time(() => referenceInstances(text, from, to), Math.min(runs, 3));
 
   const key = (uid, s, e, allDay) => `${uid} ${s} ${e} ${allDay}`;
-  const mine = new Set(ours.result.map((o) => key(o.id.slice(0, o.id.lastIndexOf('@')), o.start, o.end, o.allDay)));
+  const ourKey = (o) => key(o.id.slice(0, o.id.lastIndexOf('@')), o.start, o.end, o.allDay);
+  const mine = new Set(whole.result.occurrences.map(ourKey));
   const theirs = new Set(reference.result.map((i) => key(i.uid, i.start, i.end, i.allDay)));
   const onlyOurs = [...mine].filter((k) => !theirs.has(k));
   const onlyTheirs = [...theirs].filter((k) => !mine.has(k));
+  // The page's answer: ical.js's earliest starts, as many as are kept (ties at the last start may differ in order).
+  const kept = capped.result.occurrences;
+  const lastKept = kept.at(-1)?.start ?? -Infinity;
+  const earliestTheirs = reference.result.filter((i) => i.start < lastKept).length;
+  const keptBefore = kept.filter((o) => o.start < lastKept && theirs.has(ourKey(o))).length;
+  const cappedRight = kept.length === Math.min(occurrenceCap, theirs.size) && keptBefore === earliestTheirs && capped.result.omitted === theirs.size - kept.length;
 
   const mib = (text.length / 1024 / 1024).toFixed(2);
   console.log(`feed: ${mib} MiB, ${events} VEVENT blocks; window ${new Date(from).toISOString()} .. ${new Date(to).toISOString()}`);
-  console.log(`median of ${runs} runs (TZ=${Intl.DateTimeFormat().resolvedOptions().timeZone})`);
-  console.log(`  parseICal     ${ours.ms.toFixed(1).padStart(9)} ms   ${mine.size} occurrences`);
-  console.log(`  ical.js       ${reference.ms.toFixed(1).padStart(9)} ms   ${theirs.size} occurrences   (baseline)`);
-  console.log(`  ratio         ${(reference.ms / ours.ms).toFixed(2)}× faster (goal: at least 2×)`);
-  console.log(`  sets          ${onlyOurs.length === 0 && onlyTheirs.length === 0 ? 'identical' : `differ: ${onlyOurs.length} only ours, ${onlyTheirs.length} only ical.js`}`);
+  console.log(`median of ${runs} runs, ical.js of ${Math.min(runs, 3)} (TZ=${Intl.DateTimeFormat().resolvedOptions().timeZone})`);
+  console.log(`  readFeed, all     ${whole.ms.toFixed(1).padStart(9)} ms   ${mine.size} occurrences`);
+  console.log(`  ical.js           ${reference.ms.toFixed(1).padStart(9)} ms   ${theirs.size} occurrences   (baseline)`);
+  console.log(`  ratio             ${(reference.ms / whole.ms).toFixed(2)}× faster (goal: at least 2×)`);
+  console.log(`  sets              ${onlyOurs.length === 0 && onlyTheirs.length === 0 ? 'identical' : `differ: ${onlyOurs.length} only ours, ${onlyTheirs.length} only ical.js`}`);
   for (const k of [...onlyOurs.slice(0, 5).map((k) => `ours   ${k}`), ...onlyTheirs.slice(0, 5).map((k) => `ical.js ${k}`)]) console.log(`    ${k}`);
+  console.log(`  parseICal, capped ${capped.ms.toFixed(1).padStart(9)} ms   ${kept.length} kept, ${capped.result.omitted} left out   (${cappedRight ? "ical.js's earliest" : 'NOT the earliest of ical.js'})`);
+
+  const crowd = dailySeries(25_000);
+  const big = time(() => readFeed(crowd, from, to));
+  const bigMib = (crowd.length / 1024 / 1024).toFixed(2);
+  console.log(`feed of 25,000 daily series (${bigMib} MiB):`);
+  console.log(`  parseICal, capped ${big.ms.toFixed(1).padStart(9)} ms   ${big.result.occurrences.length} kept, ${big.result.omitted} left out   (goal: under 1,000 ms)`);
 } finally {
   await server.close();
 }
