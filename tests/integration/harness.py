@@ -363,13 +363,14 @@ class ProgramTestCase(unittest.TestCase):
     """One desktop and one running program shared by every test of the class."""
 
     desktop_options = {}
+    program_env = {}
 
     @classmethod
     def setUpClass(cls):
         cls.desk = Desktop(**cls.desktop_options).__enter__()
         cls.web = cls.desk.web
         try:
-            cls.app = cls.desk.launch().__enter__()
+            cls.app = cls.desk.launch(extra_env=cls.program_env).__enter__()
         except BaseException:
             cls.desk.__exit__(None, None, None)
             raise
