@@ -437,11 +437,12 @@ describe('huge feeds', () => {
 
 describe('impossible lengths', () => {
   it.each([
-    ['a single event', []],
-    ['a series from 2010', ['RRULE:FREQ=DAILY']],
-  ])('%s whose end no date can hold lasts no time', (_, rule) => {
-    const text = feed(['UID:x', 'DTSTART:20100110T090000Z', 'DURATION:P99999999999999999999W', ...rule]);
-    const out = parseICal(text, Date.UTC(2010, 0, 10), Date.UTC(2010, 0, 12));
+    ['a single event', 'DTSTART:20250110T090000Z', 'P99999999999999999999W', []],
+    ['a series from 2010', 'DTSTART:20100110T090000Z', 'P99999999999999999999W', ['RRULE:FREQ=DAILY']],
+    ['an all-day series from 2010', 'DTSTART;VALUE=DATE:20100110', 'P99999999D', ['RRULE:FREQ=DAILY']],
+  ])('%s whose end no date can hold lasts no time', (_, dtstart, duration, rule) => {
+    const text = feed(['UID:x', dtstart, `DURATION:${duration}`, ...rule]);
+    const out = parseICal(text, Date.UTC(2025, 0, 10), Date.UTC(2025, 0, 12));
     expect(out.length).toBeGreaterThan(0);
     for (const o of out) expect(o.end).toBe(o.start);
   });

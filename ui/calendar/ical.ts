@@ -210,19 +210,22 @@ function first(props: PropertyMap, name: string): ICalProperty | undefined {
 /** How long each occurrence lasts: exact ms for a timed event, calendar days for an all-day one. */
 type Length = { ms: number } | { days: number };
 
+// A length that no date can hold from the start on is no length: every later occurrence's
+// end lies past the last date too.
 function eventLength(props: PropertyMap, start: ICalTime): Length {
+  const startDay = dayNumber(start.y, start.mo, start.d);
+  const inDays = (days: number): Length => (validTime((startDay + days) * dayMs) ? { days } : { ms: 0 });
   const end = parseICalDate(first(props, 'DTEND'));
   if (end) {
-    if (start.allDay && end.allDay) return { days: Math.max(0, dayNumber(end.y, end.mo, end.d) - dayNumber(start.y, start.mo, start.d)) };
+    if (start.allDay && end.allDay) return inDays(Math.max(0, dayNumber(end.y, end.mo, end.d) - startDay));
     return { ms: Math.max(0, end.utc - start.utc) };
   }
   const duration = first(props, 'DURATION')?.value;
   if (duration) {
     const ms = parseDuration(duration);
     // P1D is a calendar day, not 24 hours, when it is added to a date.
-    if (start.allDay && ms >= 0 && ms % dayMs === 0) return { days: ms / dayMs };
+    if (start.allDay && ms >= 0 && ms % dayMs === 0) return inDays(ms / dayMs);
     // A negative duration is kept as written: such an event ends before it starts.
-    // A length no date can hold is no length: every end from this start on is past the last date.
     return { ms: ms > 0 && !validTime(start.utc + ms) ? 0 : ms };
   }
   return start.allDay ? { days: 1 } : { ms: 0 };
