@@ -55,11 +55,9 @@ class Watcher:
         self.desk = Desktop(compositor=False).__enter__()
         try:
             self.server = NotificationServer(self.desk.env).__enter__()
-            tmp = os.path.join(self.desk.home, "tmp")
-            os.makedirs(tmp)
-            self.log_path = os.path.join(tmp, "nimbara-debug.log")
-            self.app = self.desk.launch(extra_env={"PLEN_DEBUG": "", "TMPDIR": tmp,
-                                                   **self.extra_env}).__enter__()
+            # The debug log lives in the user's private runtime folder.
+            self.log_path = os.path.join(self.desk.env["XDG_RUNTIME_DIR"], "nimbara-debug.log")
+            self.app = self.desk.launch(extra_env={"PLEN_DEBUG": "", **self.extra_env}).__enter__()
             self.app.js(LISTEN)
         except BaseException:
             self.__exit__(None, None, None)
