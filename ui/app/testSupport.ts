@@ -1,6 +1,7 @@
 // Helpers shared by the page's tests.
 import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
 import { dictionary } from '../i18n/dictionary';
 import { setPageLanguage } from '../i18n/language';
@@ -48,6 +49,17 @@ export function brokenStorage(): Storage {
     removeItem: fail,
     clear: fail,
   };
+}
+
+/**
+ * Answers every fetch the page makes itself (the weather, the place search)
+ * as a service that is down, so no test reaches a real web service. Vitest
+ * undoes it after each test.
+ */
+export function offlineFetch() {
+  const fetch = vi.fn(async (_url: string | URL | Request) => new Response('', { status: 503 }));
+  vi.stubGlobal('fetch', fetch);
+  return fetch;
 }
 
 /** A page as start leaves it, in the given language, on the given storage. */
