@@ -9,7 +9,7 @@ import type { Feature } from '../state/registry';
 import { settingsStore, uiStore } from '../state/stores';
 import { App } from './App';
 import { appFeatures } from './features';
-import { freshPage, loadViews } from './testSupport';
+import { freshPage, loadViews, offlineFetch } from './testSupport';
 
 function Broken(): never {
   throw new Error('broken on purpose');
@@ -48,8 +48,7 @@ const loggedFor = (where: string) => warn.mock.calls.filter((c) => c[0] === `[${
 beforeEach(() => {
   vi.useFakeTimers();
   warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-  // The page fetches the weather itself; tests never reach the real service.
-  vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 503 })));
+  offlineFetch();
 });
 
 afterEach(() => {

@@ -5,14 +5,14 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
 import { createMockBridge } from '../host/mockBridge';
 import { installFeatures, type Feature } from '../state/registry';
 import { settingsStore, uiStore } from '../state/stores';
 import { App } from './App';
 import { appFeatures } from './features';
-import { freshPage, loadViews, sourceFiles } from './testSupport';
+import { freshPage, loadViews, offlineFetch, sourceFiles } from './testSupport';
 
 const uiRoot = resolve(__dirname, '..');
 
@@ -80,6 +80,10 @@ describe('a feature described in its own folder', () => {
     return { ...f, handlers };
   };
   const list = [...appFeatures.slice(0, 1), probe, ...appFeatures.slice(1).map(withoutFocusTick)];
+
+  beforeEach(() => {
+    offlineFetch();
+  });
 
   afterEach(() => {
     act(() => render(null, root));

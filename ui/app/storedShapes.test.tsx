@@ -15,7 +15,7 @@ import { quotesStore } from '../state/live';
 import type { Settings, UiState, UserData } from '../state/records';
 import { dataKey, dataStore, settingsStore, uiStore } from '../state/stores';
 import { App } from './App';
-import { freshPage, loadViews, memoryStorage } from './testSupport';
+import { freshPage, loadViews, memoryStorage, offlineFetch } from './testSupport';
 
 const stored: Record<string, string> = JSON.parse(
   readFileSync(join(__dirname, '..', 'state', 'fixtures', 'stored-v1.json'), 'utf8'),
@@ -32,8 +32,7 @@ beforeAll(() => loadViews());
 beforeEach(() => {
   vi.useFakeTimers({ now: Date.parse('2026-01-01T02:00:00Z') });
   resetCursorHubForTests();
-  // The page calls some services itself; no test reaches the network.
-  vi.stubGlobal('fetch', () => Promise.reject(new Error('offline')));
+  offlineFetch();
 });
 
 afterEach(() => {

@@ -3,7 +3,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { App } from '../app/App';
-import { freshPage, loadViews } from '../app/testSupport';
+import { freshPage, loadViews, offlineFetch } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { setPageLanguage } from '../i18n/language';
@@ -49,6 +49,7 @@ export async function openTestPage(opts: TestPageOptions): Promise<TestPage> {
     keys.delete(name);
     return null;
   });
+  offlineFetch();
   freshPage(opts.lang ?? 'en', opts.storage ?? (() => null), host ? { __NIMBARA__: host } : {});
   await loadViews();
   opts.before?.();

@@ -9,7 +9,7 @@ import { setPageLanguage } from '../i18n/language';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import type { Settings } from '../state/records';
 import { settingsStore, uiStore } from '../state/stores';
-import { freshPage, loadViews } from '../app/testSupport';
+import { freshPage, loadViews, offlineFetch } from '../app/testSupport';
 import { quotesStore, statsStore, weatherStore } from '../state/live';
 import { statsSample } from '../system/testSamples';
 
@@ -46,6 +46,7 @@ beforeAll(() => loadViews());
 
 beforeEach(() => {
   vi.useFakeTimers();
+  offlineFetch();
 });
 
 afterEach(() => {

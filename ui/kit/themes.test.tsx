@@ -2,12 +2,12 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { App } from '../app/App';
 import { setPageLanguage } from '../i18n/language';
 import { themeIds } from '../state/records';
 import { setSettings } from '../state/stores';
-import { freshPage } from '../app/testSupport';
+import { freshPage, offlineFetch } from '../app/testSupport';
 import { accentPresets, accentStyle, themeDescription, themes } from './themes';
 
 const themeCss = readFileSync(join(__dirname, 'themes.css'), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
@@ -77,6 +77,9 @@ describe('theme style sheet', () => {
 
 describe('accent on the stage', () => {
   let root: HTMLElement | null = null;
+  beforeEach(() => {
+    offlineFetch();
+  });
   afterEach(() => {
     if (root) render(null, root);
     root?.remove();

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { freshPage } from '../app/testSupport';
+import { freshPage, offlineFetch } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
 import type { Quote } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
@@ -21,6 +21,7 @@ const settle = () => vi.advanceTimersByTimeAsync(0);
 
 beforeEach(() => {
   vi.useFakeTimers();
+  offlineFetch();
   vi.setSystemTime(new Date(2025, 0, 6, 9, 0, 0));
   host = createMockBridge('linux');
   answers = [];

@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
 import { connectBridge } from '../host/bridge';
 import { setPageLanguage } from '../i18n/language';
@@ -8,7 +8,7 @@ import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import type { SysStats } from '../host/contract';
 import type { Settings } from '../state/records';
 import { defaultSettings, settingsStore, uiStore } from '../state/stores';
-import { freshPage, loadViews } from '../app/testSupport';
+import { freshPage, loadViews, offlineFetch } from '../app/testSupport';
 import { statsStore } from '../state/live';
 
 let root: HTMLElement;
@@ -25,6 +25,10 @@ function mount(tab: string, opts: { desktop?: boolean; lang?: 'en' | 'id'; setti
 }
 
 beforeAll(() => loadViews());
+
+beforeEach(() => {
+  offlineFetch();
+});
 
 afterEach(() => {
   act(() => render(null, root));

@@ -4,7 +4,7 @@ import { options, render, type VNode } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
-import { freshPage, loadViews } from '../app/testSupport';
+import { freshPage, loadViews, offlineFetch } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
 import type { SysStats } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
@@ -23,6 +23,7 @@ beforeAll(() => loadViews());
 
 beforeEach(() => {
   vi.useFakeTimers();
+  offlineFetch();
   host = createMockBridge('linux');
   freshPage('en', () => null, { __NIMBARA__: host });
   uiStore.set({ mode: 'open', view: 'settings', settingsTab: 'look' });

@@ -11,7 +11,7 @@ import { mediaStore, statsStore, weatherStore } from '../state/live';
 import type { Weather } from '../state/records';
 import type { Feature, QuoteAnswer, WiringHandlers } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
-import { freshPage, memoryStorage } from '../app/testSupport';
+import { freshPage, memoryStorage, offlineFetch } from '../app/testSupport';
 import { periodSeconds, refreshQuotesNow, startWiring, takeQuoteAnswer } from './wiring';
 
 /** A mock host that also logs subscriptions, in one sequence with the commands. */
@@ -100,8 +100,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   resetCursorHubForTests();
   probe = { id: 'probe' };
-  // The page fetches the weather itself; tests never reach the real service.
-  vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 503 })));
+  offlineFetch();
 });
 
 afterEach(() => {
