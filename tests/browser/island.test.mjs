@@ -1,6 +1,7 @@
 // The island in Debian's Chromium against a recording fake host: the order of
 // its start-up requests, window sizes that follow alerts, the peek card's
-// click targets, and every settings control writing its setting.
+// click targets and a lone title's whole sentence, and every settings control
+// writing its setting.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchPage, watchedPage } from './chromium.mjs';
@@ -136,6 +137,30 @@ describe('island in Chromium', () => {
     assert.equal(state.mode, 'open');
     assert.equal(state.alerts.length, 1);
     await page.close();
+  });
+
+  it('shows the whole sentence of a save that storage refused, at every size and in both languages', async () => {
+    const sentences = {
+      id: 'Penyimpanan penuh: perubahan terakhir tidak tersimpan.',
+      en: 'Storage is full: the latest changes were not saved.',
+    };
+    for (const [lang, sentence] of Object.entries(sentences)) {
+      for (const size of ['s', 'm', 'l']) {
+        const page = await open({}, { lang, size });
+        await page.evaluate(() => {
+          Storage.prototype.setItem = () => {
+            throw new DOMException('full', 'QuotaExceededError');
+          };
+          window.__nimbaraTest.settingsStore.set({ sound: false });
+        });
+        const title = page.locator('.peek-title');
+        await title.waitFor();
+        assert.equal(await title.textContent(), sentence);
+        const box = await title.evaluate((el) => ({ w: el.scrollWidth - el.clientWidth, h: el.scrollHeight - el.clientHeight }));
+        assert.deepEqual(box, { w: 0, h: 0 }, `${lang} ${size}: the title is cut`);
+        await page.close();
+      }
+    }
   });
 
   it('opens on hover, closes after leaving, and closes on Escape even while pinned', async () => {
