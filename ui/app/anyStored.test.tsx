@@ -76,9 +76,14 @@ const oddValues: unknown[] = [
   { id: 5, text: null, start: 'x', url: 1 },
 ];
 
+/** The page's fake now: stored instants near it wake the reminders. */
+const now = Date.parse('2026-01-01T02:00:00Z');
+
 const oddValue: fc.Arbitrary<unknown> = fc.oneof(
   { weight: 6, arbitrary: fc.constantFrom(...oddValues) },
   { weight: 1, arbitrary: fc.constant(null).map(protoKeyed) },
+  { weight: 1, arbitrary: fc.integer({ min: -3_600_000, max: 3_600_000 }).map((d) => now + d) },
+  { weight: 2, arbitrary: fc.jsonValue({ maxDepth: 2 }) },
 );
 
 /** Every place in a record worth damaging: its fields, and below them record fields, list entries and their fields. */
@@ -181,7 +186,7 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
   for (const d of list) applyDamage(records, d);
   const mem = memoryStorage({ [settingsKey]: JSON.stringify(records[settingsKey]), [dataKey]: JSON.stringify(records[dataKey]) });
   const host: MockBridge = createMockBridge('linux');
-  vi.useFakeTimers({ now: Date.parse('2026-01-01T02:00:00Z') });
+  vi.useFakeTimers({ now });
   resetCursorHubForTests();
   const problems: string[] = [];
   const look = (where: string, el: Element | null) => {
@@ -200,6 +205,7 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
       act(() => uiStore.set({ mode: 'open', view }));
       await advance(1500);
       look(`view ${view}`, root.querySelector('.open .view'));
+      if (view === 'home') for (const card of root.querySelectorAll('.open .bento > *')) look(`home card ${card.className}`, card);
       if (view === 'settings') continue;
       // A view's own tabs (the tools, the sports tables) show fields the first one does not.
       const tabCount = root.querySelectorAll('.open .view .seg > button').length;
