@@ -32,11 +32,14 @@ const stored: Record<string, string> = JSON.parse(
   readFileSync(join(__dirname, '..', 'state', 'fixtures', 'stored-v1.json'), 'utf8'),
 );
 
-/** A field's place: the record, then keys and list indexes into it. */
+/** A field's place: the record, then keys and list indexes into it; no keys for the whole record. */
 interface Damage {
   record: RecordKey;
   path: (string | number)[];
-  /** Set the value there, drop the field, or give the record there a field it does not know. */
+  /**
+   * Set the value there, drop the field, or give the record there a field it does not know.
+   * On a whole record: its text becomes the value's, goes, or is cut short.
+   */
   op: { set: unknown } | 'drop' | 'extra';
 }
 
@@ -127,7 +130,8 @@ beforeAll(async () => {
   const fixture = { [settingsKey]: JSON.parse(stored[settingsKey]!), [dataKey]: JSON.parse(stored[dataKey]!) };
   const defaults = { [settingsKey]: makeDefaultSettings(), [dataKey]: defaultUserData() };
   const placesOf = (key: RecordKey) => {
-    const all = [...placesIn(fixture[key]), ...placesIn(defaults[key]).filter((p) => p.length === 1)];
+    // The empty place is the whole record.
+    const all = [[], ...placesIn(fixture[key]), ...placesIn(defaults[key]).filter((p) => p.length === 1)];
     return [...new Map(all.map((p) => [JSON.stringify(p), p])).values()];
   };
   places = { [settingsKey]: placesOf(settingsKey), [dataKey]: placesOf(dataKey) } as Record<RecordKey, (string | number)[][]>;
@@ -183,8 +187,17 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
     RecordKey,
     Fields
   >;
-  for (const d of list) applyDamage(records, d);
-  const mem = memoryStorage({ [settingsKey]: JSON.stringify(records[settingsKey]), [dataKey]: JSON.stringify(records[dataKey]) });
+  for (const d of list) if (d.path.length > 0) applyDamage(records, d);
+  const texts: Record<string, string> = {};
+  for (const key of [settingsKey, dataKey] as RecordKey[]) {
+    // The last damage to a whole record wins: gone, cut short, or another value altogether.
+    const whole = list.filter((d) => d.record === key && d.path.length === 0).pop()?.op;
+    const text = JSON.stringify(records[key]);
+    if (whole === undefined) texts[key] = text;
+    else if (whole === 'extra') texts[key] = text.slice(0, text.length >> 1);
+    else if (whole !== 'drop') texts[key] = JSON.stringify(whole.set) ?? '';
+  }
+  const mem = memoryStorage(texts);
   const host: MockBridge = createMockBridge('linux');
   vi.useFakeTimers({ now });
   resetCursorHubForTests();
