@@ -199,6 +199,13 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
   }
   const mem = memoryStorage(texts);
   const host: MockBridge = createMockBridge('linux');
+  // A price for every symbol asked, far up at first and far down later, so the stored watch list
+  // shows in full and the stored price alerts fire.
+  let answers = 0;
+  host.answer('fetch_quotes', ({ symbols }) => {
+    const price = answers++ === 0 ? 1e6 : 0.5;
+    return symbols.map((symbol) => ({ symbol, name: symbol, price, prevClose: 100, change: price - 100, changePct: price - 1, currency: 'IDR', spark: [100, price], ts: now }));
+  });
   vi.useFakeTimers({ now });
   resetCursorHubForTests();
   const problems: string[] = [];
@@ -213,6 +220,8 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
     act(() => render(<App />, root!));
     await advance(0);
     look('closed island', root.querySelector('.l-closed'));
+    // The stored reminders and price alerts that fired at start.
+    if (uiStore.get().alerts.length > 0) look('peek card', root.querySelector('.l-peek'));
     const views = [...features().filter((f) => f.view).map((f) => f.id), 'settings'];
     for (const view of views) {
       act(() => uiStore.set({ mode: 'open', view }));
