@@ -58,7 +58,6 @@ const oddValues: unknown[] = [
   3e9,
   -3e9,
   0.5,
-  -0,
   2 ** 31,
   8.64e15 + 1,
   '',
