@@ -213,7 +213,11 @@ describe('music in Chromium', () => {
     await page.waitForSelector('.ly.on');
     assert.deepEqual(await page.locator('.ly').allInnerTexts(), ['first line', 'second line', 'third line']);
     assert.equal(await page.locator('.ly.on').innerText(), 'second line');
-    const asked = (await web.log()).filter((r) => r.target.startsWith('/api/'));
+    // A lookup for an earlier test's track can still land after the reset (its page asked just
+    // before closing), so only this song's lookups are counted.
+    const asked = (await web.log()).filter(
+      (r) => r.target.startsWith('/api/') && /Kiss(\+|%20| )of(\+|%20| )Rain/.test(r.target),
+    );
     assert.deepEqual(
       asked.map((r) => [r.host, r.target]),
       [[lyricsHost, '/api/get?track_name=Kiss+of+Rain&artist_name=Plen+Demo&album_name=Rain+Album&duration=200']],
