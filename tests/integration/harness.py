@@ -224,10 +224,20 @@ class App:
                 self.session = wait_for(lambda: self._try_new_session(caps), timeout=20,
                                         what="a WebDriver session")
                 wait_for(self._page_loaded, what="the page to load")
+                self._quiet_prayers()
         except BaseException:
             self.__exit__(None, None, None)
             raise
         return self
+
+    def _quiet_prayers(self):
+        # The default city's prayer reminders peek, and pause playing media, whenever a run happens to
+        # fall near one of its prayer times (Jakarta's asr is around 08:10 UTC): no test may depend on
+        # the hour it runs at. A test about prayers sets its own prayer settings.
+        self.js("const t = window.__nimbaraTest;"
+                " t.settingsStore.set((s) => ({prayer: {...s.prayer, notify: false, autoPause: false}}));"
+                " for (const a of t.uiStore.get().alerts) if (String(a.key).startsWith('prayer')) t.dismissAlert(a.id);"
+                " return null;")
 
     def __exit__(self, *exc):
         stop(self.driver)

@@ -147,8 +147,8 @@ class Feeds(ProgramTestCase):
         self.settings(city={"name": "Equator", "lat": 0, "lon": lon},
                       prayer={"method": "mwl", "hanafi": False, "notify": True, "autoPause": True, "preMinutes": 0})
         self.ui(mode="closed", pinned=False)
-        title = wait_for(lambda: self.text(".peek-title"), timeout=90, what="the at-prayer peek")
-        self.assertEqual(title, "Dhuhr time")
+        # The default city's own reminders may peek first (Jakarta's asr comes around 08:05 UTC).
+        wait_for(lambda: self.text(".peek-title") == "Dhuhr time", timeout=90, what="the at-prayer peek")
         self.assertTrue(self.text(".peek-text").endswith(" · Equator"), self.text(".peek-text"))
         self.assertEqual(self.text(".peek-go"), "Open")
         self.shot("prayer-peek.png", mode="peek")
