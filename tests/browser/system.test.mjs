@@ -4,16 +4,12 @@
 // arriving notification peeks and is kept (screenshots in $NIMBARA_SHOTS or a fresh temporary folder).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
+import { launchPage } from './chromium.mjs';
 import { fakeHost } from './fakeHost.mjs';
-import { serveDir } from './server.mjs';
-import { routeServices } from './webFixtures.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-system-'));
 
 const gib = 1_073_741_824;
@@ -38,19 +34,14 @@ const sample = (over = {}) => ({
 });
 
 describe('system panel, activity pop-ups and notifications', () => {
-  let server;
   let browser;
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
-    await routeServices(browser.context);
+    browser = await launchPage({ viewport: { width: 1000, height: 600 } });
   });
 
   after(async () => {
     await browser?.close();
-    await server?.close();
     console.log(`screenshots: ${shots}`);
   });
 
@@ -63,7 +54,7 @@ describe('system panel, activity pop-ups and notifications', () => {
       localStorage.clear();
       localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: 'en', theme: 'obsidian' }));
     });
-    await page.goto(server.url);
+    await page.goto(browser.server.url);
     await page.waitForSelector('.stage .pill');
     page.problems = problems;
     return page;

@@ -2,14 +2,8 @@
 // button sends exactly what is stored for it, and a refusal comes back as an alert.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
-import { serveDir } from './server.mjs';
-import { routeServices } from './webFixtures.mjs';
+import { launchPage } from './chromium.mjs';
 
-const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 
 /** Installed before any page script: records every call; `deck_run` of a url kind is refused like the host does. */
 function fakeHost() {
@@ -26,19 +20,14 @@ function fakeHost() {
 }
 
 describe('tools view in Chromium', () => {
-  let server;
   let browser;
 
   before(async () => {
-    assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-    server = await serveDir(dist);
-    browser = await launchChromium({ viewport: { width: 1000, height: 600 } });
-    await routeServices(browser.context);
+    browser = await launchPage({ viewport: { width: 1000, height: 600 } });
   });
 
   after(async () => {
     await browser?.close();
-    await server?.close();
   });
 
   it('sends the stored kind and value of the clicked deck button, spaces and all', async () => {
@@ -55,7 +44,7 @@ describe('tools view in Chromium', () => {
     await page.addInitScript((d) => {
       localStorage.setItem('nimbara.settings.v1', JSON.stringify({ lang: 'en', deck: d }));
     }, deck);
-    await page.goto(server.url);
+    await page.goto(browser.server.url);
     await page.waitForSelector('.stage .pill');
     await page.evaluate(() =>
       window.__nimbaraTest.uiStore.set({ mode: 'open', view: 'tools', toolsTab: 'deck', pinned: true }),
