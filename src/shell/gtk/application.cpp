@@ -29,9 +29,7 @@ constexpr auto kHandOverLimit = 10'000ms;
 // unwound. The code is 1 rather than an abort: a missing display is the desktop's state, not a
 // fault of the program worth a core dump.
 [[noreturn]] void fail_start(const std::string& detail) {
-    std::string line = "gagal menjalankan Nimbara: " + detail + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+    write_stderr_line("gagal menjalankan Nimbara: " + detail);
     std::_Exit(1);
 }
 
@@ -74,9 +72,7 @@ class HandOverDeadline {
         thread_ = std::thread([this] {
             std::unique_lock lock(mutex_);
             if (done_.wait_for(lock, kHandOverLimit, [this] { return settled_; })) return;
-            const char line[] = "nimbara: the running instance did not answer; giving up\n";
-            ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
-            (void)ignored;
+            write_stderr_line("nimbara: the running instance did not answer; giving up");
             std::_Exit(0);
         });
     }
@@ -124,14 +120,11 @@ int GtkShell::run() {
                 break;
             case InstanceLock::Running:
                 return 0;
-            case InstanceLock::CannotTell: {
-                const char line[] =
+            case InstanceLock::CannotTell:
+                write_stderr_line(
                     "nimbara: no session bus, and the instance lock cannot be taken; whether "
-                    "Nimbara already runs cannot be told, so this launch ends\n";
-                ssize_t ignored = ::write(STDERR_FILENO, line, sizeof line - 1);
-                (void)ignored;
+                    "Nimbara already runs cannot be told, so this launch ends");
                 return 0;
-            }
         }
     }
     // The island places itself at the screen's top edge and stays above other windows; Wayland
