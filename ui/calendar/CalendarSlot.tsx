@@ -32,23 +32,27 @@ export function nextEventChange(events: readonly CalEvent[], now: number, window
 }
 
 /**
- * The next timed event and the time it was looked for at: read again every
- * 15 s, whenever the stored events change, and at the very moment an event
- * enters the window, starts or ends, so a finished one never lingers.
+ * The next timed event and the time it was looked for at: read again whenever
+ * the stored events change and at the very moment an event enters the window,
+ * starts or ends, so a finished one never lingers; while there is one, also
+ * every 15 s for its countdown. With none near, nothing runs until one comes.
  */
 export function useNextEvent(windowMs = slotWindowMs): NextEventAnswer {
   const events = useData((s) => s.events);
   const [now, setNow] = useState(() => Date.now());
-  const wake = Math.min(now + slotRefreshMs, nextEventChange(events, now, windowMs));
+  const next = findNextEvent(events, now, windowMs);
+  const change = nextEventChange(events, now, windowMs);
+  const wake = next ? Math.min(now + slotRefreshMs, change) : change;
   useEffect(
     () =>
       whileVisible((resumed) => {
         if (resumed) setNow(Date.now());
+        if (!Number.isFinite(wake)) return () => {};
         return after(wake - Date.now(), () => setNow(Math.max(Date.now(), wake)));
       }),
     [wake],
   );
-  return { now, next: findNextEvent(events, now, windowMs) };
+  return { now, next };
 }
 
 /**

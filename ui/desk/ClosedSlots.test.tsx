@@ -9,6 +9,7 @@ import { freshPage } from '../app/testSupport';
 import { mediaStore } from '../state/live';
 import type { Feature } from '../state/registry';
 import { dataStore, settingsStore } from '../state/stores';
+import { useNextEvent } from '../calendar/CalendarSlot';
 import { ClosedSlots } from './ClosedSlots';
 import { Mascot } from './Mascot';
 import { resetCursorHubForTests, subscribeCursor } from './pointerHub';
@@ -193,6 +194,32 @@ describe('ClosedSlots', () => {
     act(() => void vi.advanceTimersByTime(1));
     expect(slot().dataset.slot).toBe('calendar');
     expect(slot().querySelector('.mtxt')?.textContent).toBe('Flight');
+  });
+
+  it('reads the next event again only when one is near: no event, no wake-ups until one comes within 12 h', () => {
+    let renders = 0;
+    function Probe() {
+      renders++;
+      const { next } = useNextEvent();
+      return <i>{next?.title ?? '-'}</i>;
+    }
+    mount(<Probe />);
+    const first = renders;
+    act(() => void vi.advanceTimersByTime(600_000));
+    expect(renders).toBe(first);
+
+    const start = Date.now() + 13 * 3_600_000;
+    act(() => dataStore.set({ events: [{ id: 'f', title: 'Flight', start, end: start + 3_600_000, allDay: false, source: 'Work' }] }));
+    const stored = renders;
+    // It enters the window 1 ms past the hour: its start is then strictly inside.
+    act(() => void vi.advanceTimersByTime(3_600_000));
+    expect(renders).toBe(stored);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(renders).toBe(stored + 1);
+    expect(root.textContent).toBe('Flight');
+    // Near, it counts down: read again every 15 s.
+    for (let i = 0; i < 4; i++) act(() => void vi.advanceTimersByTime(15_000));
+    expect(renders).toBe(stored + 5);
   });
 
   it('lets the mascot bob while a song plays', () => {
