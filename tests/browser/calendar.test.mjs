@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launchChromium } from './chromium.mjs';
+import { launchChromium, pageClockStart } from './chromium.mjs';
 import { serveDir } from './server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
@@ -110,7 +110,7 @@ describe('calendar in Chromium', () => {
   });
 
   it('adds a webcal address in settings, downloads it as https and lists its events; a missing feed is named', async () => {
-    const now = Date.now();
+    const now = pageClockStart.getTime();
     const page = await open({ 'https://example.test/team/basic.ics': feed(now) });
     await openOn(page, 'settings', 'cal');
     await page.fill('.cal-form input >> nth=0', 'Team');
@@ -131,9 +131,8 @@ describe('calendar in Chromium', () => {
 
     await openOn(page, 'calendar');
     await page.waitForSelector('.calv');
-    const today = new Date(now);
-    const endsToday = new Date(now + 3 * 3_600_000 + 30 * 60_000).getDate() === today.getDate();
-    if (endsToday) assert.deepEqual(await page.locator('.cal-ev b').allTextContents(), ['Design review', 'Weekly sync']);
+    // The page's clock stands at 13:00, so both events fall on the day shown.
+    assert.deepEqual(await page.locator('.cal-ev b').allTextContents(), ['Design review', 'Weekly sync']);
     assert.equal(await page.locator('.cal-foot').textContent(), 'Gone: server responded with HTTP 404');
     assert.deepEqual(page.problems, []);
     await page.close();

@@ -23,8 +23,21 @@ export const chromiumArgs = [
   '--disable-sync',
 ];
 
-/** Starts Chromium with a throw-away profile; `close()` stops it and removes the profile. */
-export async function launchChromium(options = {}) {
+/**
+ * Where every page's clock starts unless a test sets its own: Wednesday 17 June 2026, 13:00 on the
+ * machine's clock, then running at the real pace. The page keeps its own clock (the browser
+ * preview's demo day has events at 09:00 and 15:00, the default city's prayers come round through
+ * the day), so at the machine's real time a reminder could peek over a test and ring; at this
+ * hour nothing is due, whatever day or hour the tests run.
+ */
+export const pageClockStart = new Date(2026, 5, 17, 13, 0, 0);
+
+/**
+ * Starts Chromium with a throw-away profile; `close()` stops it and removes the profile. Its pages'
+ * clocks start at `clock` (a Date; `pageClockStart` unless given), or at the machine's time when
+ * `clock` is null, for a test that installs a clock of its own.
+ */
+export async function launchChromium({ clock = pageClockStart, ...options } = {}) {
   if (!existsSync(executablePath)) throw new Error(`no Chromium at ${executablePath}`);
   const profile = await mkdtemp(join(tmpdir(), 'nimbara-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -33,6 +46,13 @@ export async function launchChromium(options = {}) {
     args: chromiumArgs,
     ...options,
   });
+  try {
+    if (clock) await context.clock.install({ time: clock });
+  } catch (err) {
+    await context.close();
+    await rm(profile, { recursive: true, force: true });
+    throw err;
+  }
   return {
     context,
     async close() {

@@ -22,7 +22,7 @@ describe('prayer, weather and translation in the preview', () => {
     assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
     server = await serveDir(dist);
     // Prayer times are shown on the machine's clock: the machine is in Jakarta here.
-    browser = await launchChromium({ viewport: { width: 1000, height: 600 }, timezoneId: 'Asia/Jakarta' });
+    browser = await launchChromium({ viewport: { width: 1000, height: 600 }, timezoneId: 'Asia/Jakarta', clock: null });
   });
 
   after(async () => {

@@ -79,7 +79,11 @@ describe('look', () => {
     const server = servers[build];
     const page = await context.newPage();
     const problems = [];
+    // Read from the requests, not the page's resource timings: the page's clock is a test one,
+    // which answers those with an empty list.
+    const fontUrls = [];
     page.on('request', (req) => {
+      if (/\.woff2?$/.test(new URL(req.url()).pathname)) fontUrls.push(req.url());
       const own = req.url().startsWith(server.url) || req.url().startsWith('data:') || isServiceRequest(req.url());
       if (!own) problems.push(`foreign: ${req.url()}`);
     });
@@ -90,7 +94,7 @@ describe('look', () => {
     });
     await page.goto(server.url + query, { waitUntil: 'load' });
     await page.waitForSelector('.stage', { state: 'attached' });
-    return { page, problems };
+    return { page, problems, fontUrls };
   }
 
   it('sets every theme value of the table on the stage', async () => {
@@ -259,7 +263,7 @@ describe('look', () => {
   });
 
   it('loads the four typefaces from the page origin', async () => {
-    const { page, problems } = await open('ui/');
+    const { page, problems, fontUrls } = await open('ui/');
     const fonts = await page.evaluate(async () => {
       const families = {
         'Inter Variable': ['400', '650'],
@@ -277,7 +281,7 @@ describe('look', () => {
         }
       }
       const faces = [...document.fonts].map((f) => `${f.family.replaceAll('"', '')} ${f.weight} ${f.style}`);
-      return { out, faces, fontUrls: performance.getEntriesByType('resource').map((e) => e.name).filter((n) => /\.woff2?$/.test(n)) };
+      return { out, faces };
     });
     for (const [family, weights] of Object.entries(fonts.out)) {
       for (const [w, r] of Object.entries(weights)) {
@@ -292,8 +296,8 @@ describe('look', () => {
       [7, 3, 18, 12],
     );
     assert.ok(fonts.faces.every((f) => f.endsWith(' normal')), 'upright faces only');
-    assert.ok(fonts.fontUrls.length > 0);
-    for (const url of fonts.fontUrls) assert.ok(url.startsWith(`${servers.ui.url}assets/`), url);
+    assert.ok(fontUrls.length > 0);
+    for (const url of fontUrls) assert.ok(url.startsWith(`${servers.ui.url}assets/`), url);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchPage } from './chromium.mjs';
+import { launchPage, pageClockStart } from './chromium.mjs';
 import { fakeHost } from './fakeHost.mjs';
 
 const shots = process.env.NIMBARA_SHOTS || mkdtempSync(join(tmpdir(), 'nimbara-system-'));
@@ -123,8 +123,8 @@ describe('system panel, activity pop-ups and notifications', () => {
     assert.deepEqual(enabled, [{ enabled: false }, { enabled: true }]);
 
     await setUi(page, { mode: 'closed', pinned: false });
-    await emit(page, 'notif://new', { id: 3, app: 'Discord', title: 'Ignored', text: '', ts: Date.now() });
-    await emit(page, 'notif://new', { id: 4, app: 'Thunderbird', title: 'Invoice', text: 'Due Friday', ts: Date.now() });
+    await emit(page, 'notif://new', { id: 3, app: 'Discord', title: 'Ignored', text: '', ts: pageClockStart.getTime() });
+    await emit(page, 'notif://new', { id: 4, app: 'Thunderbird', title: 'Invoice', text: 'Due Friday', ts: pageClockStart.getTime() });
     await page.waitForSelector('.pill[data-mode="peek"] .peek-title');
     assert.equal(await page.locator('.peek-title').innerText(), 'Invoice');
     assert.equal(await page.locator('.peek-text').innerText(), 'Thunderbird · Due Friday');
