@@ -286,8 +286,9 @@ class ServiceHandler(BaseHTTPRequestHandler):
             self.send_header(k, v)
         if status not in (204, 304):
             self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
         try:
+            # The headers go out here; a client that left before its answer is no fault of the fake.
+            self.end_headers()
             if status in (204, 304):
                 pass
             elif trickle:
