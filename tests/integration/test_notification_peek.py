@@ -53,6 +53,10 @@ class PeekAndKeep(unittest.TestCase):
             self.assertTrue(os.path.getsize(shot) > 0)
             wait_for(lambda: self.kept(app) == [["Chat", "Ana", "Rapat jam 10"]], timeout=3,
                      what="the notification in the stored user data")
+            # Ended as a user ends it, through its own Quit: the web view writes its storage out in
+            # batches, and a kill within about half a second of the last change loses that change.
+            app.fire("quit_app")
+            self.assertEqual(app.wait_exit(10), 0)
         finally:
             app.__exit__(None, None, None)
 
