@@ -27,11 +27,17 @@ class QuickCapture(ProgramTestCase):
         self.js("window.__nimbaraTest.settingsStore.set({hotkey: 'ctrl+alt+j'}); return null;")
         wait_for(lambda: self.js("return window.__nimbaraTest.uiStore.get().hotkeyError") == "",
                  what="the hotkey registered")
-        # The page sends the new combination after its store change; give the host's grab a moment.
-        time.sleep(0.5)
-        self.desk.run(["xdotool", "key", "ctrl+alt+j"])
-        wait_for(lambda: self.js("return document.activeElement && document.activeElement.matches('.todos .cmd input')"),
-                 what="the task box focused")
+        # The error field reads "" before the host has answered too, so nothing on the page says when
+        # the new combination is grabbed: a press that comes before the grab is lost, and is repeated.
+        def pressed_and_focused():
+            self.desk.run(["xdotool", "key", "ctrl+alt+j"])
+            try:
+                return wait_for(lambda: self.js("return document.activeElement"
+                                                " && document.activeElement.matches('.todos .cmd input')"),
+                                timeout=2, what="the task box focused")
+            except TimeoutError:
+                return False
+        wait_for(pressed_and_focused, what="the hotkey to open the task box")
         ui = self.js("const u = window.__nimbaraTest.uiStore.get(); return [u.mode, u.view];")
         self.assertEqual(ui, ["open", "focus"])
         wait_for(lambda: self.desk.run(["xdotool", "getwindowfocus"]).stdout.strip() == self.app.window_id(),
