@@ -210,6 +210,10 @@ class MascotMotion(DeskCase):
         time.sleep(0.5)
         t1 = self.app.js("return document.querySelector('.l-closed .nb-tuft').getAnimations()[0].currentTime")
         self.assertEqual(t0, t1, "the sway ran on while nobody could see it")
+        # Meanwhile the page's clock moves on by 17 minutes (the program's own keeps real time): shown
+        # again, the slot must show the moved time at once rather than at the next minute.
+        self.shift_page_clock(17)
+        self.addCleanup(self.shift_page_clock, 0)
 
         self.assertEqual(self.app.call("set_visible", {"visible": True}), {"ok": None})
         wait_for(self.app.is_viewable, what="the island shown again")
@@ -223,10 +227,20 @@ class MascotMotion(DeskCase):
         grid = pixels(path, g["X"] + x, g["Y"] + y, w, h)
         skin = sum(1 for row in grid for p in row if p and p[0] > 230 and p[1] > 220 and p[2] > 190)
         self.assertGreater(skin, 150, f"no face drawn after showing: {path}")
-        # The clock is right at once; a minute may turn between the two readings.
-        before = time.strftime("%H:%M")
-        text = self.app.js("return document.querySelector('.l-closed .slot .num.big').textContent")
-        self.assertIn(text, {before, time.strftime("%H:%M")})
+        # Read beside the page's own clock: a minute that turned just before the reading may not have
+        # reached the slot yet, as the slot's timer can fire a moment late.
+        text, now = self.app.js("return [document.querySelector('.l-closed .slot .num.big').textContent,"
+                                " Date.now()]")
+        self.assertIn(text, {time.strftime("%H:%M", time.localtime(t / 1000)) for t in (now, now - 2000)})
+
+    def shift_page_clock(self, minutes):
+        """Moves the page's clock by whole minutes (0 puts it back)."""
+        self.app.js("""const Real = window.__realDate || Date; window.__realDate = Real;
+            const shift = arguments[0] * 60000;
+            window.Date = shift ? class extends Real {
+                constructor(...a) { if (a.length) super(...a); else super(Real.now() + shift); }
+                static now() { return Real.now() + shift; }
+            } : Real; return null;""", minutes)
 
 
 if __name__ == "__main__":
