@@ -296,6 +296,16 @@ class App:
         return self._request("POST", f"/session/{self.session}/execute/async",
                              {"script": body, "args": list(args)})["value"]
 
+    def page_clock_ahead(self, ms):
+        """Runs the page's clock `ms` ahead of the machine's, 0 putting it back; the program's own
+        clock and the page's timers keep real time."""
+        self.js("""const Real = window.__realDate || Date; window.__realDate = Real;
+            const shift = arguments[0];
+            window.Date = shift ? class extends Real {
+                constructor(...a) { if (a.length) super(...a); else super(Real.now() + shift); }
+                static now() { return Real.now() + shift; }
+            } : Real; return null;""", int(ms))
+
     def fire(self, command, args=None):
         """Calls a command without waiting for its answer (quit_app may end the page first)."""
         try:

@@ -185,11 +185,7 @@ class CalendarAcrossClockChange(CalendarPage, ProgramTestCase):
         # The page's clock stands at noon four days before the change; the host's keeps real time.
         noon = datetime.combine(change - timedelta(days=4), clock(12), NEW_YORK)
         wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the automation handle")
-        self.app.js("""const shift = arguments[0] - Date.now(); const Real = Date;
-            window.Date = class extends Real {
-                constructor(...a) { if (a.length) super(...a); else super(Real.now() + shift); }
-                static now() { return Real.now() + shift; }
-            }; return null;""", int(noon.timestamp() * 1000))
+        self.app.page_clock_ahead(noon.timestamp() * 1000 - time.time() * 1000)
         self.web.route({"host": "example.test", "path": "/outlook/calendar.ics", "body": outlook_feed(change),
                         "headers": {"Content-Type": "text/calendar; charset=utf-8"}})
         self.add_source("Work", "https://example.test/outlook/calendar.ics", 24)

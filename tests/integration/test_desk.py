@@ -212,8 +212,8 @@ class MascotMotion(DeskCase):
         self.assertEqual(t0, t1, "the sway ran on while nobody could see it")
         # Meanwhile the page's clock moves on by 17 minutes (the program's own keeps real time): shown
         # again, the slot must show the moved time at once rather than at the next minute.
-        self.shift_page_clock(17)
-        self.addCleanup(self.shift_page_clock, 0)
+        self.app.page_clock_ahead(17 * 60_000)
+        self.addCleanup(self.app.page_clock_ahead, 0)
 
         self.assertEqual(self.app.call("set_visible", {"visible": True}), {"ok": None})
         wait_for(self.app.is_viewable, what="the island shown again")
@@ -232,15 +232,6 @@ class MascotMotion(DeskCase):
         text, now = self.app.js("return [document.querySelector('.l-closed .slot .num.big').textContent,"
                                 " Date.now()]")
         self.assertIn(text, {time.strftime("%H:%M", time.localtime(t / 1000)) for t in (now, now - 2000)})
-
-    def shift_page_clock(self, minutes):
-        """Moves the page's clock by whole minutes (0 puts it back)."""
-        self.app.js("""const Real = window.__realDate || Date; window.__realDate = Real;
-            const shift = arguments[0] * 60000;
-            window.Date = shift ? class extends Real {
-                constructor(...a) { if (a.length) super(...a); else super(Real.now() + shift); }
-                static now() { return Real.now() + shift; }
-            } : Real; return null;""", minutes)
 
 
 if __name__ == "__main__":
