@@ -73,8 +73,17 @@ class RuntimeFolder(unittest.TestCase):
 
     def test_one_icon_file_per_user_whatever_the_number_of_launches(self):
         runtime = self.desk.env["XDG_RUNTIME_DIR"]
+        icon = os.path.join(runtime, "nimbara-tray.png")
+
+        def inode():
+            return os.stat(icon).st_ino if os.path.exists(icon) else None
         for _ in range(2):
-            stop(self.start())
+            before = inode()
+            proc = self.start()
+            # The icon is written beside its place and renamed over it: a stop before that rename
+            # leaves the half-made file behind, so each launch is stopped once its icon is in place.
+            wait_for(lambda: inode() not in (None, before), timeout=10, what="this launch's icon")
+            stop(proc)
         self.assertEqual(sorted(os.path.basename(p) for p in glob.glob(os.path.join(runtime, "nimbara-tray*"))),
                          ["nimbara-tray.png"])
         log = os.path.join(runtime, "nimbara-debug.log")
