@@ -109,10 +109,13 @@ class SystemPanelAndVolume(unittest.TestCase):
 
     def test_a_mute_from_outside_peeks(self):
         self.sound.pactl("set-sink-mute", SINK, "1")
-        title = wait_for(lambda: self.text(".peek-title"), timeout=5, what="the volume peek")
-        self.assertEqual(title, "Senyap")
-        self.assertEqual(self.app.js("return document.querySelector('.peek-bar > i').style.width"), "0%")
-        self.assertEqual(self.app.js("return document.querySelector('.pill').dataset.mode"), "peek")
+        # Read in one go with the title: the peek lives 1.6 s, and reads one after the other on a busy
+        # machine could find it gone.
+        peek = wait_for(lambda: self.app.js(
+            "const t = document.querySelector('.peek-title'); return t && [t.textContent,"
+            " document.querySelector('.peek-bar > i').style.width, document.querySelector('.pill').dataset.mode]"),
+            timeout=5, what="the volume peek")
+        self.assertEqual(peek, ["Senyap", "0%", "peek"])
         # The peek lives 1.6 s: enough for its entry and the trip to the screen, not for a wait on every animation.
         time.sleep(0.6)
         self.app.screenshot(os.path.join(SHOTS, "volume-muted-peek.png"))
