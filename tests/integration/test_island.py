@@ -73,6 +73,19 @@ class IslandCase(ProgramTestCase):
         time.sleep(1.5)
         return self.app.screenshot(os.path.join(SHOTS, name))
 
+    def shot_showing(self, name, x, y, colour):
+        """A screenshot in which the screen spot (x, y) shows about `colour`, if it comes to: under
+        load the web view's new paint can reach the screen after the picture was taken, so it is
+        retaken until it shows or the time runs out. The caller asserts the colour."""
+        path = self.shot(name)
+        if colour:
+            try:
+                wait_for(lambda: self.colour_near(self.app.screenshot(path), x, y, colour)[0],
+                         timeout=10, interval=0.5, what=f"#{colour} on the screen")
+            except TimeoutError:
+                pass
+        return path
+
     def point_at(self, selector, dx=0.5, dy=0.5):
         return self.app.point_at(selector, dx, dy)
 
@@ -219,16 +232,10 @@ class LookLive(IslandCase):
                  what="the paper theme")
         self.assertEqual(self.app.js("return window.__nimbaraTest.settingsStore.get().theme"), "paper")
         self.app.js("return window.__nimbaraTest.uiStore.set({pinned: true})")
-        path = self.shot("island-settings-paper.png")
+        self.quiet()
         g = self.app.geometry()
-        # The top of the open pill, beside the rail: the paper background. Under load the web
-        # view's new paint can reach the screen after the picture was taken, so it is retaken
-        # until it shows or the time runs out.
-        try:
-            wait_for(lambda: self.colour_near(self.app.screenshot(path), g["X"] + 400, g["Y"] + 6, "f6f0e4")[0],
-                     timeout=10, interval=0.5, what="the paper background on the screen")
-        except TimeoutError:
-            pass
+        # The top of the open pill, beside the rail: the paper background.
+        path = self.shot_showing("island-settings-paper.png", g["X"] + 400, g["Y"] + 6, "f6f0e4")
         self.assertColourNear(path, g["X"] + 400, g["Y"] + 6, "f6f0e4")
 
 
@@ -267,23 +274,27 @@ class ScreenshotsBase(IslandCase):
     background = None
 
     def check_screenshots(self):
+        # The spots that show the theme's background: the top of each pill, centred on the screen.
         self.app.js("window.__nimbaraTest.settingsStore.set({theme: arguments[0]}); return null;", self.theme)
-        closed = self.shot(f"island-closed-{self.theme}.png")
+        self.quiet()
+        closed_spot = (self.point_at(".pill")[0], 3)
+        closed = self.shot_showing(f"island-closed-{self.theme}.png", *closed_spot, self.background)
         self.app.js("""window.__nimbaraTest.pushAlert({icon: 'chart', title: 'BTC naik 5,2%',
             text: 'Rp 1.650.000.000 · 24 jam', tone: 'up', ttl: 0, value: 0.62,
             action: {label: 'Lihat', kind: 'view', value: 'market'}}); return null;""")
         self.wait_mode("peek")
         self.wait_geometry(X=(SCREEN_W - 450) // 2, WIDTH=450, HEIGHT=86)
-        peek = self.shot(f"island-peek-{self.theme}.png")
+        peek = self.shot_showing(f"island-peek-{self.theme}.png", SCREEN_W // 2, 3, self.background)
         self.app.js("const t = window.__nimbaraTest;"
                     " for (const a of t.uiStore.get().alerts) t.dismissAlert(a.id); return null;")
         self.hover_open()
-        opened = self.shot(f"island-open-{self.theme}.png")
+        self.quiet()
         g = self.app.geometry()
+        opened = self.shot_showing(f"island-open-{self.theme}.png", g["X"] + 400, g["Y"] + 6, self.background)
         if self.background:
             self.assertColourNear(opened, g["X"] + 400, g["Y"] + 6, self.background)
             self.assertColourNear(peek, SCREEN_W // 2, 3, self.background)
-            self.assertColourNear(closed, self.point_at(".pill")[0], 3, self.background)
+            self.assertColourNear(closed, *closed_spot, self.background)
 
 
 class ScreenshotsParang(ScreenshotsBase):
