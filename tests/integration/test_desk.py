@@ -221,12 +221,20 @@ class MascotMotion(DeskCase):
                  what="the page told it is shown")
         self.assertTrue(self.sway_seen(), "the tuft did not sway again after showing")
         time.sleep(1.0)
-        path = self.app.screenshot(os.path.join(SHOTS, "shown-again.png"))
+        path = os.path.join(SHOTS, "shown-again.png")
         x, y, w, h = (round(v) for v in self.rect(".l-closed .mascot").values())
         g = self.app.geometry()
-        grid = pixels(path, g["X"] + x, g["Y"] + y, w, h)
-        skin = sum(1 for row in grid for p in row if p and p[0] > 230 and p[1] > 220 and p[2] > 190)
-        self.assertGreater(skin, 150, f"no face drawn after showing: {path}")
+
+        def skin():
+            grid = pixels(self.app.screenshot(path), g["X"] + x, g["Y"] + y, w, h)
+            return sum(1 for row in grid for p in row if p and p[0] > 230 and p[1] > 220 and p[2] > 190)
+        # Under load the web view's paint can reach the screen after a picture is taken: retaken
+        # until the face shows or the time runs out.
+        try:
+            wait_for(lambda: skin() > 150, timeout=10, interval=0.5, what="the face on the screen")
+        except TimeoutError:
+            pass
+        self.assertGreater(skin(), 150, f"no face drawn after showing: {path}")
         # Read beside the page's own clock: a minute that turned just before the reading may not have
         # reached the slot yet, as the slot's timer can fire a moment late.
         text, now = self.app.js("return [document.querySelector('.l-closed .slot .num.big').textContent,"
