@@ -89,9 +89,11 @@ class Feeds(ProgramTestCase):
     def test_weather_without_the_cors_header_stays_loading(self):
         self.jakarta()
         self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_file": "open-meteo/forecast_jakarta.json"})
+        # The log still holds the requests of the tests before: only this page's own request counts.
+        seen = len(self.web.requests())
         self.reload()
         self.ui(mode="open", pinned=True, view="home")
-        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()), what="the forecast request")
+        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
         time.sleep(1)
         self.assertEqual(self.text(".b-weather"), "Loading weather…")
         self.assertIsNone(self.text(".topbar .chip"))
