@@ -33,14 +33,23 @@ def free_port() -> int:
         return s.getsockname()[1]
 
 
-def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
+def within(predicate, timeout, interval=0.05):
+    """The predicate's first true value within `timeout` seconds, else None: for a wait whose
+    running out is no failure in itself (the caller retries, or asserts on its own)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(interval)
-    raise TimeoutError(f"timed out waiting for {what}")
+    return None
+
+
+def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
+    value = within(predicate, timeout, interval)
+    if not value:
+        raise TimeoutError(f"timed out waiting for {what}")
+    return value
 
 
 def stop(proc: subprocess.Popen, grace=3.0):
@@ -344,12 +353,8 @@ class App:
         def on_it():
             x, y = self.point_at(selector, **kw)
             self.desk.run(["xdotool", "mousemove", str(x), str(y)])
-            try:
-                return wait_for(lambda: self.js(
-                    "return document.querySelector(arguments[0]).matches(':hover')", selector),
-                    timeout=1, what=f"the pointer on {selector}")
-            except TimeoutError:
-                return False
+            return within(lambda: self.js(
+                "return document.querySelector(arguments[0]).matches(':hover')", selector), timeout=1)
 
         wait_for(on_it, what=f"the pointer on {selector}")
         self.desk.run(["xdotool", "click", "1"])

@@ -10,7 +10,7 @@ import threading
 import time
 import unittest
 
-from harness import ProgramTestCase, stop, wait_for
+from harness import ProgramTestCase, stop, wait_for, within
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-desk-")
@@ -230,10 +230,7 @@ class MascotMotion(DeskCase):
             return sum(1 for row in grid for p in row if p and p[0] > 230 and p[1] > 220 and p[2] > 190)
         # Under load the web view's paint can reach the screen after a picture is taken: retaken
         # until the face shows or the time runs out.
-        try:
-            wait_for(lambda: skin() > 150, timeout=10, interval=0.5, what="the face on the screen")
-        except TimeoutError:
-            pass
+        within(lambda: skin() > 150, timeout=10, interval=0.5)
         self.assertGreater(skin(), 150, f"no face drawn after showing: {path}")
         # Read beside the page's own clock: a minute that turned just before the reading may not have
         # reached the slot yet, as the slot's timer can fire a moment late.

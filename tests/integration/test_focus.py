@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import ProgramTestCase, wait_for
+from harness import ProgramTestCase, wait_for, within
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-focus-")
 
@@ -31,12 +31,8 @@ class QuickCapture(ProgramTestCase):
         # the new combination is grabbed: a press that comes before the grab is lost, and is repeated.
         def pressed_and_focused():
             self.desk.run(["xdotool", "key", "ctrl+alt+j"])
-            try:
-                return wait_for(lambda: self.js("return document.activeElement"
-                                                " && document.activeElement.matches('.todos .cmd input')"),
-                                timeout=2, what="the task box focused")
-            except TimeoutError:
-                return False
+            return within(lambda: self.js("return document.activeElement"
+                                          " && document.activeElement.matches('.todos .cmd input')"), timeout=2)
         wait_for(pressed_and_focused, what="the hotkey to open the task box")
         ui = self.js("const u = window.__nimbaraTest.uiStore.get(); return [u.mode, u.view];")
         self.assertEqual(ui, ["open", "focus"])

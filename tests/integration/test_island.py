@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from harness import ProgramTestCase, wait_for
+from harness import ProgramTestCase, wait_for, within
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-island-")
@@ -79,11 +79,7 @@ class IslandCase(ProgramTestCase):
         retaken until it shows or the time runs out. The caller asserts the colour."""
         path = self.shot(name)
         if colour:
-            try:
-                wait_for(lambda: self.colour_near(self.app.screenshot(path), x, y, colour)[0],
-                         timeout=10, interval=0.5, what=f"#{colour} on the screen")
-            except TimeoutError:
-                pass
+            within(lambda: self.colour_near(self.app.screenshot(path), x, y, colour)[0], timeout=10, interval=0.5)
         return path
 
     def point_at(self, selector, dx=0.5, dy=0.5):
