@@ -46,20 +46,20 @@ export async function launchChromium({ clock = pageClockStart, ...options } = {}
     args: chromiumArgs,
     ...options,
   });
-  try {
-    if (clock) await context.clock.install({ time: clock });
-  } catch (err) {
-    await context.close();
-    await rm(profile, { recursive: true, force: true });
-    throw err;
-  }
-  return {
+  const browser = {
     context,
     async close() {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     },
   };
+  try {
+    if (clock) await context.clock.install({ time: clock });
+  } catch (err) {
+    await browser.close();
+    throw err;
+  }
+  return browser;
 }
 
 /** The built page, which every page test serves. */
