@@ -4,7 +4,6 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchPage } from './chromium.mjs';
 
-
 /** Installed before any page script: records every call; `deck_run` of a url kind is refused like the host does. */
 function fakeHost() {
   window.__calls = [];
