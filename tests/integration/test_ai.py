@@ -217,8 +217,10 @@ class AiWithKeyring(unittest.TestCase):
         self.assertTrue(body["messages"][0]["content"].startswith(system + "\nSekarang: "))
 
     def test_7_the_page_keeps_answering_through_a_fast_stream(self):
-        # Ten seconds at 200 pieces a second, 40 characters each: the answer grows to 80,000.
-        text = [f"piece {i:05d} of the fast answer here. " + ("\n\n" if i % 20 == 19 else "") for i in range(2000)]
+        # Ten seconds at 200 pieces a second, a line of about 100 characters each: the answer grows
+        # to one paragraph of 200,000 characters, which laid out again for every piece would keep
+        # the page busy.
+        text = [f"piece {i:05d} " + "word " * 17 + "\n" for i in range(2000)]
         steps = []
         for piece in text:
             steps += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]

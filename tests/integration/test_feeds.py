@@ -139,6 +139,7 @@ class Feeds(ProgramTestCase):
         self.ui(mode="open", pinned=True, view="home")
         wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
         # The card keeps its loading text, as for any failed forecast, and the page goes on answering.
+        wait_for(lambda: self.text(".b-weather") == "Loading weather…", what="the weather card")
         for _ in range(10):
             started = time.monotonic()
             self.assertEqual(self.text(".b-weather"), "Loading weather…")

@@ -231,10 +231,10 @@ describe('a fast or long stream', () => {
 
   it.each([
     [0, 50],
-    [100_000, 50],
-    [200_000, 100],
-    [1_000_000, 500],
-    [5_000_000, 1000],
+    [10_000, 50],
+    [100_000, 500],
+    [1_000_000, 5000],
+    [5_000_000, 5000],
   ])('draws an answer of %i characters at most every %i ms', (length, ms) => {
     expect(drawEveryMs(length)).toBe(ms);
   });

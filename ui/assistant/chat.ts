@@ -56,13 +56,14 @@ export function updateLastChatEntry(change: (entry: ChatEntry) => Partial<ChatEn
 }
 
 /**
- * How often a streamed answer is drawn: every piece re-renders the whole
- * answer, so pieces that arrive closer than this are joined first, and a long
- * answer is drawn less often than a short one to keep the cost of each second
- * about even.
+ * How often a streamed answer is drawn: every draw lays out the whole answer,
+ * so pieces that arrive closer than this are joined first. Laying out costs
+ * the web view about a millisecond per thousand characters (a million took
+ * one to four seconds on a machine without a GPU), so the wait grows with the
+ * answer to keep drawing to a small share of the page's time.
  */
 export function drawEveryMs(answerLength: number): number {
-  return Math.min(1000, Math.max(50, answerLength / 2000));
+  return Math.min(5000, Math.max(50, answerLength / 200));
 }
 
 // Text received for the followed request and not yet in the chat.
