@@ -2,15 +2,16 @@
 """Host and web-process memory around hostile answers, each beside the same request answered
 normally, in one run of the real program against the fake web services:
   forecast      the page's own forecast request: a normal answer, then 1 GiB of zeros behind
-                1 MiB of gzip;
+                1 MiB of gzip; each watched for 10 s after the request;
   search        the host's symbol search: a normal answer, then a 150 MB body;
-  chat          the chat view following a stream: a short answer, then 2,000 pieces at 200 a
-                second (80,000 characters), then 16 KB pieces at 200 a second, which the page
-                stops at its 1,000,000-character cap.
+  chat          the chat view following a stream: a short answer, then 2,000 lines at 200 a
+                second (one paragraph of 200,000 characters), then 16 KB pieces at 200 a second,
+                which the page stops at its 1,000,000-character cap.
 Per row: resident memory (MiB) of the host and of its web process before the request, the highest
 seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
 through the page while it ran (how long the page kept the bridge waiting).
-Run after a build: `/usr/bin/python3 bench/hostile_answers.py`.
+Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,chat
+picks the groups; each row is printed as it ends).
 """
 import json
 import os
@@ -29,6 +30,13 @@ FORECAST = "api.open-meteo.com"
 YAHOO = "query1.finance.yahoo.com"
 CORS = {"Access-Control-Allow-Origin": "*"}
 SETTLE = 3.0
+ONLY = os.environ.get("BENCH_ONLY", "forecast,search,chat").split(",")
+HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
+        f"{'slowest round trip':>20}")
+
+
+def mib(kib):
+    return f"{kib / 1024:8.1f}"
 
 
 def rss_kib(pid):
@@ -77,12 +85,16 @@ class Bench:
         self.desk, self.web, self.app = desk, desk.web, app
         self.host = app.proc.pid
         self.page = web_process(self.host)
-        self.rows = []
         self.n = 0
 
     def round_trip(self):
+        """Seconds for one command through the page; a page that never answers counts the driver's
+        30 s wait."""
         started = time.monotonic()
-        self.app.call("secret_has", {"name": "ai-openai"})
+        try:
+            self.app.call("secret_has", {"name": "ai-openai"})
+        except OSError:
+            pass
         return time.monotonic() - started
 
     def measure(self, name, start, finished):
@@ -98,7 +110,9 @@ class Bench:
                 time.sleep(0.1)
             time.sleep(SETTLE)
         after = [rss_kib(self.host), rss_kib(self.page)]
-        self.rows.append((name, before, [peak.high[self.host], peak.high[self.page]], after, slowest))
+        high = [peak.high[self.host], peak.high[self.page]]
+        print(f"{name:34}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
+              f"{mib(before[1]):>17}{mib(high[1]):>9}{mib(after[1]):>9}{slowest:17.2f} s", flush=True)
 
     # -- forecast -----------------------------------------------------------------------------
 
@@ -112,11 +126,12 @@ class Bench:
             self.app.js("window.__nimbaraTest.settingsStore.set({city: {name: 'B', lat: arguments[0], lon: 1}});"
                         " return null;", 10 + self.n)
 
+        asked = []
+
         def finished():
-            asked = any(r["host"] == FORECAST for r in self.web.requests()[seen:])
-            return asked and (self.app.js("return !!document.querySelector('.b-weather .wx-t')") or
-                              time.monotonic() - self.started > 20)
-        self.started = time.monotonic()
+            if not asked and any(r["host"] == FORECAST for r in self.web.requests()[seen:]):
+                asked.append(time.monotonic())
+            return asked and time.monotonic() - asked[0] > 10
         self.measure(name, start, finished)
 
     # -- search -------------------------------------------------------------------------------
@@ -160,35 +175,31 @@ def main():
                    " window.__nimbaraTest.settingsStore.set({lang: 'en'});"
                    " window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'home'}); return null;")
             bench = Bench(desk, app)
+            print(HEAD, flush=True)
 
-            bench.forecast("forecast, normal", {"body_file": "open-meteo/forecast_jakarta.json", "headers": CORS})
-            bomb = gzip_of_zeros(1 << 30)
-            bench.forecast("forecast, 1 GiB gzip bomb", {
-                "body_hex": bomb.hex(), "headers": {**CORS, "Content-Encoding": "gzip"}})
+            if "forecast" in ONLY:
+                bench.forecast("forecast, normal", {"body_file": "open-meteo/forecast_jakarta.json", "headers": CORS})
+                bomb = gzip_of_zeros(1 << 30)
+                bench.forecast("forecast, 1 GiB gzip bomb", {
+                    "body_hex": bomb.hex(), "headers": {**CORS, "Content-Encoding": "gzip"}})
 
-            bench.search("search, normal", {"body_file": "yahoo/search_bbni.json"})
-            bench.search("search, 150 MB", {"body_repeat": {"text": "x" * 1000, "count": 150_000}})
+            if "search" in ONLY:
+                bench.search("search, normal", {"body_file": "yahoo/search_bbni.json"})
+                bench.search("search, 150 MB", {"body_repeat": {"text": "x" * 1000, "count": 150_000}})
 
-            app.js("window.__nimbaraTest.uiStore.set({view: 'ai'}); return null;")
-            wait_for(lambda: app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
-            bench.chat("chat, short answer", [{"raw": openai_line("Halo, apa kabar?")}])
-            fast = []
-            for i in range(2000):
-                fast += [{"raw": openai_line(f"piece {i:05d} of the fast answer here. ")}, {"sleep_ms": 5}]
-            bench.chat("chat, 200 pieces/s for 10 s", fast)
-            huge = []
-            for _ in range(400):
-                huge += [{"raw": openai_line(("x" * 63 + "\n") * 256)}, {"sleep_ms": 5}]
-            bench.chat("chat, 16 KB pieces past the cap", huge)
-            rows = bench.rows
+            if "chat" in ONLY:
+                app.js("window.__nimbaraTest.uiStore.set({view: 'ai'}); return null;")
+                wait_for(lambda: app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
+                bench.chat("chat, short answer", [{"raw": openai_line("Halo, apa kabar?")}])
+                fast = []
+                for i in range(2000):
+                    fast += [{"raw": openai_line(f"piece {i:05d} " + "word " * 17 + "\n")}, {"sleep_ms": 5}]
+                bench.chat("chat, 200 pieces/s for 10 s", fast)
+                huge = []
+                for _ in range(400):
+                    huge += [{"raw": openai_line(("x" * 63 + "\n") * 256)}, {"sleep_ms": 5}]
+                bench.chat("chat, 16 KB pieces past the cap", huge)
             app.fire("quit_app")
-
-    mib = lambda k: f"{k / 1024:8.1f}"  # noqa: E731
-    print(f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
-          f"{'slowest round trip':>20}")
-    for name, before, peak, after, slowest in rows:
-        print(f"{name:34}{mib(before[0]):>17}{mib(peak[0]):>9}{mib(after[0]):>9}"
-              f"{mib(before[1]):>17}{mib(peak[1]):>9}{mib(after[1]):>9}{slowest:17.2f} s")
 
 
 if __name__ == "__main__":
