@@ -59,6 +59,33 @@ class AiWithKeyring(unittest.TestCase):
                                          "model": "gpt-4o-mini", "system": "Be brief.",
                                          "messages": [{"role": "user", "content": "Halo"}]})
 
+    def stream_in_view(self, path, steps, message):
+        """Sends `message` from the chat view to an OpenAI route answering `steps`; the new chat's id."""
+        self.app.call("secret_set", {"name": "ai-openai", "value": KEY})
+        self.web.route({"host": "api.openai.com", "path": f"/{path}/chat/completions", "sse": steps})
+        self.app.js("""const t = window.__nimbaraTest, ai = t.settingsStore.get().ai;
+            t.settingsStore.set({ai: {...ai, provider: 'openai',
+                cfg: {...ai.cfg, openai: {model: 'gpt-4o-mini', baseUrl: arguments[0]}}}});
+            t.uiStore.set({mode: 'open', pinned: true, view: 'ai'}); return null;""", f"https://api.openai.com/{path}")
+        wait_for(lambda: self.app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
+        known = {p["id"] for _, p in self.app.js("return window.__ai;")}
+        self.app.js("""const t = document.querySelector('.ai-input textarea'); t.value = arguments[0];
+            t.dispatchEvent(new Event('input', {bubbles: true}));
+            t.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));
+            return null;""", message)
+        return wait_for(lambda: next((p["id"] for n, p in self.app.js("return window.__ai;")
+                                      if n == "ai://delta" and p["id"] not in known), None), what="the first piece")
+
+    def round_trip(self):
+        """Seconds for one command through the page's bridge and back."""
+        started = time.monotonic()
+        self.assertEqual(self.app.call("secret_has", {"name": "ai-openai"}), {"ok": True})
+        return time.monotonic() - started
+
+    def stored_answer(self):
+        return self.app.js("const d = JSON.parse(localStorage.getItem('nimbara.data.v1') || '{}');"
+                           " return Array.isArray(d.chat) && d.chat.length ? d.chat.at(-1) : null;")
+
     def test_1_keys_are_set_checked_and_deleted_in_the_keyring(self):
         self.assertEqual(self.app.call("secret_set", {"name": "ai-openai", "value": "  " + KEY + "\n"}),
                          {"ok": None})
@@ -188,6 +215,61 @@ class AiWithKeyring(unittest.TestCase):
         self.assertEqual(body["messages"][-1], {"content": "Halo", "role": "user"})
         system = self.app.js("return window.__nimbaraTest.settingsStore.get().ai.system")
         self.assertTrue(body["messages"][0]["content"].startswith(system + "\nSekarang: "))
+
+    def test_7_the_page_keeps_answering_through_a_fast_stream(self):
+        # Ten seconds at 200 pieces a second, a line of about 100 characters each: the answer grows
+        # to one paragraph of 200,000 characters, which laid out again for every piece would keep
+        # the page busy.
+        text = [f"piece {i:05d} " + "word " * 17 + "\n" for i in range(2000)]
+        steps = []
+        for piece in text:
+            steps += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]
+        steps.append({"raw": "data: [DONE]\n\n"})
+        chat_id = self.stream_in_view("fast", steps, "Cepat")
+        slowest = 0.0
+        while not any(n == "ai://done" for n, _ in self.events(chat_id)):
+            slowest = max(slowest, self.round_trip())
+            time.sleep(0.2)
+        self.assertLess(slowest, 1.0, "a command round trip during the stream")
+        self.assertLess(self.round_trip(), 1.0, "a command round trip right after the stream")
+        wait_for(lambda: (self.stored_answer() or {}).get("content") == "".join(text), timeout=2,
+                 what="the whole answer stored")
+        self.assertTrue(self.app.js("return [...document.querySelectorAll('.msg.assistant .bubble')].at(-1)"
+                                    ".textContent.trim().endsWith(arguments[0]);", text[-1].strip()))
+
+        # A real click on Stop lands while the next stream runs, and the button is Send again at once.
+        chat_id = self.stream_in_view("fast", steps, "Lagi")
+        time.sleep(2)
+        self.app.click(".ai-act")
+        started = time.monotonic()
+        self.wait_done(chat_id, timeout=5)
+        wait_for(lambda: self.app.js("return document.querySelector('.ai-act').title") == "Send", timeout=2,
+                 what="Send again")
+        self.assertLess(time.monotonic() - started, 3)
+        self.assertFalse(self.app.js("return !!document.querySelector('.msg.assistant .err')"))
+
+    def test_8_an_endless_answer_stops_at_the_cap_and_the_page_keeps_answering(self):
+        # 16 KB pieces at 200 a second: read whole, 400 of them would make a 6.5 M-character answer.
+        piece = ("x" * 63 + "\n") * 256
+        steps = []
+        for _ in range(400):
+            steps += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]
+        steps.append({"raw": "data: [DONE]\n\n"})
+        chat_id = self.stream_in_view("huge", steps, "Panjang")
+        # The page stops following at the cap. Drawing a million characters of short lines takes
+        # the web view a few seconds here, once; the page then answers at once again, while the
+        # whole 6.5 M characters would have kept it busy far past this test's patience.
+        note = wait_for(lambda: self.text(".msg.assistant .err"), timeout=10, interval=0.2, what="the note")
+        self.assertEqual(note, "Answer stopped: longer than 1,000,000 characters.")
+        self.assertEqual(self.app.js("return document.querySelector('.ai-act').title"), "Send")
+        self.wait_done(chat_id, timeout=15)
+        self.assertLess(max(self.round_trip() for _ in range(5)), 1.0)
+        # The cut answer is saved with the rest of the user data.
+        stored = wait_for(lambda: (self.stored_answer() or {}).get("error") and self.stored_answer(), timeout=2,
+                          what="the cut answer stored")
+        self.assertEqual(stored["error"], "Jawaban dihentikan: lebih dari 1.000.000 karakter.")
+        self.assertGreater(len(stored["content"]), 900_000)
+        self.assertLessEqual(len(stored["content"]), 1_000_000)
 
     def test_9_the_key_is_in_no_log_output_or_file(self):
         self.app.call("secret_set", {"name": "ai-openai", "value": KEY})

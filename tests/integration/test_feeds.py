@@ -6,6 +6,7 @@ import os
 import tempfile
 import time
 import unittest
+import zlib
 from datetime import datetime, timezone
 
 from harness import ProgramTestCase, wait_for
@@ -20,6 +21,34 @@ FORECAST_QUERY = ("latitude=-6.2088&longitude=106.8456"
                   "&current=temperature_2m%2Capparent_temperature%2Cweather_code%2Cis_day%2Cwind_speed_10m"
                   "&daily=temperature_2m_max%2Ctemperature_2m_min%2Cprecipitation_probability_max"
                   "&timezone=auto&forecast_days=1")
+
+
+def gzip_of_zeros(size):
+    """A gzip body that inflates to `size` bytes of zeros: about a thousandth of that on the wire."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    block = bytes(1 << 20)
+    out = [packer.compress(block) for _ in range(size >> 20)]
+    out.append(packer.flush())
+    return b"".join(out)
+
+
+def web_process_kib(host_pid, field):
+    """`field` ("VmRSS", "VmHWM") of the program's web process, in KiB."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            if int(stat.rsplit(")", 1)[1].split()[1]) != host_pid or "(WebKitWebProces" not in stat:
+                continue
+            with open(f"/proc/{entry}/status") as f:
+                for line in f:
+                    if line.startswith(field + ":"):
+                        return int(line.split()[1])
+        except OSError:
+            continue
+    return None
 
 
 def solar_noon_utc_hours(day: datetime, lon: float) -> float:
@@ -97,6 +126,34 @@ class Feeds(ProgramTestCase):
         time.sleep(1)
         self.assertEqual(self.text(".b-weather"), "Loading weather…")
         self.assertIsNone(self.text(".topbar .chip"))
+
+    def test_a_forecast_bomb_is_cut_off_and_the_next_forecast_still_arrives(self):
+        # 1 GiB of zeros behind 1 MiB of gzip: read whole, the web process would pass a gigabyte.
+        bomb = gzip_of_zeros(1 << 30)
+        self.settings(city={"name": "Bombay", "lat": 19.07, "lon": 72.88})
+        time.sleep(0.3)
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_hex": bomb.hex(),
+                        "headers": {**CORS, "Content-Encoding": "gzip", "Content-Type": "application/json"}})
+        seen = len(self.web.requests())
+        self.reload()
+        self.ui(mode="open", pinned=True, view="home")
+        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
+        # The card keeps its loading text, as for any failed forecast, and the page goes on answering.
+        wait_for(lambda: self.text(".b-weather") == "Loading weather…", what="the weather card")
+        for _ in range(10):
+            started = time.monotonic()
+            self.assertEqual(self.text(".b-weather"), "Loading weather…")
+            self.assertLess(time.monotonic() - started, 2)
+            time.sleep(0.3)
+        peak = web_process_kib(self.app.proc.pid, "VmHWM")
+        self.assertIsNotNone(peak)
+        self.assertLess(peak, 400 * 1024, f"web process peaked at {peak // 1024} MiB")
+
+        # The next forecast leaves and lands: the cut request held no connection.
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_file": "open-meteo/forecast_jakarta.json",
+                        "headers": CORS})
+        self.jakarta()
+        wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the weather card after the bomb")
 
     def test_city_chosen_in_settings_is_stored(self):
         self.web.route({"host": GEOCODING, "path": "/v1/search", "body_file": "open-meteo/search_bandung.json",

@@ -5,12 +5,16 @@ import type { Commands } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { dataStore, settingsStore } from '../state/stores';
 import {
+  answerCutNote,
   appendChatDelta,
   chatHistory,
   clearChat,
   demoAnswer,
   demoStep,
+  drawEveryMs,
   finishChat,
+  keptBeside,
+  maxAnswerChars,
   sendChat,
   stopChat,
   systemText,
@@ -195,6 +199,101 @@ describe('following the answer', () => {
   });
 });
 
+describe('a fast or long stream', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    desktopPage();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('joins pieces between draws: 200 a second make about 20 changes, each piece shown within 50 ms', async () => {
+    sendChat('hi');
+    const id = busy()!;
+    let changes = 0;
+    const stop = dataStore.sub(() => changes++);
+    let expected = '';
+    for (let i = 0; i < 200; i++) {
+      appendChatDelta(id, `p${i} `);
+      expected += `p${i} `;
+      await vi.advanceTimersByTimeAsync(5);
+      if (i % 10 === 9) {
+        const before = expected;
+        await vi.advanceTimersByTimeAsync(50);
+        expect(chat().at(-1)?.content.startsWith(before)).toBe(true);
+      }
+    }
+    finishChat(id, null);
+    stop();
+    expect(chat().at(-1)?.content).toBe(expected);
+    expect(changes).toBeLessThanOrEqual(50);
+    expect(changes).toBeGreaterThanOrEqual(10);
+  });
+
+  it.each([
+    [0, 50],
+    [10_000, 50],
+    [100_000, 500],
+    [1_000_000, 5000],
+    [5_000_000, 5000],
+  ])('draws an answer of %i characters at most every %i ms', (length, ms) => {
+    expect(drawEveryMs(length)).toBe(ms);
+  });
+
+  it('keeps pieces that came just before Stop, and none that come after', async () => {
+    sendChat('hi');
+    const id = busy()!;
+    appendChatDelta(id, 'a');
+    appendChatDelta(id, 'b');
+    appendChatDelta(id, 'c');
+    stopChat();
+    appendChatDelta(id, 'late');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(chat().at(-1)?.content).toBe('abc');
+  });
+
+  it('never carries pieces of one request into the next', async () => {
+    sendChat('one');
+    const first = busy()!;
+    appendChatDelta(first, 'x');
+    appendChatDelta(first, 'pending');
+    // A page whose chat was replaced under a running request, as a reload of the stores does.
+    chatStore.set({ aiBusy: null });
+    sendChat('two');
+    appendChatDelta(busy()!, 'fresh');
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(chat().at(-1)?.content).toBe('fresh');
+  });
+
+  it('stops an answer at the cap with a note, tells the host, and keeps a pair whole', async () => {
+    sendChat('hi');
+    const id = busy()!;
+    const piece = 'a'.repeat(99_999) + '😀';
+    for (let i = 0; i < 12; i++) appendChatDelta(id, piece);
+    await vi.advanceTimersByTimeAsync(2000);
+    const last = chat().at(-1)!;
+    expect(last.error).toBe(answerCutNote);
+    expect(last.content.length).toBeLessThanOrEqual(maxAnswerChars);
+    expect(last.content.length).toBeGreaterThan(maxAnswerChars - 2);
+    expect(last.content.endsWith('\uD83D')).toBe(false);
+    expect(busy()).toBeNull();
+    expect(host.calls.filter((c) => c.cmd === 'ai_cancel').map((c) => c.args)).toEqual([{ id }]);
+    finishChat(id, null);
+    expect(chat().at(-1)?.error).toBe(answerCutNote);
+    // The cut answer is never sent back as history.
+    expect(chatHistory(chat(), 'next')).toEqual([{ role: 'user', content: 'hi' }, { role: 'user', content: 'next' }]);
+  });
+
+  it('keeps earlier entries beside a new exchange only up to a total size, newest first', () => {
+    const big = (content: string, at: number): ChatEntry => ({ role: 'assistant', content, at });
+    dataStore.set({
+      chat: [big('x'.repeat(600_000), 1), big('y'.repeat(300_000), 2), big('z'.repeat(300_000), 3), big('short', 4)],
+    });
+    sendChat('next');
+    expect(chat().map((e) => e.content.slice(0, 1))).toEqual(['y', 'z', 's', 'n', '']);
+    expect(keptBeside([big('w'.repeat(maxAnswerChars + 1), 1)])).toEqual([]);
+  });
+});
+
 describe('the browser preview', () => {
   it('answers with the demo text in steps of six characters and calls no host', () => {
     vi.useFakeTimers();
@@ -203,7 +302,10 @@ describe('the browser preview', () => {
     sendChat('hi');
     vi.advanceTimersByTime(demoStep.ms * 29);
     expect(busy()).not.toBeNull();
-    expect(chat().at(-1)?.content).toBe(demoAnswer.slice(0, 29 * demoStep.chars));
+    // Pieces closer together than a draw wait for the next one.
+    const shown = chat().at(-1)?.content ?? '';
+    expect(demoAnswer.startsWith(shown)).toBe(true);
+    expect(shown.length).toBeGreaterThanOrEqual(28 * demoStep.chars);
     vi.advanceTimersByTime(demoStep.ms);
     expect(busy()).toBeNull();
     expect(chat().at(-1)?.content).toBe(demoAnswer);

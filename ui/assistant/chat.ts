@@ -4,7 +4,7 @@
 import type { Msg } from '../host/contract';
 import { invokeSafe, invokeStrict, isDesktop } from '../host/bridge';
 import { randomId } from '../i18n/time';
-import { repeat } from '../kit/timers';
+import { after, repeat } from '../kit/timers';
 import { dataStore, settingsStore } from '../state/stores';
 import type { AiSettings, ChatEntry } from './records';
 import { chatStore } from './store';
@@ -13,6 +13,16 @@ import { chatStore } from './store';
 export const maxStoredEntries = 40;
 /** Earlier good entries sent along with a new message. */
 export const maxHistory = 20;
+/**
+ * The longest answer kept: past it the stream is stopped and the answer ends
+ * with a note. The chat is stored with the rest of the user data, which a
+ * storage quota bounds as a whole; one endless answer would otherwise keep
+ * every other record from being saved.
+ */
+export const maxAnswerChars = 1_000_000;
+/** Earlier entries kept beside a new exchange, counted in characters, for the same reason. */
+export const maxStoredChatChars = maxAnswerChars;
+export const answerCutNote = 'Jawaban dihentikan: lebih dari 1.000.000 karakter.';
 
 /**
  * What goes out with a new message: the last good entries (failed or empty
@@ -45,15 +55,73 @@ export function updateLastChatEntry(change: (entry: ChatEntry) => Partial<ChatEn
   });
 }
 
+/**
+ * How often a streamed answer is drawn: every draw lays out the whole answer,
+ * so pieces that arrive closer than this are joined first. Laying out costs
+ * the web view about a millisecond per thousand characters (a million took
+ * one to four seconds on a machine without a GPU), so the wait grows with the
+ * answer to keep drawing to a small share of the page's time.
+ */
+export function drawEveryMs(answerLength: number): number {
+  return Math.min(5000, Math.max(50, answerLength / 200));
+}
+
+// Text received for the followed request and not yet in the chat.
+let unread = '';
+let unreadFor: string | null = null;
+let drawnAt = Number.NEGATIVE_INFINITY;
+let cancelDraw: (() => void) | undefined;
+
+/** Moves what came since the last draw into the answer, while its request is still the one followed. */
+function drawUnread(): void {
+  cancelDraw?.();
+  cancelDraw = undefined;
+  drawnAt = Date.now();
+  const text = unread;
+  unread = '';
+  if (text === '' || unreadFor !== chatStore.get().aiBusy) return;
+  if (dataStore.get().chat.at(-1)?.role !== 'assistant') return;
+  updateLastChatEntry((e) => ({ content: e.content + text }));
+}
+
+/** A new request starts with nothing unread, and its first piece is drawn at once. */
+function followAnew(id: string): void {
+  cancelDraw?.();
+  cancelDraw = undefined;
+  unread = '';
+  unreadFor = id;
+  drawnAt = Number.NEGATIVE_INFINITY;
+}
+
+/** The first `n` UTF-16 units, one fewer when the cut would split a surrogate pair. */
+function cutAt(text: string, n: number): string {
+  if (n <= 0) return '';
+  const last = text.charCodeAt(n - 1);
+  return text.slice(0, last >= 0xd800 && last <= 0xdbff ? n - 1 : n);
+}
+
 export function appendChatDelta(id: string, text: string): void {
   if (id !== chatStore.get().aiBusy) return;
   const last = dataStore.get().chat.at(-1);
   if (last?.role !== 'assistant') return;
-  updateLastChatEntry((e) => ({ content: e.content + text }));
+  const room = maxAnswerChars - last.content.length - unread.length;
+  if (text.length > room) {
+    unread += cutAt(text, room);
+    drawUnread();
+    stopChat();
+    updateLastChatEntry(() => ({ error: answerCutNote }));
+    return;
+  }
+  unread += text;
+  if (cancelDraw) return;
+  const wait = drawnAt + drawEveryMs(last.content.length) - Date.now();
+  if (wait <= 0) drawUnread();
+  else cancelDraw = after(wait, drawUnread);
 }
 
 export function finishChat(id: string, error: string | null): void {
   if (id !== chatStore.get().aiBusy) return;
+  drawUnread();
   chatStore.set({ aiBusy: null });
   if (!error) return;
   if (dataStore.get().chat.at(-1)?.role !== 'assistant') return;
@@ -63,6 +131,8 @@ export function finishChat(id: string, error: string | null): void {
 export function stopChat(): void {
   const id = chatStore.get().aiBusy;
   if (id === null) return;
+  // What came before the stop stays.
+  drawUnread();
   void invokeSafe('ai_cancel', { id });
   chatStore.set({ aiBusy: null });
 }
@@ -70,6 +140,18 @@ export function stopChat(): void {
 export function clearChat(): void {
   stopChat();
   dataStore.set({ chat: [] });
+}
+
+/** The newest entries whose text adds up to at most `maxStoredChatChars`. */
+export function keptBeside(chat: readonly ChatEntry[]): ChatEntry[] {
+  let total = 0;
+  let from = chat.length;
+  while (from > 0) {
+    total += (chat[from - 1] as ChatEntry).content.length;
+    if (total > maxStoredChatChars) break;
+    from--;
+  }
+  return chat.slice(from);
 }
 
 export function sendChat(text: string): void {
@@ -81,11 +163,12 @@ export function sendChat(text: string): void {
   const at = Date.now();
   dataStore.set((d) => ({
     chat: [
-      ...d.chat.slice(-(maxStoredEntries - 2)),
+      ...keptBeside(d.chat.slice(-(maxStoredEntries - 2))),
       { role: 'user', content: message, at },
       { role: 'assistant', content: '', at },
     ],
   }));
+  followAnew(id);
   chatStore.set({ aiBusy: id });
   if (!isDesktop) {
     demoChatStream(id);

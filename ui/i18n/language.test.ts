@@ -71,8 +71,8 @@ describe('localize', () => {
 });
 
 describe('localizeError', () => {
-  it('has fifteen rows', () => {
-    expect(errorTranslations).toHaveLength(15);
+  it('has sixteen rows', () => {
+    expect(errorTranslations).toHaveLength(16);
   });
 
   it.each([
@@ -81,6 +81,7 @@ describe('localizeError', () => {
     ['gagal terhubung: dns error: no such host', 'connection failed: dns error: no such host'],
     ['koneksi terputus: reset by peer', 'connection lost: reset by peer'],
     ['kesalahan dari penyedia AI', 'error from the AI provider'],
+    ['Jawaban dihentikan: lebih dari 1.000.000 karakter.', 'Answer stopped: longer than 1,000,000 characters.'],
     ['hanya alamat https yang diizinkan', 'only https addresses are allowed'],
     ['server menjawab HTTP 404', 'server responded with HTTP 404'],
     ['data terlalu besar (maks 5 MB)', 'data too large (max 5 MB)'],

@@ -80,6 +80,11 @@ export const errorTranslations: readonly ErrorRow[] = [
   { id: 'gagal terhubung: ', en: 'connection failed: ', prefix: true },
   { id: 'koneksi terputus: ', en: 'connection lost: ', prefix: true },
   { id: 'kesalahan dari penyedia AI', en: 'error from the AI provider', prefix: false },
+  {
+    id: 'Jawaban dihentikan: lebih dari 1.000.000 karakter.',
+    en: 'Answer stopped: longer than 1,000,000 characters.',
+    prefix: false,
+  },
   { id: 'hanya alamat https yang diizinkan', en: 'only https addresses are allowed', prefix: false },
   { id: 'server menjawab HTTP ', en: 'server responded with HTTP ', prefix: true },
   { id: 'data terlalu besar (maks 5 MB)', en: 'data too large (max 5 MB)', prefix: false },

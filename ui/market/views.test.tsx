@@ -186,6 +186,15 @@ describe('SymbolSearch', () => {
     await act(async () => void (await vi.advanceTimersByTimeAsync(380)));
     expect($('.drop')).toBeNull();
   });
+
+  it('draws no more hits than the host asks the service for, however many come', async () => {
+    mount(<MarketView />);
+    type(input(), 'aa');
+    act(() => void vi.advanceTimersByTime(380));
+    const many = Array.from({ length: 50_000 }, (_, i) => ({ symbol: `S${i}`, name: `Name ${i}`, exchange: 'X', kind: 'EQUITY' }));
+    await reply(0, many);
+    expect(texts('.drop b')).toEqual(many.slice(0, 10).map((h) => h.symbol));
+  });
 });
 
 describe('MarketTicker', () => {

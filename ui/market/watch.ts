@@ -35,6 +35,9 @@ export function hitLabel(symbol: string): string {
   return symbol.replace(/(\.JK|-USD|=X|=F)$/, '');
 }
 
+/** Hits the host asks the service for, and the most the list ever draws. */
+export const maxSearchHits = 10;
+
 /** The service's hits for a text; none on failure. The preview answers one made-up hit. */
 export async function lookupSymbols(text: string): Promise<SearchHit[]> {
   if (!isDesktop) {
@@ -42,7 +45,8 @@ export async function lookupSymbols(text: string): Promise<SearchHit[]> {
     return symbol ? [{ symbol, name: `${symbol} (demo)`, exchange: 'DEMO', kind: 'EQUITY' }] : [];
   }
   const hits = await invokeSafe('search_symbols', { query: text });
-  return Array.isArray(hits) ? hits : [];
+  // A service that sends thousands anyway would have every one drawn.
+  return Array.isArray(hits) ? hits.slice(0, maxSearchHits) : [];
 }
 
 /** Adds a chosen hit unless it is watched already, and selects it. */

@@ -120,7 +120,8 @@ describe('fetchLyricsJson', () => {
   it.each([
     [404, '{"code":404}', '404'],
     [503, '', '503'],
-  ])('fails on status %s with its number', async (status, body, message) => {
+    [200, `{"plainLyrics":"${'la '.repeat(1_000_000)}"}`, 'data terlalu besar'],
+  ])('fails on status %s: with its number, or past the lyrics cap', async (status, body, message) => {
     await expect(fetchLyricsJson('https://x/', answering(status, body).fetcher)).rejects.toThrow(message);
   });
 

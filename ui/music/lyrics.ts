@@ -1,5 +1,6 @@
 // Lyrics from LRCLIB, asked by the page itself: first the exact track, then a
 // free search. Every failure ends quietly in "nothing found".
+import { answerCaps, pageText, type Fetcher } from '../kit/pageFetch';
 import type { LyricLine } from '../state/records';
 import { parseLrc } from './lrc';
 import { cleanTrackTitle, searchArtist } from './searchTerms';
@@ -13,11 +14,14 @@ export interface FoundLyrics {
 
 export type FetchJson = (address: string) => Promise<unknown>;
 
-/** A GET that answers parsed JSON; a status outside 2xx fails with its number. */
-export async function fetchLyricsJson(address: string, fetcher: typeof fetch = fetch): Promise<unknown> {
-  const res = await fetcher(address, { headers: { Accept: 'application/json' } });
+/**
+ * A GET that answers parsed JSON; a status outside 2xx fails with its number,
+ * as do a service that takes too long and an answer past the lyrics cap.
+ */
+export async function fetchLyricsJson(address: string, fetcher?: Fetcher): Promise<unknown> {
+  const res = await pageText(address, { maxBytes: answerCaps.lyrics, headers: { Accept: 'application/json' } }, fetcher);
   if (res.status < 200 || res.status > 299) throw new Error(String(res.status));
-  return res.json();
+  return JSON.parse(res.text) as unknown;
 }
 
 const nonEmptyText = (v: unknown): v is string => typeof v === 'string' && v !== '';

@@ -187,7 +187,7 @@ describe('motorsport', () => {
 
   it('shows an empty calendar as not available yet', async () => {
     web.route('/current.json', '{"MRData":{"RaceTable":{"season":"2026","Races":[]}}}');
-    web.route('/results/1.json', '{}');
+    web.route('/results/1.json', '{"MRData":{"RaceTable":{"Races":[]}}}');
     act(() => render(<RaceList kind="f1" cls="motogp" />, root));
     await wait();
     expect(root.textContent).toBe('Results are not available yet.');
@@ -195,7 +195,7 @@ describe('motorsport', () => {
 
   it('shows the sprint first while only it has results', async () => {
     web.route('/current.json', fixture('jolpica/current.json'));
-    web.route('/results/1.json', '{}');
+    web.route('/results/1.json', '{"MRData":{"RaceTable":{"Races":[]}}}');
     web.route('/2025/2/results.json', '{"MRData":{"RaceTable":{"Races":[{"Results":[]}]}}}');
     web.route('/2025/2/sprint.json', fixture('jolpica/sprint.json'));
     sportsViewState.set({ sel: { f1: '2' } });

@@ -134,7 +134,7 @@ describe('standings', () => {
 
   it('asks for the table paths', async () => {
     const web = fakeWeb();
-    web.route('Standings', '{}');
+    web.route('Standings', '{"MRData":{"StandingsTable":{"StandingsLists":[]}}}');
     await loadF1Standings('drivers');
     await loadF1Standings('teams');
     expect(web.urls).toEqual([

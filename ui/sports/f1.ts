@@ -4,7 +4,7 @@ import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { jolpicaBase, query } from './hosts';
 import { wikiRid } from './photos';
 import { joinPlace, type Race, type RaceResult, type RaceStatus, type ResultRow, type StandingRow } from './races';
-import { list, num, obj, optNum, optText, text } from './read';
+import { list, listAt, num, obj, optNum, optText, text } from './read';
 import { isF1Races, isRaceResult, isStandings } from './shapes';
 
 const threeHours = 10_800_000;
@@ -13,6 +13,7 @@ const fullName = (driver: unknown) =>
   [text(obj(driver).givenName), text(obj(driver).familyName)].filter((s) => s !== '').join(' ');
 
 const raceTable = (answer: unknown) => obj(obj(obj(answer).MRData).RaceTable);
+const hasRaces = listAt('MRData', 'RaceTable', 'Races');
 
 /** The calendar's races with their status, given the winners by round. */
 export function toF1Races(calendar: unknown, winnersAnswer: unknown, now: number): { season: string; races: Race[] } {
@@ -65,8 +66,8 @@ export function loadF1Races(): Promise<{ season: string; races: Race[] }> {
     'f1:races',
     async () => {
     const [calendar, winners] = await Promise.all([
-      getJSONWithRetry(`${jolpicaBase}/current.json` + query([['limit', 100]])),
-      getJSONWithRetry(`${jolpicaBase}/current/results/1.json` + query([['limit', 100]])).catch(() => null),
+      getJSONWithRetry(`${jolpicaBase}/current.json` + query([['limit', 100]]), hasRaces),
+      getJSONWithRetry(`${jolpicaBase}/current/results/1.json` + query([['limit', 100]]), hasRaces).catch(() => null),
     ]);
     return toF1Races(calendar, winners, Date.now());
     },
@@ -110,8 +111,8 @@ export function loadF1Result(season: string, round: string): Promise<RaceResult>
     `f1:result:${season}:${round}`,
     async () => {
       const [race, sprint] = await Promise.all([
-        getJSONWithRetry(`${base}/results.json` + query([['limit', 40]])),
-        getJSONWithRetry(`${base}/sprint.json` + query([['limit', 40]])).catch(() => null),
+        getJSONWithRetry(`${base}/results.json` + query([['limit', 40]]), hasRaces),
+        getJSONWithRetry(`${base}/sprint.json` + query([['limit', 40]]), hasRaces).catch(() => null),
       ]);
       return toF1Result(race, sprint);
     },
@@ -157,7 +158,7 @@ export function loadF1Standings(which: 'drivers' | 'teams'): Promise<StandingRow
   const path = which === 'drivers' ? 'driverStandings' : 'constructorStandings';
   return cached(
     'f1:table:' + which,
-    async () => toF1Standings(which, await getJSONWithRetry(`${jolpicaBase}/current/${path}.json` + query([['limit', 40]]))),
+    async () => toF1Standings(which, await getJSONWithRetry(`${jolpicaBase}/current/${path}.json` + query([['limit', 40]]), listAt('MRData', 'StandingsTable', 'StandingsLists'))),
     defaultLifetime,
     undefined,
     isStandings,

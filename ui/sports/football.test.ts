@@ -3,6 +3,7 @@ import { setPageLanguage } from '../i18n/language';
 import { groupByDay, fmtSportsDay } from './day';
 import { byNewest, gatherRecentMatches, loadLeagueTable, monthKeys, toLeagueTable, toMatch, zoneColor } from './football';
 import { fmtGd } from './Football';
+import { clearSportsCache, staleSportsKeys, storedPrefix, wrongShape } from './load';
 import { fakeWeb, fixture, fixtureJson, type FakeWeb, settle } from './testWeb';
 
 const inJakarta = process.env.TZ === 'Asia/Jakarta';
@@ -124,4 +125,27 @@ describe('league table', () => {
     await settle(loadLeagueTable('eng.1'));
     expect(web.urls).toEqual(['https://site.api.espn.com/apis/v2/sports/soccer/eng.1/standings']);
   });
+
+  it.each(['{}', '[]', '{"children":null}', '"busy"'])(
+    'takes a 200 answer of %s for a failed attempt: the good table stays in memory and storage',
+    async (wrong) => {
+      const web = fakeWeb();
+      web.route('/standings', fixture('espn/standings.json'));
+      const good = await settle(loadLeagueTable('eng.1'));
+      expect(good.rows.length).toBeGreaterThan(0);
+      const stored = web.storage.data.get(storedPrefix + 'fb:table:eng.1');
+
+      web.route('/standings', wrong);
+      clearSportsCache();
+      expect(await settle(loadLeagueTable('eng.1'))).toEqual(good);
+      expect(web.urls).toHaveLength(4);
+      expect(staleSportsKeys()).toEqual(['fb:table:eng.1']);
+      expect(web.storage.data.get(storedPrefix + 'fb:table:eng.1')).toBe(stored);
+
+      // Without anything older the view gets the failure, not an empty table.
+      web.storage.data.clear();
+      clearSportsCache();
+      await expect(settle(loadLeagueTable('eng.1'))).rejects.toThrow(wrongShape);
+    },
+  );
 });

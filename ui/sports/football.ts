@@ -2,7 +2,7 @@
 // gathered month by month, and its table with the qualification zones.
 import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { espnBase, query } from './hosts';
-import { list, num, obj, text } from './read';
+import { list, listAt, num, obj, text } from './read';
 import { isLeagueTable, isMatchList } from './shapes';
 
 export interface MatchSide {
@@ -113,7 +113,7 @@ export function toLeagueTable(answer: unknown): LeagueTable {
 export function loadLeagueTable(slug: string): Promise<LeagueTable> {
   return cached(
     'fb:table:' + slug,
-    async () => toLeagueTable(await getJSONWithRetry(`${espnBase}/v2/sports/soccer/${encodeURIComponent(slug)}/standings`)),
+    async () => toLeagueTable(await getJSONWithRetry(`${espnBase}/v2/sports/soccer/${encodeURIComponent(slug)}/standings`, listAt('children'))),
     defaultLifetime,
     undefined,
     isLeagueTable,
@@ -180,6 +180,7 @@ export async function gatherRecentMatches(slug: string, now: number): Promise<Ma
           ['dates', dates],
           ['limit', 400],
         ]),
+      listAt('events'),
     );
   const events = new Map<string, unknown>();
   const merge = (answer: unknown) => {

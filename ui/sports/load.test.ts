@@ -53,15 +53,13 @@ describe("the preview's own download", () => {
     new Promise<never>((_, reject) => signal.addEventListener('abort', () => reject(new DOMException('stopped', 'AbortError'))));
 
   type Answer = 'silent' | 'stalled body' | 'HTTP 503' | 'at 29,999 ms';
-  const answers: Record<Answer, (signal: AbortSignal) => Promise<unknown>> = {
+  const stalled = () => new ReadableStream({ pull: () => new Promise<void>(() => undefined) });
+  const answers: Record<Answer, (signal: AbortSignal) => Promise<Response>> = {
     silent: aborted,
-    'stalled body': async (signal) => ({ status: 200, json: () => aborted(signal) }),
-    'HTTP 503': async () => ({ status: 503, json: async () => ({}) }),
+    'stalled body': async () => new Response(stalled(), { status: 200 }),
+    'HTTP 503': async () => new Response('{}', { status: 503 }),
     'at 29,999 ms': (signal) =>
-      Promise.race([
-        aborted(signal),
-        new Promise((resolve) => setTimeout(() => resolve({ status: 200, json: async () => ({ ok: 1 }) }), 29_999)),
-      ]),
+      Promise.race([aborted(signal), new Promise<Response>((resolve) => setTimeout(() => resolve(new Response('{"ok":1}')), 29_999))]),
   };
 
   it.each([

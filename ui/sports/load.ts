@@ -2,7 +2,8 @@
 // retries, and a two-level cache (memory for the page's life, local storage
 // across restarts) that shares loads in flight and falls back to older data.
 import { invokeStrict, isDesktop } from '../host/bridge';
-import { after, sleep } from '../kit/timers';
+import { answerCaps, pageText } from '../kit/pageFetch';
+import { sleep } from '../kit/timers';
 
 /** How long one attempt may take, the host's downloader and the preview's own alike. */
 export const attemptLimitMs = 30_000;
@@ -16,33 +17,30 @@ export async function getJSON(url: string): Promise<unknown> {
 }
 
 /**
- * The preview's own download, ended after `attemptLimitMs` like the host's,
- * with the host's words: a service that never answers fails as a connection,
- * one that stalls in its body with the time-out alone.
+ * The preview's own download, ended after `attemptLimitMs` and cut at the
+ * host's size cap like the host's, with the host's words: a service that never
+ * answers fails as a connection, one that stalls in its body with the time-out alone.
  */
 async function pageJSON(url: string): Promise<unknown> {
-  const abort = new AbortController();
-  const cancel = after(attemptLimitMs, () => abort.abort());
-  const timedOut = `Operation timed out after ${attemptLimitMs} milliseconds`;
-  let answered = false;
-  try {
-    const res = await fetch(url, { signal: abort.signal });
-    answered = true;
-    if (res.status < 200 || res.status > 299) throw new Error(`HTTP ${res.status}`);
-    return (await res.json()) as unknown;
-  } catch (err) {
-    if (abort.signal.aborted) throw new Error(answered ? timedOut : 'gagal terhubung: ' + timedOut);
-    throw err;
-  } finally {
-    cancel();
-  }
+  const res = await pageText(url, { maxBytes: answerCaps.hostLike, timeoutMs: attemptLimitMs });
+  if (res.status < 200 || res.status > 299) throw new Error(`HTTP ${res.status}`);
+  return JSON.parse(res.text) as unknown;
 }
 
-/** Three attempts, waiting 600 then 2400 ms between them; fails with the last error. */
-export async function getJSONWithRetry(url: string): Promise<unknown> {
+/** The failure of an answer that parses but is not what the request asks for. */
+export const wrongShape = 'jawaban tidak valid';
+
+/**
+ * Three attempts, waiting 600 then 2400 ms between them; fails with the last
+ * error. An answer `accepts` refuses (a service answering `{}` with 200)
+ * counts as a failed attempt, so it never stands in for good data.
+ */
+export async function getJSONWithRetry(url: string, accepts: (answer: unknown) => boolean = () => true): Promise<unknown> {
   for (let attempt = 1; ; attempt++) {
     try {
-      return await getJSON(url);
+      const answer = await getJSON(url);
+      if (!accepts(answer)) throw new Error(wrongShape);
+      return answer;
     } catch (err) {
       if (attempt >= 3) throw err;
       await sleep(600 * attempt * attempt);

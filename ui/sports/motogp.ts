@@ -3,7 +3,7 @@
 import { cached, defaultLifetime, getJSONWithRetry } from './load';
 import { motoGpBase, query } from './hosts';
 import { joinPlace, type Race, type RaceResult, type RaceStatus, type ResultRow, type StandingRow } from './races';
-import { list, num, obj, optNum, optText, text } from './read';
+import { list, listAt, num, obj, optNum, optText, text } from './read';
 import { isMotoIds, isMotoRaces, isRaceResult, isStandings } from './shapes';
 
 export type MotoClass = 'motogp' | 'moto2' | 'moto3';
@@ -111,7 +111,7 @@ export function loadMotoRaces(): Promise<{ year: number; races: Race[] }> {
     'mgp:races',
     async () => {
       const ids = await loadMotoIds();
-      const events = await getJSONWithRetry(`${results}/events` + query([['seasonUuid', ids.season]]));
+      const events = await getJSONWithRetry(`${results}/events` + query([['seasonUuid', ids.season]]), listAt());
       return { year: ids.year, races: toMotoRaces(events) };
     },
     defaultLifetime,
@@ -145,7 +145,10 @@ export function toMotoRows(answer: unknown): ResultRow[] {
 }
 
 const classification = (sessionId: string) =>
-  getJSONWithRetry(`${results}/session/${encodeURIComponent(sessionId)}/classification` + query([['test', 'false']]));
+  getJSONWithRetry(
+    `${results}/session/${encodeURIComponent(sessionId)}/classification` + query([['test', 'false']]),
+    listAt('classification'),
+  );
 
 export function loadMotoResult(eventId: string, cls: MotoClass = 'motogp'): Promise<RaceResult> {
   return cached(
@@ -159,6 +162,7 @@ export function loadMotoResult(eventId: string, cls: MotoClass = 'motogp'): Prom
               ['eventUuid', eventId],
               ['categoryUuid', ids.cats[cls]],
             ]),
+          listAt(),
         ),
       ).map(obj);
       const race = sessions.find((s) => s.type === 'RAC');
@@ -210,6 +214,7 @@ export function loadMotoStandings(cls: MotoClass = 'motogp'): Promise<StandingRo
               ['seasonUuid', ids.season],
               ['categoryUuid', ids.cats[cls]],
             ]),
+          listAt('classification'),
         ),
       );
     },

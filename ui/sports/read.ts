@@ -36,3 +36,13 @@ export function optText(v: unknown): string | undefined {
   const t = text(v);
   return t === '' ? undefined : t;
 }
+
+/**
+ * Whether the answer holds a list at the end of `keys` (the answer itself a
+ * list when none are given): what a loader needs to find before it may read
+ * an answer as empty rather than as wrong.
+ */
+export const listAt =
+  (...keys: string[]) =>
+  (answer: unknown): boolean =>
+    Array.isArray(keys.reduce<unknown>((v, k) => obj(v)[k], answer));

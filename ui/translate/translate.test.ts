@@ -5,6 +5,7 @@ import {
   chunkText,
   cutText,
   dropTranslateStore,
+  engineLimitMs,
   googleChunk,
   languageName,
   myMemoryChunk,
@@ -167,6 +168,43 @@ describe('translateText', () => {
     const failing = engines({ google: () => 'not json' });
     await expect(settle(translateText(text, 'ar', 'en', failing.fetchText))).rejects.toThrow(SyntaxError);
     expect(failing.urls.filter((u) => u.includes('googleapis')).length).toBe(3);
+  });
+
+  it.each([
+    ['both engines are silent', false, 2 * engineLimitMs, 'Operation timed out after 15000 milliseconds'],
+    ['only the first engine is silent', true, engineLimitMs, null],
+  ])('gives each engine its own time when %s', async (_, backupAnswers, took, error) => {
+    const urls: string[] = [];
+    const fetchText = vi.fn<FetchText>((url) => {
+      urls.push(url);
+      return backupAnswers && url.startsWith('https://api.mymemory') ? Promise.resolve(myMemory('halo')) : new Promise(() => undefined);
+    });
+    const start = Date.now();
+    const outcome = translateText('hello', 'en', 'id', fetchText).then(
+      (r) => ({ r: r.source, at: Date.now() }),
+      (e: Error) => ({ e: e.message, at: Date.now() }),
+    );
+    await vi.advanceTimersByTimeAsync(3 * engineLimitMs);
+    const done = await outcome;
+    expect(done.at - start).toBe(took);
+    expect('e' in done ? done.e : null).toBe(error);
+    if (!backupAnswers) expect(urls.map((u) => new URL(u).host)).toEqual(['translate.googleapis.com', 'api.mymemory.translated.net']);
+  });
+
+  it('starts no further chunk of an engine whose time is up', async () => {
+    const text = 'ب'.repeat(5000);
+    const hosts: string[] = [];
+    // Every chunk answers, but only after 10 s: each engine gets two rounds of three under way.
+    const fetchText = vi.fn<FetchText>(async (url) => {
+      hosts.push(new URL(url).host);
+      await new Promise((r) => setTimeout(r, 10_000));
+      return url.includes('googleapis') ? google(queryText(url)) : myMemory(queryText(url));
+    });
+    const outcome = translateText(text, 'ar', 'en', fetchText).catch((e: Error) => e.message);
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(await outcome).toBe('Operation timed out after 15000 milliseconds');
+    expect(hosts.filter((h) => h === 'translate.googleapis.com')).toHaveLength(6);
+    expect(hosts.filter((h) => h === 'api.mymemory.translated.net')).toHaveLength(6);
   });
 
   it('translates a text whose 5,000th unit is the first half of an emoji', async () => {

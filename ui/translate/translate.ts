@@ -2,6 +2,7 @@
 // chunks that fit each engine's address length, three chunks at a time.
 import { invokeStrict, isDesktop } from '../host/bridge';
 import { localeTag, uiLanguage } from '../i18n/language';
+import { answerCaps, pageText, timedOutText, withinTime } from '../kit/pageFetch';
 import { sleep } from '../kit/timers';
 import { createStore, type Store } from '../state/store';
 
@@ -50,6 +51,14 @@ export const googleChunk = 4500;
 export const myMemoryChunk = 400;
 export const maxInFlight = 3;
 export const retryDelayMs = 500;
+/**
+ * How long one engine may take over all its chunks, retries included, before
+ * the next one takes over: with both silent the panel fails after twice this,
+ * not after every download's own time-out in turn.
+ */
+export const engineLimitMs = 15_000;
+/** The preview's downloads keep the host's time-out and size cap. */
+const previewLimitMs = 30_000;
 
 export interface TranslateState {
   text: string;
@@ -181,9 +190,9 @@ export type FetchText = (url: string) => Promise<string>;
 /** One download: through the host in the desktop, the page's own fetch in the preview. */
 export async function fetchTranslation(url: string): Promise<string> {
   if (isDesktop) return invokeStrict('fetch_text', { url });
-  const res = await fetch(url);
-  if (!res.ok) throw new Error(`HTTP ${res.status}`);
-  return res.text();
+  const res = await pageText(url, { maxBytes: answerCaps.hostLike, timeoutMs: previewLimitMs });
+  if (res.status < 200 || res.status > 299) throw new Error(`HTTP ${res.status}`);
+  return res.text;
 }
 
 /** A failed download is tried once more after a short pause; that attempt's outcome stands. */
@@ -254,7 +263,10 @@ export async function translateViaMyMemory(
 
 type Engine = (chunk: string, from: string, to: string, fetchText: FetchText) => Promise<TranslateResult>;
 
-/** A few workers share one counter; after the first failure no new chunk is started. */
+/**
+ * A few workers share one counter; after the first failure, or once the run
+ * is past its time, no new chunk is started.
+ */
 async function runChunks(
   chunks: string[],
   engine: Engine,
@@ -262,12 +274,13 @@ async function runChunks(
   from: string,
   to: string,
   fetchText: FetchText,
+  overdue: () => boolean,
 ): Promise<TranslateResult> {
   const results: TranslateResult[] = [];
   let next = 0;
   let failed = false;
   const worker = async () => {
-    while (!failed && next < chunks.length) {
+    while (!failed && !overdue() && next < chunks.length) {
       const i = next++;
       const chunk = chunks[i] as string;
       if (!chunk.trim()) {
@@ -309,11 +322,18 @@ export async function translateText(
   const text = wellFormed(cutText(input));
   if (!text.trim()) return { text: '', source: 'google' };
   if (from === to) return { text, detected: from, source: 'google' };
+  const bounded = (chunks: string[], engine: Engine, source: TranslateResult['source']) => {
+    let over = false;
+    const run = runChunks(chunks, engine, source, from, to, fetchText, () => over);
+    return withinTime(run, engineLimitMs, timedOutText(engineLimitMs)).finally(() => {
+      over = true;
+    });
+  };
   try {
-    return await runChunks(chunkText(text, googleChunk), translateViaGoogle, 'google', from, to, fetchText);
+    return await bounded(chunkText(text, googleChunk), translateViaGoogle, 'google');
   } catch (first) {
     try {
-      return await runChunks(chunkText(text, myMemoryChunk), translateViaMyMemory, 'mymemory', from, to, fetchText);
+      return await bounded(chunkText(text, myMemoryChunk), translateViaMyMemory, 'mymemory');
     } catch {
       throw first;
     }

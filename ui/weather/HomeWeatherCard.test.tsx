@@ -26,7 +26,7 @@ it('waits on "Loading weather…" and then shows the record, rounded', () => {
   expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta-5° / 3° · rain 80%');
 });
 
-it('shows "—" for a missing day’s high or low', () => {
+it('shows "—" for a missing day’s high or low, and for values the reader found impossible', () => {
   freshPage('en');
   root = document.createElement('div');
   document.body.append(root);
@@ -36,4 +36,9 @@ it('shows "—" for a missing day’s high or low', () => {
   );
   expect(root.querySelector('.wx-t')?.textContent).toBe('30°');
   expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta24° / — · rain 65%');
+  act(() =>
+    weatherStore.set({ weather: { temp: Number.NaN, feels: 0, code: 2, isDay: true, wind: 0, hi: 1, lo: 0, rain: Number.NaN } }),
+  );
+  expect(root.querySelector('.wx-t')?.textContent).toBe('—');
+  expect(root.querySelector('.wx-more')?.textContent).toBe('Jakarta0° / 1° · rain —');
 });

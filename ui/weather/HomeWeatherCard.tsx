@@ -33,7 +33,7 @@ export function HomeWeatherCard() {
       <div class="wx-more">
         <span>{cityName}</span>
         <span class="num">
-          {temperatureText(weather.lo)} / {temperatureText(weather.hi)} · {localize('hujan')} {Math.round(weather.rain)}%
+          {temperatureText(weather.lo)} / {temperatureText(weather.hi)} · {localize('hujan')} {Number.isFinite(weather.rain) ? `${Math.round(weather.rain)}%` : '—'}
         </span>
       </div>
     </Card>

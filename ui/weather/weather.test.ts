@@ -74,6 +74,7 @@ describe('fetchWeather', () => {
     ['an empty object', {}, 200],
     ['a temperature that is no number', { ...forecast, current: { ...forecast.current, temperature_2m: 'hot' } }, 200],
     ['no weather code', { ...forecast, current: { ...forecast.current, weather_code: null } }, 200],
+    ['an answer past its cap', JSON.stringify(forecast) + ' '.repeat(2 * 1024 * 1024), 200],
   ])('gives null for %s', async (_what, body, status) => {
     expect(await fetchWeather(1, 2, fakeFetch(body, status).get)).toBeNull();
   });
@@ -84,6 +85,18 @@ describe('fetchWeather', () => {
   ])('keeps the forecast and its current temperature when only the day’s %s is missing', async (_what, gap, expected) => {
     const { get } = fakeFetch({ ...forecast, daily: { ...forecast.daily, ...gap } });
     expect(await fetchWeather(1, 2, get)).toMatchObject({ temp: 29.6, code: 2, rain: 65, ...expected });
+  });
+
+  it.each([
+    ['a current temperature of -1e308', { temperature_2m: -1e308 }, {}, { temp: Number.NaN }],
+    ['a feels-like of 1000', { apparent_temperature: 1000 }, {}, { feels: Number.NaN, temp: 29.6 }],
+    ['a negative wind', { wind_speed_10m: -5 }, {}, { wind: Number.NaN }],
+    ['a high of 1e308 and a low of -273', {}, { temperature_2m_max: [1e308], temperature_2m_min: [-273] }, { hi: Number.NaN, lo: Number.NaN }],
+    ['a rain chance of 250 %', {}, { precipitation_probability_max: [250] }, { rain: Number.NaN }],
+    ['the hottest and coldest days on record', { temperature_2m: 56.7 }, { temperature_2m_min: [-89.2] }, { temp: 56.7, lo: -89.2 }],
+  ])('keeps the forecast but marks %s as unknown', async (_what, current, daily, expected) => {
+    const { get } = fakeFetch({ current: { ...forecast.current, ...current }, daily: { ...forecast.daily, ...daily } });
+    expect(await fetchWeather(1, 2, get)).toMatchObject({ code: 2, ...expected });
   });
 
   it('gives null when the network fails', async () => {
@@ -115,6 +128,12 @@ describe('searchCity', () => {
     ['a body that is not JSON', 'oops', 200],
   ])('gives an empty list for %s', async (_what, body, status) => {
     expect(await searchCity('Jak', 'en', fakeFetch(body, status).get)).toEqual([]);
+  });
+
+  it('keeps no more places than it asked for', async () => {
+    const many = Array.from({ length: 5000 }, (_, i) => ({ ...jakarta, name: `Place ${i}` }));
+    const hits = await searchCity('Pla', 'en', fakeFetch({ results: many }).get);
+    expect(hits.map((h) => h.name)).toEqual(['Place 0', 'Place 1', 'Place 2', 'Place 3', 'Place 4', 'Place 5']);
   });
 
   it('reads the answer whatever its status', async () => {

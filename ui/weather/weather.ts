@@ -1,5 +1,6 @@
 // Current weather and place search from Open-Meteo, fetched by the page
 // itself. Both calls swallow every failure: the caller keeps what it had.
+import { answerCaps, pageText, type Fetcher } from '../kit/pageFetch';
 import { timerSlot } from '../kit/timers';
 import type { Lang, Weather } from '../state/records';
 
@@ -8,9 +9,17 @@ export const geocodingUrl = 'https://geocoding-api.open-meteo.com/v1/search';
 
 export { weatherInfo, type WeatherInfo } from '../kit/weatherInfo';
 
-export type FetchLike = (url: string) => Promise<Response>;
-
 const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+// What the air near the ground can hold (with room on both sides of the
+// records); a value past it is a broken answer, shown as "—" like a missing one.
+const physical = {
+  temperature: [-100, 100],
+  wind: [0, 500],
+  percent: [0, 100],
+} as const;
+
+const within = (v: unknown, [lo, hi]: readonly [number, number]) => (isNumber(v) && v >= lo && v <= hi ? v : Number.NaN);
 
 /** The query in the service's key order; the form encoder writes the commas as %2C. */
 export function forecastQuery(lat: number, lon: number): string {
@@ -25,11 +34,11 @@ export function forecastQuery(lat: number, lon: number): string {
 }
 
 /** The current weather, or null on any failure. */
-export async function fetchWeather(lat: number, lon: number, get: FetchLike = (u) => fetch(u)): Promise<Weather | null> {
+export async function fetchWeather(lat: number, lon: number, get?: Fetcher): Promise<Weather | null> {
   try {
-    const res = await get(`${forecastUrl}?${forecastQuery(lat, lon)}`);
-    if (!res.ok) return null;
-    const data = (await res.json()) as {
+    const res = await pageText(`${forecastUrl}?${forecastQuery(lat, lon)}`, { maxBytes: answerCaps.forecast }, get);
+    if (res.status < 200 || res.status > 299) return null;
+    const data = JSON.parse(res.text) as {
       current: Record<string, unknown>;
       daily: Record<string, unknown[] | undefined>;
     };
@@ -45,16 +54,15 @@ export async function fetchWeather(lat: number, lon: number, get: FetchLike = (u
     const wind = current.wind_speed_10m;
     // A missing day's high or low reads "—" on the card, and the other two are
     // shown nowhere: none of them is a reason to drop the forecast.
-    const orNaN = (v: unknown) => (isNumber(v) ? v : Number.NaN);
     return {
-      temp,
-      feels: orNaN(feels),
+      temp: within(temp, physical.temperature),
+      feels: within(feels, physical.temperature),
       code,
       isDay: current.is_day === 1,
-      wind: orNaN(wind),
-      hi: orNaN(hi),
-      lo: orNaN(lo),
-      rain: isNumber(rain) ? rain : 0,
+      wind: within(wind, physical.wind),
+      hi: within(hi, physical.temperature),
+      lo: within(lo, physical.temperature),
+      rain: rain === null || rain === undefined ? 0 : within(rain, physical.percent),
     };
   } catch {
     return null;
@@ -71,12 +79,19 @@ export interface GeoHit {
 
 export const minSearchLength = 2;
 
+/** Places asked for, and the most the list ever shows. */
+export const maxPlaces = 6;
+
 /** Up to six places matching the text; empty on any failure. */
-export async function searchCity(text: string, lang: Lang, get: FetchLike = (u) => fetch(u)): Promise<GeoHit[]> {
+export async function searchCity(text: string, lang: Lang, get?: Fetcher): Promise<GeoHit[]> {
   if (text.trim().length < minSearchLength) return [];
   try {
-    const res = await get(`${geocodingUrl}?name=${encodeURIComponent(text)}&count=6&language=${lang}`);
-    const data = (await res.json()) as { results?: unknown } | null;
+    const res = await pageText(
+      `${geocodingUrl}?name=${encodeURIComponent(text)}&count=${maxPlaces}&language=${lang}`,
+      { maxBytes: answerCaps.placeSearch },
+      get,
+    );
+    const data = JSON.parse(res.text) as { results?: unknown } | null;
     const results = Array.isArray(data?.results) ? (data.results as Record<string, unknown>[]) : [];
     const hits: GeoHit[] = [];
     for (const r of results) {
@@ -89,6 +104,8 @@ export async function searchCity(text: string, lang: Lang, get: FetchLike = (u) 
         lat: r.latitude,
         lon: r.longitude,
       });
+      // A service that sends thousands would have them all drawn.
+      if (hits.length === maxPlaces) break;
     }
     return hits;
   } catch {

@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""Host and web-process memory around hostile answers, each beside the same request answered
+normally, in one run of the real program against the fake web services:
+  forecast      the page's own forecast request: a normal answer, then 1 GiB of zeros behind
+                1 MiB of gzip; each watched for 10 s after the request;
+  search        the host's symbol search: a normal answer, then a 150 MB body;
+  chat          the chat view following a stream: a short answer, then 2,000 lines at 200 a
+                second (one paragraph of 200,000 characters), then 16 KB pieces at 200 a second,
+                which the page stops at its 1,000,000-character cap.
+Per row: resident memory (MiB) of the host and of its web process before the request, the highest
+seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
+through the page while it ran (how long the page kept the bridge waiting).
+Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,chat
+picks the groups; each row is printed as it ends).
+"""
+import json
+import os
+import sys
+import threading
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
+sys.path.insert(0, HERE)
+from harness import Desktop, wait_for  # noqa: E402
+from idle import web_process  # noqa: E402
+
+FORECAST = "api.open-meteo.com"
+YAHOO = "query1.finance.yahoo.com"
+CORS = {"Access-Control-Allow-Origin": "*"}
+SETTLE = 3.0
+ONLY = os.environ.get("BENCH_ONLY", "forecast,search,chat").split(",")
+HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
+        f"{'slowest round trip':>20}")
+
+
+def mib(kib):
+    return f"{kib / 1024:8.1f}"
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Peak:
+    """The highest resident memory of each process while the block runs."""
+
+    def __init__(self, pids):
+        self.pids = pids
+        self.high = {pid: 0 for pid in pids}
+        self.done = threading.Event()
+
+    def __enter__(self):
+        def sample():
+            while not self.done.is_set():
+                for pid in self.pids:
+                    self.high[pid] = max(self.high[pid], rss_kib(pid))
+                time.sleep(0.02)
+        self.thread = threading.Thread(target=sample, daemon=True)
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.done.set()
+        self.thread.join()
+
+
+def gzip_of_zeros(size):
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    block = bytes(1 << 20)
+    return b"".join([packer.compress(block) for _ in range(size >> 20)] + [packer.flush()])
+
+
+def openai_line(text):
+    return "data: " + json.dumps({"choices": [{"delta": {"content": text}}]}) + "\n\n"
+
+
+class Bench:
+    def __init__(self, desk, app):
+        self.desk, self.web, self.app = desk, desk.web, app
+        self.host = app.proc.pid
+        self.page = web_process(self.host)
+        self.n = 0
+
+    def round_trip(self):
+        """Seconds for one command through the page; a page that never answers counts the driver's
+        30 s wait."""
+        started = time.monotonic()
+        try:
+            self.app.call("secret_has", {"name": "ai-openai"})
+        except OSError:
+            pass
+        return time.monotonic() - started
+
+    def measure(self, name, start, finished):
+        """Runs `start`, then command round trips until `finished` holds; records one row."""
+        time.sleep(1)
+        before = [rss_kib(self.host), rss_kib(self.page)]
+        slowest = 0.0
+        with Peak([self.host, self.page]) as peak:
+            start()
+            deadline = time.monotonic() + 120
+            while not finished() and time.monotonic() < deadline:
+                slowest = max(slowest, self.round_trip())
+                time.sleep(0.1)
+            time.sleep(SETTLE)
+        after = [rss_kib(self.host), rss_kib(self.page)]
+        high = [peak.high[self.host], peak.high[self.page]]
+        print(f"{name:34}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
+              f"{mib(before[1]):>17}{mib(high[1]):>9}{mib(after[1]):>9}{slowest:17.2f} s", flush=True)
+
+    # -- forecast -----------------------------------------------------------------------------
+
+    def forecast(self, name, route):
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", **route})
+        self.n += 1
+        seen = len(self.web.requests())
+
+        def start():
+            # A new city asks for its forecast at once.
+            self.app.js("window.__nimbaraTest.settingsStore.set({city: {name: 'B', lat: arguments[0], lon: 1}});"
+                        " return null;", 10 + self.n)
+
+        asked = []
+
+        def finished():
+            if not asked and any(r["host"] == FORECAST for r in self.web.requests()[seen:]):
+                asked.append(time.monotonic())
+            return asked and time.monotonic() - asked[0] > 10
+        self.measure(name, start, finished)
+
+    # -- search -------------------------------------------------------------------------------
+
+    def search(self, name, route):
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search", **route})
+        box = {}
+
+        def start():
+            def run():
+                box["answer"] = self.app.call("search_symbols", {"query": "bb"})
+            threading.Thread(target=run, daemon=True).start()
+        self.measure(name, start, lambda: "answer" in box)
+
+    # -- chat ---------------------------------------------------------------------------------
+
+    def chat(self, name, steps):
+        self.n += 1
+        path = f"/c{self.n}/chat/completions"
+        self.web.route({"host": "api.openai.com", "path": path, "sse": steps + [{"raw": "data: [DONE]\n\n"}]})
+        self.app.js("""const t = window.__nimbaraTest, ai = t.settingsStore.get().ai;
+            t.settingsStore.set({ai: {...ai, provider: 'openai',
+                cfg: {...ai.cfg, openai: {model: 'm', baseUrl: arguments[0]}}}}); return null;""",
+                    f"https://api.openai.com/c{self.n}")
+        before = self.app.js("return window.__done.length")
+
+        def start():
+            self.app.js("""const t = document.querySelector('.ai-input textarea'); t.value = 'go';
+                t.dispatchEvent(new Event('input', {bubbles: true}));
+                t.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));
+                return null;""")
+        self.measure(name, start, lambda: self.app.js("return window.__done.length") > before)
+
+
+def main():
+    with Desktop(compositor=False, secrets="keyring") as desk:
+        with desk.launch() as app:
+            wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+            app.call("secret_set", {"name": "ai-openai", "value": "sk-bench"})
+            app.js("window.__done = []; window.__NIMBARA__.listen('ai://done', p => window.__done.push(p.id));"
+                   " window.__nimbaraTest.settingsStore.set({lang: 'en'});"
+                   " window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'home'}); return null;")
+            bench = Bench(desk, app)
+            print(HEAD, flush=True)
+
+            if "forecast" in ONLY:
+                bench.forecast("forecast, normal", {"body_file": "open-meteo/forecast_jakarta.json", "headers": CORS})
+                bomb = gzip_of_zeros(1 << 30)
+                bench.forecast("forecast, 1 GiB gzip bomb", {
+                    "body_hex": bomb.hex(), "headers": {**CORS, "Content-Encoding": "gzip"}})
+
+            if "search" in ONLY:
+                bench.search("search, normal", {"body_file": "yahoo/search_bbni.json"})
+                bench.search("search, 150 MB", {"body_repeat": {"text": "x" * 1000, "count": 150_000}})
+
+            if "chat" in ONLY:
+                app.js("window.__nimbaraTest.uiStore.set({view: 'ai'}); return null;")
+                wait_for(lambda: app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
+                bench.chat("chat, short answer", [{"raw": openai_line("Halo, apa kabar?")}])
+                fast = []
+                for i in range(2000):
+                    fast += [{"raw": openai_line(f"piece {i:05d} " + "word " * 17 + "\n")}, {"sleep_ms": 5}]
+                bench.chat("chat, 200 pieces/s for 10 s", fast)
+                huge = []
+                for _ in range(400):
+                    huge += [{"raw": openai_line(("x" * 63 + "\n") * 256)}, {"sleep_ms": 5}]
+                bench.chat("chat, 16 KB pieces past the cap", huge)
+            app.fire("quit_app")
+
+
+if __name__ == "__main__":
+    main()
