@@ -1,9 +1,20 @@
 """The network commands through the real program's bridge, against the local fake services."""
+import threading
 import unittest
 
 from harness import ProgramTestCase
 
 YAHOO = "query1.finance.yahoo.com"
+MIB = 1024 * 1024
+
+
+def resident(pid):
+    """The process's resident memory in bytes."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 class Network(ProgramTestCase):
@@ -19,6 +30,36 @@ class Network(ProgramTestCase):
         self.assertEqual(answer[0], "symbol,name,exchange,kind")
         target = [r["target"] for r in self.web.requests() if r["target"].startswith("/v1/finance/search")]
         self.assertTrue(target[-1].startswith("/v1/finance/search?q=bank+central"), target)
+
+    def test_a_huge_search_answer_is_cut_off_and_given_back(self):
+        # 150 MB of answer: the host reads a couple of MiB of it, answers as for any failure,
+        # and keeps nothing of it afterwards.
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search",
+                        "query": "q=huge&quotesCount=10&newsCount=0",
+                        "body_repeat": {"text": " ", "count": 150_000_000}})
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search",
+                        "query": "q=small&quotesCount=10&newsCount=0", "body_file": "yahoo/search_bbni.json"})
+        pid = self.app.proc.pid
+        self.app.call("search_symbols", {"query": "small"})  # the connection and parser warmed up
+        before = resident(pid)
+        peak = [before]
+        done = threading.Event()
+
+        def sample():
+            while not done.wait(0.01):
+                peak[0] = max(peak[0], resident(pid))
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        try:
+            answer = self.app.call("search_symbols", {"query": "huge"})
+        finally:
+            done.set()
+            sampler.join()
+        after = resident(pid)
+        self.assertEqual(answer, {"ok": []})
+        self.assertLess(peak[0] - before, 48 * MIB, (before, peak[0], after))
+        self.assertLess(after - before, 24 * MIB, (before, peak[0], after))
+        self.assertTrue(self.app.call("search_symbols", {"query": "small"})["ok"], "still answering")
 
     def test_fetch_quotes_drops_failures_and_keeps_order(self):
         for symbol, file in (("GC=F", "chart_gc_f.json"), ("BTC-USD", "chart_btc_usd.json")):
