@@ -196,7 +196,13 @@ TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
         fake.route({{"path", std::string("/") + c.name},
                     {"headers", {{c.header, c.value}}},
                     {"body_hex", "1f8b08000000000000ff"}});
+    // A redirect's own body is skipped, so its coding does not matter.
+    fake.route({{"path", "/moved"},
+                {"status", 301},
+                {"headers", {{"Content-Encoding", "gzip"}}},
+                {"location", "/identity"}});
     HttpClient client(config());
+    EXPECT_EQ(fetch(client, "https://fake.test/moved").kind, Kind::Complete);
     for (const Case& c : cases) {
         HttpResult r = fetch(client, std::string("https://fake.test/") + c.name);
         EXPECT_EQ(r.kind, c.readable ? Kind::Complete : Kind::ReadFailed) << c.name;

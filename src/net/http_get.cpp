@@ -33,6 +33,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         if (t->status < 200) return len;  // an interim 1xx head
         if (is_followed_redirect(t->status) && t->location_seen) {
             t->following = true;
+            t->coded = false;  // its body is skipped, whatever its coding
             return len;
         }
         t->head_done = true;
