@@ -1,4 +1,6 @@
 """The network commands through the real program's bridge, against the local fake services."""
+import os
+import resource
 import threading
 import unittest
 
@@ -60,6 +62,25 @@ class Network(ProgramTestCase):
         self.assertLess(peak[0] - before, 48 * MIB, (before, peak[0], after))
         self.assertLess(after - before, 24 * MIB, (before, peak[0], after))
         self.assertTrue(self.app.call("search_symbols", {"query": "small"})["ok"], "still answering")
+
+    def test_a_long_watch_list_under_the_usual_descriptor_limit(self):
+        # A stored list of thousands of symbols, with the soft limit most desktops give: the
+        # downloads share a few dozen connections, the call answers and the program goes on.
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/L",
+                        "body_file": "yahoo/chart_gc_f.json"})
+        pid = self.app.proc.pid
+        soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (min(1024, hard), hard))
+        try:
+            before = len(os.listdir(f"/proc/{pid}/fd"))
+            answer = self.app.call("fetch_quotes", {"symbols": [f"L{i}.JK" for i in range(5000)]})
+            after = len(os.listdir(f"/proc/{pid}/fd"))
+            self.assertIsNone(self.app.proc.poll(), "the program is still running")
+            self.assertGreater(len(answer["ok"]), 0, answer)
+            self.assertLessEqual(after - before, 48, (before, after))
+            self.assertEqual(self.app.call("search_symbols", {"query": "nothing"}), {"ok": []})
+        finally:
+            resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
 
     def test_fetch_quotes_drops_failures_and_keeps_order(self):
         for symbol, file in (("GC=F", "chart_gc_f.json"), ("BTC-USD", "chart_btc_usd.json")):
