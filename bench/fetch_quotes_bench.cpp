@@ -1,6 +1,8 @@
 // fetch_quotes of 27 symbols against the local fake services, each chart answered after 200 ms.
 // Prints the wall time as a ratio to one answer's 200 ms (goal: at most 1.2) and the host's
-// thread count while the call runs.
+// thread count while the call runs. Then one call for a watch list of 5,000 symbols answered at
+// once: wall time, quotes, and the most descriptors open above the start (goal: within the
+// client's 48 connections) while it runs.
 //
 //   build-dir/src/market/fetch_quotes_bench [rounds]
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -25,6 +28,13 @@ using namespace std::chrono_literals;
 using nimbara::testing::FakeServer;
 
 constexpr auto kAnswerDelay = 200ms;
+
+int descriptor_count() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 
 int thread_count() {
     std::ifstream status("/proc/self/status");
@@ -99,5 +109,38 @@ int main(int argc, char** argv) {
                     result.ok ? result.value.size() : 0, peak.load(),
                     round == 1 ? "  (new connections)" : "  (pooled connections)");
     }
+
+    // A long watch list: every chart path answers at once.
+    fake.route({{"host", "query1.finance.yahoo.com"},
+                {"path_prefix", "/v8/finance/chart/"},
+                {"body_file", "yahoo/chart_gc_f.json"}});
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) many.push_back(std::to_string(i) + ".JK");
+    int start_fds = descriptor_count();
+    std::atomic<bool> running{true};
+    std::atomic<int> peak{start_fds};
+    std::thread sampler([&] {
+        while (running) {
+            int n = descriptor_count();
+            if (n > peak) peak = n;
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    auto promise = std::make_shared<std::promise<nimbara::CommandResult>>();
+    auto answer = promise->get_future();
+    auto start = std::chrono::steady_clock::now();
+    dispatcher.dispatch(
+        "fetch_quotes", {{"symbols", many}},
+        nimbara::Reply([promise](nimbara::CommandResult r) { promise->set_value(std::move(r)); }));
+    nimbara::CommandResult result = answer.get();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    running = false;
+    sampler.join();
+    std::printf(
+        "\n%zu symbols at once: %.0f ms, %zu quotes, at most %d descriptors above the "
+        "start, %d after\n",
+        many.size(), ms, result.ok ? result.value.size() : 0, peak.load() - start_fds,
+        descriptor_count() - start_fds);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 namespace nimbara::market {
 
 using json = nlohmann::json;
+
+// What a market answer (a chart, a search, the rates) may weigh; past it the download stops. The
+// real ones are tens of kilobytes.
+inline constexpr std::size_t kMarketAnswerLimit = std::size_t{2} * 1024 * 1024;
 
 // Lookups on untrusted JSON that never throw: a missing key or a value of another type is
 // simply "not there".
@@ -40,9 +45,20 @@ inline std::string name_by_present_key(const json& object, std::string_view firs
     return fallback;
 }
 
+// Arrays and objects nested deeper than this are refused: the services' answers are a handful
+// deep, while a few bytes per level would let a small body build a huge tree.
+inline constexpr int kMaxJsonDepth = 64;
+
+// The text of an answer made fit to parse: bytes that are not UTF-8 and escapes of lone
+// surrogates (which the parser refuses) become U+FFFD, so one bad character costs that
+// character, not the whole answer. Nothing when it nests deeper than kMaxJsonDepth.
+std::optional<std::string> readable_json(std::string_view body);
+
 // Parses a body; nullopt when it is not JSON. Never throws.
 inline std::optional<json> parse_body(std::string_view body) {
-    json root = json::parse(body.begin(), body.end(), nullptr, false);
+    std::optional<std::string> text = readable_json(body);
+    if (!text) return std::nullopt;
+    json root = json::parse(text->begin(), text->end(), nullptr, false);
     if (root.is_discarded()) return std::nullopt;
     return root;
 }

@@ -1,6 +1,10 @@
 #include "market/market_commands.hpp"
 
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "market/json_read.hpp"
 
 namespace nimbara::market {
 namespace {
@@ -41,6 +45,7 @@ void MarketService::search_symbols(const std::string& query,
                                    std::function<void(nimbara::json)> done) {
     HttpRequest request;
     request.url = search_url(options_.quote_base, query);
+    request.max_body = kMarketAnswerLimit;
     // The status is not looked at: an error answer that still holds hits is used.
     options_.client().get(std::move(request), [done = std::move(done)](const HttpResult& r) {
         done(array_of(r.complete() ? parse_search_answer(r.body) : std::vector<SearchHit>{}));
@@ -51,6 +56,7 @@ void MarketService::fetch_chart_quote(const std::string& symbol,
                                       std::function<void(std::optional<Quote>)> done) {
     HttpRequest request;
     request.url = chart_url(options_.quote_base, symbol);
+    request.max_body = kMarketAnswerLimit;
     options_.client().get(std::move(request),
                           [symbol, done = std::move(done)](const HttpResult& r) {
                               done(r.complete() ? parse_chart_quote(symbol, r.body) : std::nullopt);
@@ -60,25 +66,39 @@ void MarketService::fetch_chart_quote(const std::string& symbol,
 void MarketService::fetch_quotes(std::vector<std::string> symbols,
                                  std::function<void(nimbara::json)> done) {
     if (symbols.empty()) return done(nimbara::json::array());
+    // A symbol listed twice is downloaded once and answered twice.
+    std::vector<std::string> distinct;
+    std::vector<std::size_t> slot_of(symbols.size());
+    {
+        std::unordered_map<std::string_view, std::size_t> seen;
+        for (std::size_t i = 0; i < symbols.size(); ++i) {
+            auto [it, fresh] = seen.try_emplace(symbols[i], distinct.size());
+            if (fresh) distinct.push_back(symbols[i]);
+            slot_of[i] = it->second;
+        }
+    }
     auto gather = std::make_shared<Gather>();
-    gather->slots.resize(symbols.size());
-    gather->pending = symbols.size();
+    gather->slots.resize(distinct.size());
+    gather->pending = distinct.size();
     auto self = shared_from_this();
-    auto shared_done = std::make_shared<std::function<void(nimbara::json)>>(std::move(done));
-    // Every download is started before any answer is looked at; the slots keep argument order.
-    for (std::size_t i = 0; i < symbols.size(); ++i) {
-        fetch_chart_quote(symbols[i], [self, gather, shared_done, i](std::optional<Quote> quote) {
+    auto finish = [self, gather, slot_of = std::move(slot_of), done = std::move(done)]() mutable {
+        std::vector<Quote> quotes;
+        for (std::size_t slot : slot_of)
+            if (const auto& quote = gather->slots[slot]) quotes.push_back(*quote);
+        gather->slots.clear();
+        self->finish_quotes(std::move(quotes), std::move(done));
+    };
+    auto shared_finish = std::make_shared<decltype(finish)>(std::move(finish));
+    // Every download is handed over before any answer is looked at; the slots keep argument order.
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        fetch_chart_quote(distinct[i], [gather, shared_finish, i](std::optional<Quote> quote) {
             bool last = false;
             {
                 std::lock_guard lock(gather->mutex);
                 gather->slots[i] = std::move(quote);
                 last = --gather->pending == 0;
             }
-            if (!last) return;
-            std::vector<Quote> quotes;
-            for (auto& slot : gather->slots)
-                if (slot) quotes.push_back(std::move(*slot));
-            self->finish_quotes(std::move(quotes), std::move(*shared_done));
+            if (last) (*shared_finish)();
         });
     }
 }
@@ -99,6 +119,7 @@ void MarketService::load_idr_rates(std::function<void(std::optional<RateMap>)> d
     if (auto cached = rate_cache_.fresh(options_.clock.monotonic())) return done(std::move(cached));
     HttpRequest request;
     request.url = rates_url(options_.rates_base);
+    request.max_body = kMarketAnswerLimit;
     options_.client().get(std::move(request),
                           [self = shared_from_this(), done = std::move(done)](const HttpResult& r) {
                               if (!r.complete() || (r.status >= 400 && r.status <= 599))

@@ -1,12 +1,20 @@
 #include "market/market_commands.hpp"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <future>
+#include <thread>
 
 #include "core/executor.hpp"
 #include "fake_server.hpp"
+#include "market/json_read.hpp"
 #include "test_env.hpp"
 
 namespace nimbara::market {
@@ -167,9 +175,44 @@ TEST_F(MarketCommandsTest, QuotesComeInArgumentOrderWithoutFailures) {
     EXPECT_EQ(list[2]["price"], 2330.0);
     EXPECT_EQ(list[2]["spark"], (json{2326.5, 2330.0}));
     EXPECT_EQ(list[2]["ts"], 1718013539);
-    EXPECT_EQ(count_requests("/v8/finance/chart/BTC-USD?range=1d&interval=15m"), 2);
+    EXPECT_EQ(count_requests("/v8/finance/chart/BTC-USD?range=1d&interval=15m"), 1)
+        << "asked for twice, downloaded once";
     EXPECT_EQ(count_requests("/v8/finance/chart/^JKSE?range=1d&interval=15m"), 1);
     EXPECT_EQ(count_requests("/api/"), 0) << "no rupiah pair, no rates request";
+}
+
+// A service that cannot answer costs one wait for a symbol listed many times, not one each.
+TEST_F(MarketCommandsTest, CopiesOfASymbolShareOneDownload) {
+    fake.route({{"host", kYahoo}, {"path", "/v8/finance/chart/HANG"}, {"hang", true}});
+    chart_route("GC=F", "chart_gc_f.json");
+    std::vector<std::string> symbols(30, "HANG");
+    symbols.insert(symbols.begin() + 10, 3, "GC=F");
+    json list = quotes(symbols);
+    EXPECT_EQ(symbols_of(list), (std::vector<std::string>(3, "GC=F")));
+    EXPECT_EQ(count_requests("/v8/finance/chart/HANG"), 1);
+    EXPECT_EQ(count_requests("/v8/finance/chart/GC=F"), 1);
+}
+
+// Answers are capped while they arrive: one a byte past the limit is dropped like any failure,
+// one at the limit is read.
+TEST_F(MarketCommandsTest, AnswersPastTheLimitAreDropped) {
+    auto padded = [](std::string body, std::size_t size) {
+        body.resize(size, ' ');
+        return body;
+    };
+    const std::string hits = R"({"quotes":[{"symbol":"A"},{"symbol":"B"}]})";
+    const std::string chart = R"({"chart":{"result":[{"meta":{"regularMarketPrice":5}}]}})";
+    for (const auto& [name, size] :
+         {std::pair{"at", kMarketAnswerLimit}, std::pair{"over", kMarketAnswerLimit + 1}}) {
+        fake.route({{"path", "/v1/finance/search"},
+                    {"query", std::string("q=") + name + "&quotesCount=10&newsCount=0"},
+                    {"body", padded(hits, size)}});
+        fake.route(
+            {{"path", std::string("/v8/finance/chart/") + name}, {"body", padded(chart, size)}});
+    }
+    EXPECT_EQ(search("at").size(), 2u);
+    EXPECT_EQ(search("over"), json::array());
+    EXPECT_EQ(symbols_of(quotes({"over", "at"})), std::vector<std::string>{"at"});
 }
 
 TEST_F(MarketCommandsTest, NoSymbolsNoRequests) {
@@ -253,6 +296,109 @@ TEST_F(MarketCommandsTest, UnusableRatesAnswersLeaveTheCacheAsItWas) {
                 {"status", 429},
                 {"body", rates_answer(16500).dump()}});
     EXPECT_EQ(quotes({"IDR=X"})[0]["price"], 16300.0);
+}
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(dir)) n += e->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n - 1;  // the listing's own
+}
+
+struct ScaleFigures {
+    long long quotes = -1;
+    long long extra_peak = -1;   // descriptors above the start while the call ran
+    long long extra_after = -1;  // and once it had answered
+};
+
+// Runs in a child with the usual soft limit of 1,024 descriptors, so whatever happens cannot
+// take the test with it; writes its figures to `out` and ends.
+[[noreturn]] void scale_child(const FakeServer& fake, const std::vector<std::string>& symbols,
+                              int out) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(1024, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    ScaleFigures f;
+    {
+        HttpClient client(ClientConfig::from_environment(
+            MapEnv{{{"NIMBARA_TEST_CONNECT_TO", fake.connect_to_text()},
+                    {"NIMBARA_TEST_CA_FILE", fake.ca_file()}}}));  // production caps and time-out
+        MarketOptions options;
+        options.client = [&client]() -> HttpClient& { return client; };
+        auto service = MarketService::create(options);
+        auto start = static_cast<long long>(open_descriptors());
+        std::atomic<long long> peak{start};
+        std::atomic<bool> running{true};
+        std::thread sampler([&] {
+            while (running) {
+                peak = std::max(peak.load(), static_cast<long long>(open_descriptors()));
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        auto answer = std::make_shared<std::promise<json>>();
+        auto list = answer->get_future();
+        service->fetch_quotes(symbols, [answer](json quotes) { answer->set_value(quotes); });
+        if (list.wait_for(120s) == std::future_status::ready) {
+            f.quotes = static_cast<long long>(list.get().size());
+            f.extra_after = static_cast<long long>(open_descriptors()) - start;
+        }
+        running = false;
+        sampler.join();
+        f.extra_peak = peak - start;
+    }
+    std::string line = std::to_string(f.quotes) + " " + std::to_string(f.extra_peak) + " " +
+                       std::to_string(f.extra_after) + "\n";
+    (void)!write(out, line.data(), line.size());
+    _exit(0);
+}
+
+// A watch list of any length: thousands of symbols share a few dozen connections, the call
+// answers, and what stays open afterwards is the pool, not a socket per symbol.
+TEST(FetchQuotesAtScale, ThousandsOfSymbolsUnderTheUsualDescriptorLimit) {
+    FakeServer fake;
+    fake.route({{"host", kYahoo},
+                {"path_prefix", "/v8/finance/chart/"},
+                {"body_file", "yahoo/chart_gc_f.json"}});
+    std::vector<std::string> symbols;
+    for (int i = 0; i < 5000; ++i) symbols.push_back(std::to_string(i) + ".JK");
+
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_ends[0]);
+        scale_child(fake, symbols, pipe_ends[1]);
+    }
+    close(pipe_ends[1]);
+    std::string line;
+    pollfd p{pipe_ends[0], POLLIN, 0};
+    char buffer[128];
+    while (poll(&p, 1, 180'000) > 0) {
+        ssize_t n = read(pipe_ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    if (line.empty()) kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child died: " << status;
+
+    ScaleFigures f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lld %lld %lld", &f.quotes, &f.extra_peak, &f.extra_after),
+              3)
+        << line;
+    const auto cap = static_cast<long long>(ClientConfig{}.max_connections);
+    std::printf("quotes %lld of %zu, descriptors at most %lld above the start, %lld after\n",
+                f.quotes, symbols.size(), f.extra_peak, f.extra_after);
+    EXPECT_GT(f.quotes, 0) << "answered";
+    EXPECT_LE(f.extra_peak, cap + 8);
+    EXPECT_GE(f.extra_after, 0);
+    EXPECT_LE(f.extra_after, cap);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "market/search.hpp"
 
+#include "core/text.hpp"
 #include "market/json_read.hpp"
 #include "net/url_encode.hpp"
 
@@ -15,7 +16,8 @@ std::string search_url(std::string_view base, std::string_view query) {
 
 std::optional<SearchHit> parse_search_hit(const json& element) {
     auto symbol = string_at(element, "symbol");
-    if (!symbol) return std::nullopt;
+    // A symbol with a character that did not arrive intact would name something else.
+    if (!symbol || symbol->find(kReplacementUtf8) != std::string::npos) return std::nullopt;
     SearchHit hit;
     hit.symbol = *symbol;
     hit.name = name_by_present_key(element, "shortname", "longname", hit.symbol);

@@ -74,6 +74,17 @@ TEST(ParseSearchAnswer, UnusableAnswersGiveNoHits) {
     EXPECT_EQ(parse_search_answer(R"({"quotes":[1,{"symbol":"A"},null]})").size(), 1u);
 }
 
+// A character that cannot be read costs the hit whose symbol holds it, and only a character of
+// a name; the rest of the answer stands.
+TEST(ParseSearchAnswer, ABadCharacterCostsOnlyItsHit) {
+    auto hits = parse_search_answer(
+        "{\"quotes\":[{\"symbol\":\"A\\ud800\"},{\"symbol\":\"B\",\"shortname\":\"x\\udc00y\"},"
+        "{\"symbol\":\"C\xff\"},{\"symbol\":\"D\",\"exchDisp\":\"\xffJK\"}]}");
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0], (SearchHit{"B", "x\xEF\xBF\xBDy", "", ""}));
+    EXPECT_EQ(hits[1], (SearchHit{"D", "D", "\xEF\xBF\xBDJK", ""}));
+}
+
 TEST(SearchHitJson, KeysInOrder) {
     EXPECT_EQ(to_json(SearchHit{"S", "N", "E", "K"}).dump(),
               R"({"symbol":"S","name":"N","exchange":"E","kind":"K"})");

@@ -71,6 +71,10 @@ TEST_F(FetchTextTest, AnswersBodiesAndStatusFailures) {
     fake.route({{"path", "/moved"}, {"status", 301}, {"location", "/feed.ics?k=1"}});
     fake.route({{"path", "/ten"}, {"redirects", 10}, {"then", "/feed.ics?k=1"}});
     fake.route({{"path", "/eleven"}, {"redirects", 11}, {"then", "/feed.ics?k=1"}});
+    fake.route({{"path", "/down"}, {"status", 302}, {"location", "http://fake.test/feed.ics?k=1"}});
+    fake.route({{"path", "/packed"},
+                {"headers", {{"Content-Encoding", "gzip"}}},
+                {"body_hex", "1f8b0800000000000003"}});
 
     struct Case {
         const char* path;
@@ -85,6 +89,8 @@ TEST_F(FetchTextTest, AnswersBodiesAndStatusFailures) {
         {"/moved", true, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"},
         {"/ten", true, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"},
         {"/eleven", false, "gagal terhubung: "},
+        {"/down", false, "gagal terhubung: redirect from https to plain http refused"},
+        {"/packed", false, "the server sent its answer in a coding that was not asked for"},
     };
     for (const auto& c : cases) {
         CommandResult r = get(std::string("https://fake.test") + c.path);

@@ -23,6 +23,10 @@ struct ClientConfig {
     std::chrono::milliseconds timeout{12'000};  // whole request, connect to last body byte
     int max_redirects = 10;
     long idle_seconds = 90;  // pooled connections closed after this
+    // Downloads in flight to one host and in all; more wait their turn (the time-out runs while
+    // they wait). The pool never keeps more connections than the total either.
+    std::size_t max_host_connections = 32;
+    std::size_t max_connections = 48;
     ProxySettings proxies;
     // Test only: libcurl connect-to entries "HOST:PORT:CONNECT-HOST:CONNECT-PORT", which keep
     // the real address and Host header while the connection goes elsewhere.
@@ -101,7 +105,9 @@ struct StreamHandlers {
 
 // Many requests in flight on one libcurl multi handle driven by the client's own thread: a caller
 // only hands a request over and is called back, so no other thread ever waits on the network.
-// GET connections are pooled and reused across requests.
+// GET connections are pooled and reused across requests. A redirect never leads from https to
+// plain http, nor to this machine unless the request began at that very port; an answer in a
+// content or transfer coding that was not asked for is a read failure.
 class HttpClient {
   public:
     // Called exactly once per request, on the client's thread; it must not block.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <mutex>
+#include <numeric>
 #include <set>
 
 #include "fake_server.hpp"
@@ -108,8 +111,10 @@ TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
     EXPECT_EQ(fetch(client, "https://fake.test/relative").body, "arrived");
     EXPECT_EQ(fetch(client, "https://fake.test/ftp").kind, Kind::SendFailed);
 
+    // A secure request never continues in the clear; the plain address is not even asked.
     HttpResult downgraded = fetch(client, "https://fake.test/plain");
-    EXPECT_EQ(downgraded.body, "arrived") << downgraded.error;
+    EXPECT_EQ(downgraded.kind, Kind::SendFailed);
+    EXPECT_NE(downgraded.error.find("plain http"), std::string::npos) << downgraded.error;
 
     HttpResult choices = fetch(client, "https://fake.test/not-followed");
     EXPECT_EQ(choices.status, 300);
@@ -117,9 +122,95 @@ TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
 
     // Eleven hops of the chain were asked for, then the chain was abandoned.
     int eleven_hops = 0;
-    for (const auto& r : fake.requests())
+    for (const auto& r : fake.requests()) {
         if (r["target"].get<std::string>().starts_with("/eleven")) ++eleven_hops;
+        EXPECT_EQ(r["scheme"], "https") << r["target"];
+    }
     EXPECT_EQ(eleven_hops, 11);
+}
+
+// A redirect may not turn a request for a service into one for another program on this machine;
+// a request that began at a local port may move about that port only.
+TEST_F(HttpClientTest, RedirectsLeadToThisMachineOnlyAtThePortAsked) {
+    std::string http = std::to_string(fake.http_port());
+    std::string proxy = std::to_string(fake.proxy_port());  // stands for any other local program
+    fake.route({{"path", "/end"}, {"body", "arrived"}});
+    fake.route({{"path", "/elsewhere"},
+                {"status", 302},
+                {"location", "https://query1.finance.yahoo.com/end"}});
+    fake.route({{"path", "/to-name"}, {"status", 302}, {"location", "http://sneaky.test/x"}});
+    const std::vector<std::string> refused = {
+        "127.0.0.1:" + proxy, "localhost:" + proxy, "[::1]:" + proxy,
+        "0.0.0.0:" + proxy,   "127.1.2.3:" + proxy, "admin.localhost:" + proxy,
+    };
+    auto path = [](std::string scheme, std::size_t i) { return "/" + scheme + std::to_string(i); };
+    for (const std::string scheme : {"https", "http"}) {
+        for (std::size_t i = 0; i < refused.size(); ++i) {
+            std::string location = scheme;
+            location.append("://").append(refused[i]).append("/x");
+            fake.route({{"path", path(scheme, i)}, {"status", 302}, {"location", location}});
+        }
+    }
+    ClientConfig c = config();
+    // A name that resolves to this machine is caught where it connects, before it is asked.
+    c.connect_to.push_back("sneaky.test:80:127.0.0.1:" + proxy);
+    HttpClient client(c);
+
+    for (const std::string scheme : {"https", "http"}) {
+        for (std::size_t i = 0; i < refused.size(); ++i) {
+            std::string url = scheme + "://fake.test" + path(scheme, i);
+            HttpResult res = fetch(client, url);
+            EXPECT_EQ(res.kind, Kind::SendFailed) << url << " -> " << refused[i];
+            EXPECT_NE(res.error.find("local address"), std::string::npos) << res.error;
+        }
+    }
+    HttpResult named = fetch(client, "http://fake.test/to-name");
+    EXPECT_EQ(named.kind, Kind::SendFailed);
+    EXPECT_NE(named.error.find("local address"), std::string::npos) << named.error;
+    EXPECT_TRUE(fake.proxy_requests().empty()) << fake.proxy_requests()[0];
+
+    // Begun at a local port, the request may move about that port; a service may send it on to
+    // another service (here both names lead to the same fake).
+    fake.route(
+        {{"path", "/same"}, {"status", 302}, {"location", "http://localhost:" + http + "/end"}});
+    EXPECT_EQ(fetch(client, "http://127.0.0.1:" + http + "/same").body, "arrived");
+    EXPECT_EQ(fetch(client, "https://fake.test/elsewhere").body, "arrived");
+}
+
+TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* value;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"gzip", "Content-Encoding", "gzip", false},
+        {"upper", "Content-Encoding", "GZIP", false},
+        {"brotli", "Content-Encoding", "br", false},
+        {"stacked", "Content-Encoding", "identity, deflate", false},
+        {"identity", "Content-Encoding", "identity", true},
+        {"empty", "Content-Encoding", "", true},
+    };
+    for (const Case& c : cases)
+        fake.route({{"path", std::string("/") + c.name},
+                    {"headers", {{c.header, c.value}}},
+                    {"body_hex", "1f8b08000000000000ff"}});
+    // A redirect's own body is skipped, so its coding does not matter.
+    fake.route({{"path", "/moved"},
+                {"status", 301},
+                {"headers", {{"Content-Encoding", "gzip"}}},
+                {"location", "/identity"}});
+    HttpClient client(config());
+    EXPECT_EQ(fetch(client, "https://fake.test/moved").kind, Kind::Complete);
+    for (const Case& c : cases) {
+        HttpResult r = fetch(client, std::string("https://fake.test/") + c.name);
+        EXPECT_EQ(r.kind, c.readable ? Kind::Complete : Kind::ReadFailed) << c.name;
+        EXPECT_EQ(r.body.empty(), !c.readable) << c.name;
+        if (!c.readable) {
+            EXPECT_NE(r.error.find("coding"), std::string::npos) << r.error;
+        }
+    }
 }
 
 TEST_F(HttpClientTest, TimeOutBeforeTheHeadIsASendFailureAfterItAReadFailure) {
@@ -202,6 +293,70 @@ TEST_F(HttpClientTest, ManyRequestsRunTogetherOnPooledConnections) {
     EXPECT_EQ(slow_ports.size(), 24u) << "all 24 were in flight at once, one connection each";
     ASSERT_EQ(fast_ports.size(), 2u);
     EXPECT_EQ(fast_ports[0], fast_ports[1]);
+}
+
+// Past the caps requests wait their turn, each host on its own: a long list for one service
+// neither opens a connection per request nor holds up a request for another.
+TEST_F(HttpClientTest, CapsKeepConnectionsFewAndHostsFromStarvingEachOther) {
+    fake.route({{"path", "/held"}, {"sse", {{{"gate", "g"}}, {{"raw", "done"}}}}});
+    fake.route({{"path", "/other"}, {"body", "other"}});
+    ClientConfig c = config();
+    c.max_host_connections = 3;
+    c.max_connections = 4;
+    c.timeout = 20s;
+    HttpClient client(c);
+    auto send = [&](const std::string& url) {
+        auto p = std::make_shared<std::promise<HttpResult>>();
+        client.get({url, std::nullopt, false, std::nullopt},
+                   [p](HttpResult r) { p->set_value(std::move(r)); });
+        return p->get_future();
+    };
+    auto held = [&] {
+        std::size_t n = 0;
+        for (const auto& r : fake.requests()) n += r["target"].get<std::string>() != "/other";
+        return n;
+    };
+
+    std::vector<std::future<HttpResult>> pending;
+    for (int i = 0; i < 8; ++i)
+        pending.push_back(send("https://fake.test/held?i=" + std::to_string(i)));
+    for (int i = 0; i < 250 && held() < 3; ++i) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(held(), 3u) << "three in flight to the host, the rest waiting";
+
+    std::future<HttpResult> other = send("https://query1.finance.yahoo.com/other");
+    ASSERT_EQ(other.wait_for(5s), std::future_status::ready) << "not stuck behind the others";
+    EXPECT_EQ(other.get().body, "other");
+
+    fake.release("g");
+    for (auto& f : pending) EXPECT_EQ(f.get().body, "done");
+    EXPECT_EQ(held(), 8u);
+}
+
+// The time-out counts from the hand-over: a request that waits for a slot is not kept longer.
+TEST_F(HttpClientTest, WaitingForASlotCountsAgainstTheTimeOut) {
+    fake.route({{"path", "/slow"}, {"delay_ms", 600}, {"body", "done"}});
+    ClientConfig c = config();
+    c.max_host_connections = 1;
+    c.timeout = 1000ms;
+    HttpClient client(c);
+    std::vector<std::future<HttpResult>> pending;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        auto p = std::make_shared<std::promise<HttpResult>>();
+        pending.push_back(p->get_future());
+        client.get(
+            {"https://fake.test/slow?i=" + std::to_string(i), std::nullopt, false, std::nullopt},
+            [p](HttpResult r) { p->set_value(std::move(r)); });
+    }
+    EXPECT_EQ(pending[0].get().body, "done");
+    for (std::size_t i = 1; i < pending.size(); ++i) {
+        HttpResult r = pending[i].get();
+        EXPECT_EQ(r.kind, Kind::SendFailed) << i;
+        EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+    EXPECT_EQ(fake.requests().size(), 2u) << "the third never had a slot in time";
 }
 
 TEST_F(HttpClientTest, AnIdleClientClosesItsConnections) {

@@ -1,5 +1,9 @@
 // What every request shares: the client's configuration, the handle's options, the proxy for
 // each address, and how failures are described and answered.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/text.hpp"
@@ -43,6 +47,44 @@ long status_of_line(std::string_view line) {
         for (std::size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
             code = code * 10 + (line[i] - '0');
     return code;
+}
+
+std::string origin_of(std::string_view url) {
+    std::size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return lower_ascii(url);
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    return lower_ascii(url.substr(0, scheme + 3)) + lower_ascii(rest);
+}
+
+bool is_loopback_host(std::string_view host) {
+    std::string name = lower_ascii(host);
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    if (name == "localhost" || name.ends_with(".localhost")) return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1) {
+        std::uint32_t a = ntohl(v4.s_addr);
+        return (a >> 24) == 127 || a == 0;
+    }
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, name.c_str(), &v6) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_UNSPECIFIED(&v6)) return true;
+    if (!IN6_IS_ADDR_V4MAPPED(&v6)) return false;
+    const std::uint8_t* b = v6.s6_addr;
+    return b[12] == 127 || (b[12] == 0 && b[13] == 0 && b[14] == 0 && b[15] == 0);
+}
+
+bool plain_coding(std::string_view value, bool transfer) {
+    while (!value.empty()) {
+        std::size_t comma = value.find(',');
+        std::string coding = lower_ascii(trim(value.substr(0, comma)));
+        if (!coding.empty() && coding != "identity" && !(transfer && coding == "chunked"))
+            return false;
+        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    }
+    return true;
 }
 
 }  // namespace http_detail
@@ -90,6 +132,7 @@ void HttpClient::Impl::aim(Transfer& t) {
     curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
     std::string proxy = config.proxies.for_url(t.url);
     curl_easy_setopt(t.easy, CURLOPT_PROXY, proxy.c_str());
+    t.direct = proxy.empty();
 }
 
 // Addresses may carry secrets (calendar feeds).

@@ -1,4 +1,7 @@
 // Pooled downloads: GETs whose connections are kept and reused, redirects followed hop by hop.
+#include <optional>
+#include <utility>
+
 #include "core/text.hpp"
 #include "net/http_transfer.hpp"
 
@@ -7,6 +10,8 @@ namespace {
 
 using http_detail::Clock;
 using http_detail::iequals_prefix;
+using http_detail::is_loopback_host;
+using http_detail::plain_coding;
 using http_detail::status_of_line;
 using http_detail::Transfer;
 
@@ -21,13 +26,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (t->head_done || t->following) return len;  // trailers
     if (line.starts_with("HTTP/")) {
         t->status = status_of_line(line);
-        t->location_seen = false;
+        t->location_seen = t->coded = false;
         return len;
     }
     if (trim(line).empty()) {
         if (t->status < 200) return len;  // an interim 1xx head
         if (is_followed_redirect(t->status) && t->location_seen) {
             t->following = true;
+            t->coded = false;  // its body is skipped, whatever its coding
             return len;
         }
         t->head_done = true;
@@ -35,9 +41,14 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             t->rejected = true;
             return 0;  // stop before the body
         }
-        return len;
+        return t->coded ? 0 : len;
     }
     if (iequals_prefix(line, "location:") && !trim(line.substr(9)).empty()) t->location_seen = true;
+    // Nothing was asked for but the plain body: a compressed one would pass as garbage.
+    if (iequals_prefix(line, "content-encoding:") && !plain_coding(line.substr(17), false))
+        t->coded = true;
+    if (iequals_prefix(line, "transfer-encoding:") && !plain_coding(line.substr(18), true))
+        t->coded = true;
     return len;
 }
 
@@ -53,7 +64,54 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return len;
 }
 
+// Called once the hop's connection stands, new or reused, before the request goes out.
+int on_connected(void* user, char* peer_ip, char* /*local_ip*/, int peer_port, int /*local_port*/) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string_view ip = peer_ip ? peer_ip : "";
+    if (t->redirects == 0) {
+        if (t->direct) {
+            t->first_ip = std::string(ip);
+            t->first_port = peer_port;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+    // Through a proxy this is the proxy, which the user chose; the address was checked instead.
+    if (!t->direct || !is_loopback_host(ip)) return CURL_PREREQFUNC_OK;
+    if (is_loopback_host(t->first_ip) && peer_port == t->first_port) return CURL_PREREQFUNC_OK;
+    t->refused_peer = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+// The host and port of an absolute address, lower-cased; nothing when it cannot be parsed.
+std::optional<std::pair<std::string, std::string>> host_and_port(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<std::pair<std::string, std::string>> out;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        out.emplace(lower_ascii(host), port);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(u);
+    return out;
+}
+
 }  // namespace
+
+std::optional<std::string> HttpClient::Impl::refuse_redirect(const Transfer& t,
+                                                             std::string_view target) {
+    if (iequals_prefix(t.url, "https://") && iequals_prefix(target, "http://"))
+        return "redirect from https to plain http refused";
+    auto to = host_and_port(std::string(target));
+    if (!to) return "redirect to an address that cannot be followed";
+    if (!is_loopback_host(to->first)) return std::nullopt;
+    auto from = host_and_port(t.request.url);
+    if (from && is_loopback_host(from->first) && from->second == to->second) return std::nullopt;
+    return "redirect to a local address refused";
+}
 
 void HttpClient::Impl::start(std::unique_ptr<Transfer> t) {
     if (t->stream) return start_stream(std::move(t));
@@ -64,8 +122,9 @@ void HttpClient::Impl::start(std::unique_ptr<Transfer> t) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, config.user_agent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, config.idle_seconds);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, on_connected);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
 
-    t->deadline = Clock::now() + t->request.timeout.value_or(config.timeout);
     t->url = t->request.url;
     begin_hop(std::move(t));
 }
@@ -99,6 +158,14 @@ bool HttpClient::Impl::finish(std::unique_ptr<Transfer> t, CURLcode code) {
         fail(*t, Kind::TooLarge, "");
         return false;
     }
+    if (t->coded) {
+        fail(*t, Kind::ReadFailed, "the server sent its answer in a coding that was not asked for");
+        return false;
+    }
+    if (t->refused_peer) {
+        fail(*t, Kind::SendFailed, "redirect to a local address refused");
+        return false;
+    }
     if (code != CURLE_OK) {
         fail(*t, t->head_done ? Kind::ReadFailed : Kind::SendFailed, describe(*t, code));
         return false;
@@ -113,6 +180,10 @@ bool HttpClient::Impl::finish(std::unique_ptr<Transfer> t, CURLcode code) {
         }
         if (!iequals_prefix(target, "https://") && !iequals_prefix(target, "http://")) {
             fail(*t, Kind::SendFailed, "redirect to a protocol other than http or https");
+            return false;
+        }
+        if (auto refused = refuse_redirect(*t, target)) {
+            fail(*t, Kind::SendFailed, std::move(*refused));
             return false;
         }
         if (t->redirects >= config.max_redirects) {

@@ -17,6 +17,7 @@ and it stops when its standard input closes, so it never outlives the test that 
 Routes (JSON objects; the newest matching route wins):
   host          match the Host header without its port (optional)
   path          exact path, without the query
+  path_prefix   instead of path: every path that begins with it
   query         exact raw query string (optional)
   status        default 200
   headers       extra response headers
@@ -129,7 +130,10 @@ class State:
             for r in reversed(self.routes):
                 if r.get("host") not in (None, host):
                     continue
-                if r.get("path") != path:
+                if "path_prefix" in r:
+                    if not path.startswith(r["path_prefix"]):
+                        continue
+                elif r.get("path") != path:
                     continue
                 if "query" in r and r["query"] != query:
                     continue

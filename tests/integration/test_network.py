@@ -1,9 +1,22 @@
 """The network commands through the real program's bridge, against the local fake services."""
+import os
+import resource
+import threading
 import unittest
 
 from harness import ProgramTestCase
 
 YAHOO = "query1.finance.yahoo.com"
+MIB = 1024 * 1024
+
+
+def resident(pid):
+    """The process's resident memory in bytes."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 class Network(ProgramTestCase):
@@ -19,6 +32,55 @@ class Network(ProgramTestCase):
         self.assertEqual(answer[0], "symbol,name,exchange,kind")
         target = [r["target"] for r in self.web.requests() if r["target"].startswith("/v1/finance/search")]
         self.assertTrue(target[-1].startswith("/v1/finance/search?q=bank+central"), target)
+
+    def test_a_huge_search_answer_is_cut_off_and_given_back(self):
+        # 150 MB of answer: the host reads a couple of MiB of it, answers as for any failure,
+        # and keeps nothing of it afterwards.
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search",
+                        "query": "q=huge&quotesCount=10&newsCount=0",
+                        "body_repeat": {"text": " ", "count": 150_000_000}})
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search",
+                        "query": "q=small&quotesCount=10&newsCount=0", "body_file": "yahoo/search_bbni.json"})
+        pid = self.app.proc.pid
+        self.app.call("search_symbols", {"query": "small"})  # the connection and parser warmed up
+        before = resident(pid)
+        peak = [before]
+        done = threading.Event()
+
+        def sample():
+            while not done.wait(0.01):
+                peak[0] = max(peak[0], resident(pid))
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        try:
+            answer = self.app.call("search_symbols", {"query": "huge"})
+        finally:
+            done.set()
+            sampler.join()
+        after = resident(pid)
+        self.assertEqual(answer, {"ok": []})
+        self.assertLess(peak[0] - before, 48 * MIB, (before, peak[0], after))
+        self.assertLess(after - before, 24 * MIB, (before, peak[0], after))
+        self.assertTrue(self.app.call("search_symbols", {"query": "small"})["ok"], "still answering")
+
+    def test_a_long_watch_list_under_the_usual_descriptor_limit(self):
+        # A stored list of thousands of symbols, with the soft limit most desktops give: the
+        # downloads share a few dozen connections, the call answers and the program goes on.
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/L",
+                        "body_file": "yahoo/chart_gc_f.json"})
+        pid = self.app.proc.pid
+        soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+        resource.prlimit(pid, resource.RLIMIT_NOFILE, (min(1024, hard), hard))
+        try:
+            before = len(os.listdir(f"/proc/{pid}/fd"))
+            answer = self.app.call("fetch_quotes", {"symbols": [f"L{i}.JK" for i in range(5000)]})
+            after = len(os.listdir(f"/proc/{pid}/fd"))
+            self.assertIsNone(self.app.proc.poll(), "the program is still running")
+            self.assertGreater(len(answer["ok"]), 0, answer)
+            self.assertLessEqual(after - before, 48, (before, after))
+            self.assertEqual(self.app.call("search_symbols", {"query": "nothing"}), {"ok": []})
+        finally:
+            resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
 
     def test_fetch_quotes_drops_failures_and_keeps_order(self):
         for symbol, file in (("GC=F", "chart_gc_f.json"), ("BTC-USD", "chart_btc_usd.json")):

@@ -16,8 +16,6 @@
 namespace nimbara {
 namespace {
 
-constexpr std::chrono::milliseconds kHttpTimeout{3000};
-
 bool has_scheme(std::string_view address, std::string_view scheme) {
     if (address.size() <= scheme.size() || address[scheme.size()] != ':') return false;
     for (std::size_t i = 0; i < scheme.size(); ++i) {
@@ -26,22 +24,6 @@ bool has_scheme(std::string_view address, std::string_view scheme) {
         if (c != scheme[i]) return false;
     }
     return true;
-}
-
-std::optional<std::string> download(std::string_view address, HttpClient& http) {
-    HttpRequest request;
-    request.url = std::string(address);
-    request.timeout = kHttpTimeout;
-    request.require_success = true;
-    request.max_body = kMaxCoverBytes;
-    auto answer = std::make_shared<std::promise<HttpResult>>();
-    std::future<HttpResult> result = answer->get_future();
-    http.get(std::move(request), [answer](HttpResult r) { answer->set_value(std::move(r)); });
-    // The client answers every request within its time-out; the margin only guards the thread.
-    if (result.wait_for(kHttpTimeout * 2) != std::future_status::ready) return std::nullopt;
-    HttpResult r = result.get();
-    if (!r.complete() || r.body.empty()) return std::nullopt;
-    return std::move(r.body);
 }
 
 }  // namespace
@@ -77,11 +59,36 @@ std::optional<std::string> read_cover_file(std::string_view address) {
     return out;
 }
 
-std::optional<std::string> read_cover(std::string_view address, HttpClient& http) {
+std::optional<std::string> CoverReader::read(std::string_view address) {
+    if (address != pending_address_) {
+        // Another track: what was on its way for the last one is no longer wanted.
+        pending_address_.clear();
+        pending_ = {};
+    }
     if (has_scheme(address, "file")) return read_cover_file(address);
     if (has_scheme(address, "data")) return decode_data_address(address);
-    if (has_scheme(address, "http") || has_scheme(address, "https")) return download(address, http);
+    if (has_scheme(address, "http") || has_scheme(address, "https")) return download(address);
     return std::nullopt;
+}
+
+std::optional<std::string> CoverReader::download(std::string_view address) {
+    if (!pending_.valid()) {
+        HttpRequest request;
+        request.url = std::string(address);
+        request.timeout = kCoverDownloadTimeout;
+        request.require_success = true;
+        request.max_body = kMaxCoverBytes;
+        auto answer = std::make_shared<std::promise<HttpResult>>();
+        pending_ = answer->get_future();
+        pending_address_ = std::string(address);
+        http_.get(std::move(request), [answer](HttpResult r) { answer->set_value(std::move(r)); });
+    }
+    if (pending_.wait_for(wait_) != std::future_status::ready) return std::nullopt;
+    HttpResult r = pending_.get();
+    pending_ = {};
+    pending_address_.clear();
+    if (!r.complete() || r.body.empty()) return std::nullopt;
+    return std::move(r.body);
 }
 
 }  // namespace nimbara

@@ -24,8 +24,9 @@ std::string bus_name_app(std::string_view name) {
 
 class MprisSession final : public MediaSession {
   public:
-    MprisSession(std::string address, CurrentPlayer& current, HttpClient& http)
-        : bus_(std::move(address), kWatcherTimeout), current_(current), http_(http) {}
+    MprisSession(std::string address, CurrentPlayer& current, HttpClient& http,
+                 std::chrono::milliseconds cover_wait)
+        : bus_(std::move(address), kWatcherTimeout), current_(current), covers_(http, cover_wait) {}
 
     SessionRead read() override {
         art_url_.clear();
@@ -69,13 +70,13 @@ class MprisSession final : public MediaSession {
 
     std::optional<std::string> cover() override {
         if (art_url_.empty()) return std::nullopt;
-        return read_cover(art_url_, http_);
+        return covers_.read(art_url_);
     }
 
   private:
     MprisBus bus_;
     CurrentPlayer& current_;
-    HttpClient& http_;
+    CoverReader covers_;
     PlayerChooser chooser_;
     std::string art_url_;
 };
@@ -137,8 +138,9 @@ class MprisControl final : public MediaControl {
 }  // namespace
 
 std::unique_ptr<MediaSession> make_mpris_session(std::string bus_address, CurrentPlayer& current,
-                                                 HttpClient& http) {
-    return std::make_unique<MprisSession>(std::move(bus_address), current, http);
+                                                 HttpClient& http,
+                                                 std::chrono::milliseconds cover_wait) {
+    return std::make_unique<MprisSession>(std::move(bus_address), current, http, cover_wait);
 }
 
 std::unique_ptr<MediaControl> make_mpris_control(std::string bus_address,
