@@ -5,7 +5,7 @@ import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
 import type { NewAlert } from '../state/alerts';
 import type { UserData } from '../state/records';
-import { changedFields, keepWhere } from '../state/repair';
+import { changedFields, isFiniteNumber, keepWhere, mendList, type EntryShape } from '../state/repair';
 import { isPlainObject } from '../state/store';
 import type { NotifEntry, NotifSettings } from './records';
 
@@ -26,9 +26,25 @@ export function keptNotifs(value: unknown): NotifEntry[] {
 const isNotifEntry = (e: unknown): e is NotifEntry =>
   isPlainObject(e) && isText(e.id) && isText(e.app) && isText(e.title) && isText(e.text) && Number.isFinite(e.ts);
 
-/** The kept list as loaded, its broken entries dropped. */
+/**
+ * A kept notification is the app it came from: one without is dropped. A
+ * missing title or text is empty, a missing time the epoch, a missing id made
+ * from the app and the time.
+ */
+export const notifShape: EntryShape = {
+  needs: { app: isText },
+  fills: {
+    title: [isText, () => ''],
+    text: [isText, () => ''],
+    ts: [isFiniteNumber, () => 0],
+    id: [isText, (e) => `${e.app as string}-${e.ts as number}`],
+  },
+};
+
+/** The kept list mended (see `notifShape`) and no longer than an arriving notification leaves it. */
 export function repairNotifData(loaded: UserData): Partial<UserData> {
-  return changedFields(loaded, { notifs: keptNotifs(loaded.notifs) });
+  const notifs = mendList<NotifEntry>(loaded.notifs, notifShape);
+  return changedFields(loaded, { notifs: notifs.length > keptLimit ? notifs.slice(0, keptLimit) : notifs });
 }
 
 /**
