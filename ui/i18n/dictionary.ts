@@ -59,6 +59,8 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Sematkan terbuka': 'Keep open',
   'Tutup (Esc)': 'Close (Esc)',
   Tutup: 'Close',
+  // The row that draws the next page of a long list.
+  'Tampilkan {n} lagi': 'Show {n} more',
   'Belum tersedia di versi ini.': 'Not available in this version yet.',
 
   // Settings frame and the Look tab.

@@ -50,11 +50,12 @@ export function repairNotifData(loaded: UserData): Partial<UserData> {
 /**
  * Puts a loaded `notif` group back in shape. A muted list that is not a list
  * would make `includes` match parts of a text, so it counts as empty, and
- * only its texts are kept.
+ * only its texts are kept, each once.
  */
 export function repairNotifSettings(loaded: unknown, defaults: NotifSettings): NotifSettings | null {
   if (!isPlainObject(loaded)) return { ...defaults, muted: [...defaults.muted] };
-  const muted = Array.isArray(loaded.muted) ? loaded.muted.filter(isText) : [];
+  // Each name once: a repeated one mutes nothing more, and the tab draws each name by itself.
+  const muted = Array.isArray(loaded.muted) ? [...new Set(loaded.muted.filter(isText))] : [];
   const fixed: NotifSettings = {
     ...(loaded as Partial<NotifSettings>),
     enabled: typeof loaded.enabled === 'boolean' ? loaded.enabled : defaults.enabled,
