@@ -43,19 +43,34 @@ const many = <T,>(make: (i: number) => T) => Array.from({ length: n }, (_, i) =>
 const start9 = Date.parse('2026-01-01T03:00:00Z');
 
 describe('a list without a cap', () => {
-  it.each<[string, object, object, Partial<UiState>, string]>([
-    ['tasks', {}, { todos: many((i) => ({ id: `t${i}`, text: `task ${i}`, done: false, createdAt: i })) }, { view: 'focus' }, '.todo'],
-    ['muted apps', { notif: { enabled: false, hideContent: false, muted: many((i) => `app${i}`) } }, {}, { view: 'settings', settingsTab: 'notif' }, '.nf-muted .wl-i'],
-    ['deck buttons', { deck: many((i) => ({ id: `d${i}`, label: `b${i}`, icon: 'bolt', kind: 'keys', value: 'x' })) }, {}, { view: 'tools', toolsTab: 'deck' }, '.deck-btn'],
-    ['pinned clips', {}, { clips: many((i) => ({ text: `clip ${i}`, at: i, pinned: true })) }, { view: 'tools', toolsTab: 'clip' }, '.tool-row'],
+  it.each<[string, object, object, Partial<UiState>, string, () => unknown[]]>([
+    ['tasks', {}, { todos: many((i) => ({ id: `t${i}`, text: `task ${i}`, done: false, createdAt: i })) }, { view: 'focus' }, '.todo', () => dataStore.get().todos],
+    [
+      'muted apps',
+      { notif: { enabled: false, hideContent: false, muted: many((i) => `app${i}`) } },
+      {},
+      { view: 'settings', settingsTab: 'notif' },
+      '.nf-muted .wl-i',
+      () => settingsStore.get().notif.muted,
+    ],
+    [
+      'deck buttons',
+      { deck: many((i) => ({ id: `d${i}`, label: `b${i}`, icon: 'bolt', kind: 'keys', value: 'x' })) },
+      {},
+      { view: 'tools', toolsTab: 'deck' },
+      '.deck-btn',
+      () => settingsStore.get().deck,
+    ],
+    ['pinned clips', {}, { clips: many((i) => ({ text: `clip ${i}`, at: i, pinned: true })) }, { view: 'tools', toolsTab: 'clip' }, '.tool-row', () => dataStore.get().clips],
     [
       "a day's events",
       { calendar: { sources: [{ id: 'c', name: 'C', url: 'https://cal.test/c.ics' }], remindMin: 10 } },
       { events: many((i) => ({ id: `e${i}`, title: `event ${i}`, start: start9, end: start9 + 60_000, allDay: false, source: 'c' })) },
       { view: 'calendar' },
       '.cal-ev',
+      () => dataStore.get().events,
     ],
-  ])('%s: one page drawn, the next on reaching the end', async (_name, settings, data, ui, rows) => {
+  ])('%s: one page drawn, the next on reaching the end', async (_name, settings, data, ui, rows, stored) => {
     start(settings, data, { mode: 'open', ...ui });
     await act(async () => {
       await vi.advanceTimersByTimeAsync(0);
@@ -65,8 +80,8 @@ describe('a list without a cap', () => {
     expect(more()?.textContent).toBe(`Show ${rowsPage} more`);
     act(() => more()!.click());
     expect(root.querySelectorAll(rows)).toHaveLength(2 * rowsPage);
-    // Nothing was lost on the way: the stored list is whole.
-    expect(JSON.stringify([settingsStore.get(), dataStore.get()])).toContain(rows === '.nf-muted .wl-i' ? `app${n - 1}` : `${n - 1}`);
+    // Only the drawing is paged: the list itself is whole.
+    expect(stored()).toHaveLength(n);
   });
 });
 
