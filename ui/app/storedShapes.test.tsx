@@ -45,6 +45,9 @@ afterEach(() => {
 interface Damage {
   settings?: (s: Fields) => void;
   data?: (d: Fields) => void;
+  /** Stored texts as they stand, for what JSON.stringify cannot make. */
+  settingsText?: string;
+  dataText?: string;
 }
 
 /** Starts a desktop page on the fixture with the damage done, showing `ui`. */
@@ -53,7 +56,7 @@ async function start(damage: Damage, ui: Partial<UiState>) {
   const data = fixtureData();
   damage.settings?.(settings);
   damage.data?.(data);
-  const mem = memoryStorage({ [settingsKey]: JSON.stringify(settings), [dataKey]: JSON.stringify(data) });
+  const mem = memoryStorage({ [settingsKey]: damage.settingsText ?? JSON.stringify(settings), [dataKey]: damage.dataText ?? JSON.stringify(data) });
   host = createMockBridge('linux');
   freshPage('en', mem.get, { __NIMBARA__: host });
   uiStore.set(ui);
@@ -63,6 +66,7 @@ async function start(damage: Damage, ui: Partial<UiState>) {
   await act(async () => {
     await vi.advanceTimersByTimeAsync(0);
   });
+  return mem;
 }
 
 /** What the open panel's view shows; it must not be blank. */
@@ -167,13 +171,13 @@ describe('a stored user-data field of another shape', () => {
       'a task due at 1e300',
       (d) => (d.todos = [{ id: 'big', text: 'far', due: 1e300, done: false, createdAt: 1 }, ...(d.todos as unknown[])]),
       openOn('focus'),
-      (d) => expect(d.todos.map((t) => t.id)).toEqual(['t1']),
+      (d) => expect(d.todos.map((t) => [t.id, t.due])).toEqual([['big', undefined], ['t1', 1767240000000]]),
     ],
     [
       'a task due at 8.64e18',
       (d) => (d.todos = [{ id: 'big', text: 'far', due: 8.64e18, done: false, createdAt: 1 }]),
       openOn('home'),
-      (d) => expect(d.todos).toEqual([]),
+      (d) => expect(d.todos).toEqual([{ id: 'big', text: 'far', done: false, createdAt: 1 }]),
     ],
     ['a water count stored as text', (d) => (d.water = { date: '2026-01-01', count: '3' }), openOn('focus'), (d) => expect(d.water).toEqual({ date: '2026-01-01', count: 0 })],
     ['notes as a number', (d) => (d.notes = 5), openOn('tools'), (d) => expect(d.notes).toBe('')],
@@ -198,6 +202,66 @@ describe('a stored user-data field of another shape', () => {
       openOn('home'),
     );
     expect(root.querySelector('.b-clock')?.textContent).toContain('2 tasks');
+  });
+});
+
+describe('stored entries with a field another build left null', () => {
+  type Row = [string, 'settings' | 'data', (r: Fields) => void, Partial<UiState>, (stored: Fields) => unknown, unknown];
+  const first = (r: Fields, list: string) => (r[list] as Fields[])[0]!;
+  it.each<Row>([
+    ['a task due null', 'data', (d) => (first(d, 'todos').due = null), openOn('focus'), (d) => first(d, 'todos'), { id: 't1', text: 'Kirim laporan', done: false, createdAt: 1767220000000, preNotified: true }],
+    ['a chat answer whose error is null', 'data', (d) => ((d.chat as Fields[])[1]!.error = null), openOn('ai'), (d) => (d.chat as Fields[]).length, 2],
+    ['a clip pinned null', 'data', (d) => (first(d, 'clips').pinned = null), openOn('tools'), (d) => d.clips, [{ text: 'disalin', at: 1767225500000 }]],
+    ['an event whose place is null', 'data', (d) => (first(d, 'events').location = null), openOn('calendar'), (d) => first(d, 'events').title, 'Standup'],
+    [
+      'a calendar source without a name',
+      'settings',
+      (s) => delete ((s.calendar as Fields).sources as Fields[])[0]!.name,
+      openOn('settings', 'cal'),
+      (s) => (s.calendar as Fields).sources,
+      [{ id: 'c1', url: 'https://cal.test/kantor.ics', name: 'cal.test' }],
+    ],
+    ['a deck button without an icon', 'settings', (s) => delete first(s, 'deck').icon, openOn('tools'), (s) => first(s, 'deck').icon, 'bolt'],
+  ])('%s is kept after one unrelated change', async (_name, record, damage, ui, pick, expected) => {
+    const mem = await start(record === 'data' ? { data: damage } : { settings: damage }, ui);
+    expect(viewText()).not.toBe('');
+    act(() => (record === 'data' ? dataStore.set({ notes: 'changed' }) : settingsStore.set({ sound: true })));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(150);
+    });
+    const written = JSON.parse(mem.data.get(record === 'data' ? dataKey : settingsKey)!) as Fields;
+    expect(record === 'data' ? written.notes : written.sound).toBe(record === 'data' ? 'changed' : true);
+    expect(pick(written)).toEqual(expected);
+  });
+});
+
+describe('a stored record holding a foreign field nested 50,000 deep', () => {
+  const deep = '['.repeat(50_000) + ']'.repeat(50_000);
+
+  it('loads, and the next change is written with every known field and entry', async () => {
+    const data = fixtureData();
+    const task = JSON.stringify((data.todos as Fields[])[0]).replace(/^\{/, `{"nested":${deep},`);
+    const dataText = JSON.stringify({ ...data, todos: [] })
+      .replace('"todos":[]', `"todos":[${task}]`)
+      .replace(/^\{/, `{"foreign":${deep},`);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const mem = await start({ dataText }, openOn('focus'));
+    expect(viewText()).toContain('Kirim laporan');
+    act(() => dataStore.set({ notes: 'after' }));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(150);
+    });
+    const written = JSON.parse(mem.data.get(dataKey)!) as Fields;
+    expect(written).toEqual({ ...data, notes: 'after' });
+    expect(uiStore.get().alerts).toEqual([]);
+    expect(warn.mock.calls.map((c) => String(c[1]))).toEqual(['left out what cannot be written: todos.0.nested, foreign']);
+    // Later changes go through as well.
+    act(() => dataStore.set({ notes: 'again' }));
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(150);
+    });
+    expect((JSON.parse(mem.data.get(dataKey)!) as Fields).notes).toBe('again');
+    expect(warn).toHaveBeenCalledOnce();
   });
 });
 

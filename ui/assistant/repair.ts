@@ -1,29 +1,33 @@
-// The assistant's stored settings and chat made usable. A provider entry that
-// is not a model and an address would leave a chat without either; a chat
-// entry that is not a whole message would break the view and every request.
+// The assistant's stored settings and chat made usable. A provider entry
+// without a model or an address takes the default one of either; a chat
+// entry is kept whenever it still says who spoke and what.
 import type { Settings, UserData } from '../state/records';
-import { changedFields, isFiniteNumber, isOptionalText, isRecord, isText, keepWhere } from '../state/repair';
+import { changedFields, isFiniteNumber, isText, mendEntry, mendList, type EntryShape } from '../state/repair';
+import { maxStoredEntries } from './chat';
 import { aiProviderIds, type AiProviderConfig, type AiProviderId, type AiSettings, type ChatEntry } from './records';
 
-const isProviderConfig = (v: unknown): v is AiProviderConfig => isRecord(v) && isText(v.model) && isText(v.baseUrl);
+/**
+ * A message is who spoke and what: one without either is dropped. A missing
+ * time reads as the epoch; an error that is no text (a null) as none.
+ */
+export const chatEntryShape: EntryShape = {
+  needs: { role: (v) => v === 'user' || v === 'assistant', content: isText },
+  fills: { at: [isFiniteNumber, () => 0] },
+  may: { error: isText },
+};
 
-export function isChatEntry(v: unknown): v is ChatEntry {
-  return (
-    isRecord(v) &&
-    (v.role === 'user' || v.role === 'assistant') &&
-    isText(v.content) &&
-    isFiniteNumber(v.at) &&
-    isOptionalText(v.error)
-  );
-}
-
-/** Every known provider with a model and an address; providers no build knows survive as stored. */
+/** Every known provider with a model and an address, each its default when missing; providers no build knows survive as stored. */
 function repairConfigs(cfg: AiSettings['cfg'], defaults: AiSettings['cfg']): AiSettings['cfg'] {
   let out = cfg;
   for (const id of aiProviderIds) {
-    if (isProviderConfig(cfg[id])) continue;
+    const shape: EntryShape = {
+      needs: {},
+      fills: { model: [isText, () => defaults[id].model], baseUrl: [isText, () => defaults[id].baseUrl] },
+    };
+    const mended = (mendEntry(cfg[id], shape) ?? { ...defaults[id] }) as unknown as AiProviderConfig;
+    if (mended === cfg[id]) continue;
     if (out === cfg) out = { ...cfg };
-    out[id] = { ...defaults[id] };
+    out[id] = mended;
   }
   return out;
 }
@@ -38,6 +42,8 @@ export function repairAssistantSettings(loaded: Settings, defaults: Settings): P
   return { ai: { ...ai, provider, cfg } };
 }
 
+/** The chat mended (see `chatEntryShape`), and no longer than the chat is ever written. */
 export function repairAssistantData(loaded: UserData): Partial<UserData> {
-  return changedFields(loaded, { chat: keepWhere(loaded.chat, isChatEntry) });
+  const chat = mendList<ChatEntry>(loaded.chat, chatEntryShape);
+  return changedFields(loaded, { chat: chat.length > maxStoredEntries ? chat.slice(-maxStoredEntries) : chat });
 }

@@ -77,7 +77,7 @@ function PomodoroCard() {
                   type="button"
                   key={m}
                   class={m === lengths.focus ? 'on' : undefined}
-                  onClick={() => setSettings((s) => ({ pomodoro: { ...repairPomodoro(s.pomodoro, defaultSettings.pomodoro), focus: m } }))}
+                  onClick={() => setSettings((s) => ({ pomodoro: { ...s.pomodoro, focus: m } }))}
                 >
                   {m}m
                 </button>

@@ -2,8 +2,10 @@
 import { fmtRelativeDay } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { useNow } from '../i18n/time';
+import { useMemo } from 'preact/hooks';
 import { Icon } from '../kit/icons';
 import { Card, Empty } from '../kit/primitives';
+import { useShownRows } from '../kit/shownRows';
 import { formatCombo } from '../settings/keys';
 import { useData, useSettings } from '../state/stores';
 import { clearDone, deleteTodo, startTimer, toggleTodo } from './actions';
@@ -44,7 +46,9 @@ function TaskRow({ todo, now }: { todo: TodoItem; now: number }) {
 export function TaskCard() {
   // The late colour is looked at again every 30 s.
   const now = useNow(30_000);
-  const todos = sortTodos(readTodos(useData((s) => s.todos)));
+  const stored = useData((s) => s.todos);
+  const todos = useMemo(() => sortTodos(readTodos(stored)), [stored]);
+  const { shown, more } = useShownRows(todos.length);
   const hotkey = useSettings((s) => s.hotkey);
   const done = todos.filter((t) => t.done).length;
   const clear = done > 0 && (
@@ -63,9 +67,10 @@ export function TaskCard() {
         </Empty>
       ) : (
         <div class="todo-list">
-          {todos.map((t) => (
+          {todos.slice(0, shown).map((t) => (
             <TaskRow key={t.id} todo={t} now={now} />
           ))}
+          {more}
         </div>
       )}
     </Card>

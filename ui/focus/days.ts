@@ -9,13 +9,16 @@ export function countToday(c: unknown, now: number): number {
   return date === todayKey(now) && typeof count === 'number' && Number.isFinite(count) ? count : 0;
 }
 
-/** Today's count plus one; a count of another day starts again from 0. */
+const fieldsOf = (v: unknown): Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v) ? (v as Record<string, unknown>) : {};
+
+/** Today's count plus one; a count of another day starts again from 0. Fields another build added stay. */
 export function addWaterGlass(water: unknown, now: number): DayCount {
-  return { date: todayKey(now), count: countToday(water, now) + 1 };
+  return { ...fieldsOf(water), date: todayKey(now), count: countToday(water, now) + 1 };
 }
 
 /** The same for finished focus periods, stored as `sessions`. */
 export function addFocusSession(focusToday: unknown, now: number): { date: string; sessions: number } {
-  const f = typeof focusToday === 'object' && focusToday !== null ? (focusToday as { date?: unknown; sessions?: unknown }) : {};
-  return { date: todayKey(now), sessions: countToday({ date: f.date, count: f.sessions }, now) + 1 };
+  const f = fieldsOf(focusToday);
+  return { ...f, date: todayKey(now), sessions: countToday({ date: f.date, count: f.sessions }, now) + 1 };
 }

@@ -3,10 +3,22 @@
 // hand-edited 0 or "25" would otherwise give a period that never ends or a
 // modulo that is not a number.
 import type { Settings, UserData } from '../state/records';
-import { changedFields, clampInt, isRecord, keepWhere, repairCounter } from '../state/repair';
+import {
+  changedFields,
+  clampInt,
+  freshId,
+  isBool,
+  isFilledText,
+  isFiniteNumber,
+  isInstant,
+  isRecord,
+  isText,
+  mendList,
+  repairCounter,
+  type EntryShape,
+} from '../state/repair';
 import type { WaterSettings } from '../tools/records';
-import type { PomodoroSettings } from './records';
-import { isTodo } from './todos';
+import type { PomodoroSettings, TodoItem } from './records';
 
 export const pomodoroRanges: Readonly<Record<keyof PomodoroSettings, readonly [number, number]>> = {
   focus: [5, 120],
@@ -51,10 +63,21 @@ export function repairFocusSettings(loaded: Settings, defaults: Settings): Parti
   return out;
 }
 
-/** Tasks that are not whole tasks (or whose due time no calendar holds) are dropped; the count is a count. */
+/**
+ * A task is its text: one without text is dropped. A missing id, state or
+ * creation time takes a default, and a due time no calendar holds (or a null)
+ * reads as no due time, so the task stays.
+ */
+export const todoShape: EntryShape = {
+  needs: { text: isFilledText },
+  fills: { id: [isText, freshId], done: [isBool, () => false], createdAt: [isFiniteNumber, () => 0] },
+  may: { due: isInstant, preNotified: isBool, dueNotified: isBool },
+};
+
+/** The tasks mended (see `todoShape`); the count is a count. */
 export function repairFocusData(loaded: UserData, defaults: UserData): Partial<UserData> {
   return changedFields(loaded, {
-    todos: keepWhere(loaded.todos, isTodo),
+    todos: mendList<TodoItem>(loaded.todos, todoShape),
     focusToday: repairCounter(loaded.focusToday, 'sessions', defaults.focusToday),
   });
 }

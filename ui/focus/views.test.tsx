@@ -11,6 +11,7 @@ import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { marketViewState } from '../market/watch';
 import { timerStore } from '../state/live';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
+import { tickTimer } from './actions';
 import { resetCapture } from './capture';
 import { searchUrl } from './CommandBox';
 import type { TodoItem } from './records';
@@ -298,6 +299,24 @@ describe('the focus view', () => {
     expect($('.sw-t').textContent).toBe('00:01.50');
     act(() => lap!.click());
     expect($('.sw-lap').textContent).toBe('#1 00:02');
+  });
+});
+
+describe('fields another build added to the focus groups', () => {
+  it('survive a length preset, a glass of water and a finished session', () => {
+    settingsStore.set((s) => ({ pomodoro: { ...s.pomodoro, chime: 'bell' } }));
+    dataStore.set({
+      water: { date: '2025-10-22', count: 1, source: 'watch' } as never,
+      focusToday: { date: '2025-10-22', sessions: 1, streak: 4 } as never,
+    });
+    mount('focus');
+    act(() => $$('.presets button').find((b) => b.textContent === '45m')!.click());
+    act(() => $('.water .btn').click());
+    act(() => timerStore.set((s) => ({ pomo: { ...s.pomo, phase: 'focus', endsAt: t0 - 1, total: 45 * min } })));
+    act(() => tickTimer(t0));
+    expect(settingsStore.get().pomodoro).toEqual({ focus: 45, short: 5, long: 15, longEvery: 4, chime: 'bell' });
+    expect(dataStore.get().water).toEqual({ date: '2025-10-22', count: 2, source: 'watch' });
+    expect(dataStore.get().focusToday).toEqual({ date: '2025-10-22', sessions: 2, streak: 4 });
   });
 });
 

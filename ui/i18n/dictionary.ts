@@ -43,6 +43,7 @@ export const dictionary: Readonly<Record<string, string>> = {
   // A part that failed to render, a record that could not be saved.
   'Bagian ini gagal dimuat.': 'This part failed to load.',
   'Penyimpanan penuh: perubahan terakhir tidak tersimpan.': 'Storage is full: the latest changes were not saved.',
+  'Gagal menyimpan: perubahan terakhir tidak tersimpan.': 'Saving failed: the latest changes were not saved.',
 
   // Weather conditions.
   Cerah: 'Clear',
@@ -58,6 +59,8 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Sematkan terbuka': 'Keep open',
   'Tutup (Esc)': 'Close (Esc)',
   Tutup: 'Close',
+  // The row that draws the next page of a long list.
+  'Tampilkan {n} lagi': 'Show {n} more',
   'Belum tersedia di versi ini.': 'Not available in this version yet.',
 
   // Settings frame and the Look tab.

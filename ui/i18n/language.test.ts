@@ -139,6 +139,19 @@ describe('switchLanguage', () => {
     expect(seen).toEqual(['en']);
   });
 
+  it('stays in the page, and says so, when storage refuses the new language', () => {
+    const mem = memoryStorage({}, { failWrites: true });
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    freshPage('en', mem.get);
+    const reload = vi.fn();
+    const refused = vi.fn();
+    switchLanguage('id', reload, refused);
+    vi.advanceTimersByTime(350);
+    expect(reload).not.toHaveBeenCalled();
+    expect(refused).toHaveBeenCalledOnce();
+    vi.restoreAllMocks();
+  });
+
   it('does nothing when the stored language is already chosen', () => {
     const mem = memoryStorage({ 'nimbara.settings.v1': '{"lang":"id"}' });
     freshPage('id', mem.get);

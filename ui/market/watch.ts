@@ -3,7 +3,7 @@
 import { invokeSafe, isDesktop } from '../host/bridge';
 import type { SearchHit } from '../host/contract';
 import type { MarketGroup, Settings, WatchItem } from '../state/records';
-import { changedFields, clampInt, isBool, isFiniteNumber, isRecord, isText, keepWhere } from '../state/repair';
+import { changedFields, clampInt, freshId, isBool, isFiniteNumber, isRecord, isText, keepWhere } from '../state/repair';
 import { createStore, type Store } from '../state/store';
 import { settingsStore } from '../state/stores';
 import { defaultWatchList } from './defaults';
@@ -103,15 +103,20 @@ function repairWatch(list: unknown[]): WatchItem[] {
   return out.length === list.length && out.every((w, i) => w === list[i]) ? (list as WatchItem[]) : out;
 }
 
-/** A threshold the alert check can test and name: a finite price above 0 and a known direction. */
+/**
+ * A threshold the alert check can test and name: a symbol, a finite price
+ * above 0 and a known direction. A missing id is made up, a missing label is
+ * the symbol, and an alert not marked active is inactive.
+ */
 function priceAlert(raw: unknown): PriceAlert | null {
-  if (!isRecord(raw) || !isText(raw.id) || !isText(raw.symbol)) return null;
+  if (!isRecord(raw) || !isText(raw.symbol)) return null;
   if (raw.dir !== 'above' && raw.dir !== 'below') return null;
   if (!isFiniteNumber(raw.price) || raw.price <= 0) return null;
+  const id = isText(raw.id) ? raw.id : freshId();
   const label = isText(raw.label) ? raw.label : raw.symbol;
   const active = raw.active === true;
-  if (raw.label === label && raw.active === active) return raw as unknown as PriceAlert;
-  return { ...(raw as unknown as PriceAlert), label, active };
+  if (raw.id === id && raw.label === label && raw.active === active) return raw as unknown as PriceAlert;
+  return { ...(raw as unknown as PriceAlert), id, label, active };
 }
 
 function repairAlerts(list: unknown[]): PriceAlert[] {

@@ -4,6 +4,7 @@ import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Toggle } from '../kit/primitives';
+import { useShownRows } from '../kit/shownRows';
 import { SettingRow } from '../settings/SettingRow';
 import { setSettings, settingsStore, useSettings, useUi } from '../state/stores';
 import { addMuted, notifStatusHelp } from './notifs';
@@ -17,11 +18,12 @@ function setNotif(patch: Partial<NotifSettings>): void {
 function MutedApps() {
   const muted = useSettings((s) => s.notif.muted);
   const [text, setText] = useState('');
+  const { shown, more } = useShownRows(muted.length);
   return (
     <div class="nf-muted">
       {muted.length > 0 && (
         <div class="wl-g">
-          {muted.map((name) => (
+          {muted.slice(0, shown).map((name) => (
             <span class="wl-i on" key={name}>
               <button type="button" class="wl-name">
                 {name}
@@ -37,6 +39,7 @@ function MutedApps() {
               </button>
             </span>
           ))}
+          {more}
         </div>
       )}
       <input

@@ -5,7 +5,7 @@ import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
 import type { NewAlert } from '../state/alerts';
 import type { UserData } from '../state/records';
-import { changedFields, keepWhere } from '../state/repair';
+import { changedFields, isFiniteNumber, keepWhere, mendList, type EntryShape } from '../state/repair';
 import { isPlainObject } from '../state/store';
 import type { NotifEntry, NotifSettings } from './records';
 
@@ -26,19 +26,36 @@ export function keptNotifs(value: unknown): NotifEntry[] {
 const isNotifEntry = (e: unknown): e is NotifEntry =>
   isPlainObject(e) && isText(e.id) && isText(e.app) && isText(e.title) && isText(e.text) && Number.isFinite(e.ts);
 
-/** The kept list as loaded, its broken entries dropped. */
+/**
+ * A kept notification is the app it came from: one without is dropped. A
+ * missing title or text is empty, a missing time the epoch, a missing id made
+ * from the app and the time.
+ */
+export const notifShape: EntryShape = {
+  needs: { app: isText },
+  fills: {
+    title: [isText, () => ''],
+    text: [isText, () => ''],
+    ts: [isFiniteNumber, () => 0],
+    id: [isText, (e) => `${e.app as string}-${e.ts as number}`],
+  },
+};
+
+/** The kept list mended (see `notifShape`) and no longer than an arriving notification leaves it. */
 export function repairNotifData(loaded: UserData): Partial<UserData> {
-  return changedFields(loaded, { notifs: keptNotifs(loaded.notifs) });
+  const notifs = mendList<NotifEntry>(loaded.notifs, notifShape);
+  return changedFields(loaded, { notifs: notifs.length > keptLimit ? notifs.slice(0, keptLimit) : notifs });
 }
 
 /**
  * Puts a loaded `notif` group back in shape. A muted list that is not a list
  * would make `includes` match parts of a text, so it counts as empty, and
- * only its texts are kept.
+ * only its texts are kept, each once.
  */
 export function repairNotifSettings(loaded: unknown, defaults: NotifSettings): NotifSettings | null {
   if (!isPlainObject(loaded)) return { ...defaults, muted: [...defaults.muted] };
-  const muted = Array.isArray(loaded.muted) ? loaded.muted.filter(isText) : [];
+  // Each name once: a repeated one mutes nothing more, and the tab draws each name by itself.
+  const muted = Array.isArray(loaded.muted) ? [...new Set(loaded.muted.filter(isText))] : [];
   const fixed: NotifSettings = {
     ...(loaded as Partial<NotifSettings>),
     enabled: typeof loaded.enabled === 'boolean' ? loaded.enabled : defaults.enabled,

@@ -117,17 +117,22 @@ export function GeneralTab() {
   const sportsPhotos = useSettings((s) => s.sportsPhotos);
   const sound = useSettings((s) => s.sound);
   const hideFullscreen = useSettings((s) => s.hideFullscreen);
+  // A reload whose language storage refused would come back in the old one: said here, while the panel is open.
+  const [langRefused, setLangRefused] = useState(false);
+  const langNote = langRefused
+    ? localize('Gagal menyimpan: perubahan terakhir tidak tersimpan.')
+    : localize('Mengganti bahasa memuat ulang aplikasi sebentar.');
 
   return (
     <>
-      <SettingRow label={localize('Bahasa')} desc={localize('Mengganti bahasa memuat ulang aplikasi sebentar.')}>
+      <SettingRow label={localize('Bahasa')} desc={langNote}>
         <Segmented<Lang>
           value={lang}
           options={[
             { value: 'en', label: 'English' },
             { value: 'id', label: 'Indonesia' },
           ]}
-          onChange={(v) => switchLanguage(v)}
+          onChange={(v) => switchLanguage(v, undefined, () => setLangRefused(true))}
         />
       </SettingRow>
       <SettingRow

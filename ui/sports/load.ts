@@ -4,6 +4,7 @@
 import { invokeStrict, isDesktop } from '../host/bridge';
 import { answerCaps, pageText } from '../kit/pageFetch';
 import { sleep } from '../kit/timers';
+import { cachePrefixes, storeCached } from '../state/caches';
 
 /** How long one attempt may take, the host's downloader and the preview's own alike. */
 export const attemptLimitMs = 30_000;
@@ -49,7 +50,7 @@ export async function getJSONWithRetry(url: string, accepts: (answer: unknown) =
 }
 
 export const defaultLifetime = 480_000;
-export const storedPrefix = 'nimbara.sports.v2:';
+export const storedPrefix = cachePrefixes.sports;
 /** Stored answers must stay below this many characters. */
 export const storedLimit = 400_000;
 
@@ -88,12 +89,14 @@ function readStored(key: string, reads: (v: unknown) => boolean): { at: number; 
 }
 
 function writeStored(key: string, at: number, v: unknown): void {
+  let body: string;
   try {
-    const body = JSON.stringify({ at, v });
-    if (body.length < storedLimit) storage()?.setItem(storedPrefix + key, body);
+    body = JSON.stringify({ at, v });
   } catch {
-    // A full or missing storage only costs the next restart a request.
+    return;
   }
+  // A full or missing storage only costs the next restart a request.
+  if (body.length < storedLimit) storeCached(storedPrefix + key, body, { storage, now: at });
 }
 
 /**

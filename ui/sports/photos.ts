@@ -1,12 +1,13 @@
 // Rider and driver portraits: where the photos come from, and small square
 // thumbnails cut from them once and kept in storage.
+import { cachePrefixes, storeCached } from '../state/caches';
 import { cached, getJSONWithRetry } from './load';
 import { motoGpBase, query, wikipediaBase } from './hosts';
 import { loadMotoIds } from './motogp';
 import { list, obj, text } from './read';
 import { isPhotoAddress, isPhotoMap } from './shapes';
 
-export const thumbPrefix = 'nimbara.thumb.v2:';
+export const thumbPrefix = cachePrefixes.thumbs;
 const side = 96;
 
 /** "wiki:" + the page slug of an encyclopedia address, as it stood; null without one. */
@@ -164,11 +165,8 @@ async function job(url: string, mode: ThumbMode): Promise<string | null> {
   } catch {
     return url;
   }
-  try {
-    globalThis.localStorage?.setItem(thumbPrefix + url, data);
-  } catch {
-    // Shown this time; made again after the next start.
-  }
+  // Shown this time even when not stored; made again after the next start.
+  storeCached(thumbPrefix + url, data);
   return data;
 }
 

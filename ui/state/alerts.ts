@@ -17,11 +17,19 @@ export function pushAlert(alert: NewAlert): string {
   // An explicit `ttl: undefined` must not wipe out the default lifetime.
   const record: Alert = { ...alert, ttl: alert.ttl ?? defaultAlertTtl, id };
   const key = record.key;
-  uiStore.set((s) => ({
-    alerts: [record, ...(key ? s.alerts.filter((a) => a.key !== key) : s.alerts)].slice(0, alertLimit),
-  }));
+  uiStore.set((s) => ({ alerts: withinLimit([record, ...(key ? s.alerts.filter((a) => a.key !== key) : s.alerts)]) }));
   if (record.ttl > 0) after(record.ttl, () => dismissAlert(id));
   return id;
+}
+
+/**
+ * The queue held to the limit: the newest stays, then the oldest of those
+ * that leave by themselves go first, so one that waits to be seen stays.
+ */
+function withinLimit(queue: Alert[]): Alert[] {
+  const out = [...queue];
+  for (let i = out.length - 1; i >= 1 && out.length > alertLimit; i--) if (out[i]!.ttl > 0) out.splice(i, 1);
+  return out.slice(0, alertLimit);
 }
 
 /** Removes the alert; an id that already left changes nothing. */

@@ -135,15 +135,28 @@ describe('entries dropped from the stored lists', () => {
   const event = (fixture.data.events as Record<string, unknown>[])[0]!;
   it.each<[string, Record<string, unknown>, (d: UserData) => unknown[]]>([
     ['events that start where no calendar reaches', { events: [{ ...event, start: 8.64e18 }, event] }, (d) => d.events],
-    ['events without a title', { events: [{ ...event, title: null }, event] }, (d) => d.events],
+    ['events without an id', { events: [{ ...event, id: null }, event] }, (d) => d.events],
     ['chat entries of an unknown role', { chat: [{ role: 'system', content: 'x', at: 1 }, ...(fixture.data.chat as unknown[])] }, (d) => d.chat],
-    ['notifications without a time', { notifs: [{ id: 'n', app: 'a', title: '', text: '' }, ...(fixture.data.notifs as unknown[])] }, (d) => d.notifs],
+    ['chat entries without content', { chat: [{ role: 'user', content: null, at: 1 }, ...(fixture.data.chat as unknown[])] }, (d) => d.chat],
+    ['notifications without an app', { notifs: [{ id: 'n', title: 't', text: '', ts: 1 }, ...(fixture.data.notifs as unknown[])] }, (d) => d.notifs],
+    ['tasks without text', { todos: [{ id: 'x', text: '', done: false, createdAt: 1 }, ...(fixture.data.todos as unknown[])] }, (d) => d.todos],
     ['clips that are texts', { clips: ['x', ...(fixture.data.clips as unknown[])] }, (d) => d.clips],
     ['shelf items without a path', { shelf: [{ name: 'a' }, ...(fixture.data.shelf as unknown[])] }, (d) => d.shelf],
   ])('%s', (_name, over, pick) => {
     const field = Object.keys(over)[0]!;
     const kept = field === 'events' ? [event] : fixture.data[field];
     expect(pick(load('data', over).data)).toEqual(kept);
+  });
+
+  it('drops deck buttons that run nothing and calendar sources without an address', () => {
+    const deck = fixture.settings.deck as unknown[];
+    const calendar = fixture.settings.calendar as { sources: unknown[] };
+    const { settings } = load('settings', {
+      deck: [{ id: 'k', label: 'K', icon: 'x', value: 'v' }, ...deck],
+      calendar: { ...calendar, sources: [{ id: 's', name: 'S', url: '' }, ...calendar.sources] },
+    });
+    expect(settings.deck).toEqual(deck);
+    expect(settings.calendar.sources).toEqual(calendar.sources);
   });
 
   it('mends a watch item and a price alert it can still use, and drops the rest', () => {
@@ -157,5 +170,28 @@ describe('entries dropped from the stored lists', () => {
     });
     expect(settings.watch).toEqual([{ symbol: 'X', label: 'X', group: 'us', pinned: false }]);
     expect(settings.priceAlerts).toEqual([{ id: 'a', symbol: 'X', label: 'X', dir: 'below', price: 2, active: false }]);
+  });
+});
+
+describe('entries kept with a field mended', () => {
+  const data = fixture.data as Record<string, Record<string, unknown>[]>;
+  const settings = fixture.settings as Record<string, unknown> & { deck: Record<string, unknown>[]; calendar: { sources: Record<string, unknown>[] } };
+  const [task, chat, clip, notif, event] = [data.todos![0]!, data.chat![1]!, data.clips![0]!, data.notifs![0]!, data.events![0]!];
+  it.each<[string, 'settings' | 'data', Record<string, unknown>, (l: { settings: Settings; data: UserData }) => unknown, unknown]>([
+    ['a task due null', 'data', { todos: [{ ...task, due: null }] }, (l) => l.data.todos, [{ ...task, due: undefined }]],
+    ['a task due where no calendar reaches', 'data', { todos: [{ ...task, due: 8.64e18 }] }, (l) => l.data.todos[0]?.due, undefined],
+    ['a task whose flags are null', 'data', { todos: [{ ...task, preNotified: null, dueNotified: 'yes' }] }, (l) => Object.keys(l.data.todos[0]!), ['id', 'text', 'due', 'done', 'createdAt']],
+    ['a task without an id or state', 'data', { todos: [{ text: 'A', createdAt: 1 }] }, (l) => [typeof l.data.todos[0]?.id, l.data.todos[0]?.done], ['string', false]],
+    ['a chat answer whose error is null', 'data', { chat: [{ ...chat, error: null }] }, (l) => l.data.chat, [{ role: 'assistant', content: '', at: chat.at }]],
+    ['a chat entry without a time', 'data', { chat: [{ role: 'user', content: 'Halo' }] }, (l) => l.data.chat, [{ role: 'user', content: 'Halo', at: 0 }]],
+    ['a clip pinned null', 'data', { clips: [{ ...clip, pinned: null }] }, (l) => l.data.clips, [{ text: clip.text, at: clip.at }]],
+    ['a notification without a time', 'data', { notifs: [{ ...notif, ts: undefined }] }, (l) => l.data.notifs[0]?.ts, 0],
+    ['an event without a title, end or place', 'data', { events: [{ ...event, title: null, end: null, location: null }] }, (l) => l.data.events, [{ ...event, title: '', end: event.start, location: undefined }]],
+    ['a shelf item without a name', 'data', { shelf: [{ path: '/home/u/b.txt', addedAt: 5 }] }, (l) => l.data.shelf, [{ path: '/home/u/b.txt', name: 'b.txt', addedAt: 5 }]],
+    ['a calendar source without a name', 'settings', { calendar: { sources: [{ id: 'c', url: 'webcal://cal.example.test/x.ics' }], remindMin: 10 } }, (l) => l.settings.calendar.sources, [{ id: 'c', url: 'webcal://cal.example.test/x.ics', name: 'cal.example.test' }]],
+    ['a deck button without an icon', 'settings', { deck: [{ ...settings.deck[0], icon: null }] }, (l) => l.settings.deck, [{ ...settings.deck[0], icon: 'bolt' }]],
+    ['a provider without a model', 'settings', { ai: { ...(settings.ai as object), cfg: { ...((settings.ai as { cfg: object }).cfg), ollama: { baseUrl: 'http://box:11434/v1', extra: 1 } } } }, (l) => l.settings.ai.cfg.ollama, { model: 'llama3.2', baseUrl: 'http://box:11434/v1', extra: 1 }],
+  ])('%s', (_name, record, over, pick, expected) => {
+    expect(pick(load(record, over))).toEqual(expected);
   });
 });

@@ -61,7 +61,6 @@ export function matchKinds<T extends object>(loaded: T, defaults: T, whole: read
 export const isText = (v: unknown): v is string => typeof v === 'string';
 export const isBool = (v: unknown): v is boolean => typeof v === 'boolean';
 export const isFiniteNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
-export const isOptionalText = (v: unknown): boolean => v === undefined || typeof v === 'string';
 export { isPlainObject as isRecord };
 
 /** A whole number inside [min, max]; the fallback when it is no finite number. */
@@ -75,6 +74,53 @@ export function keepWhere<T>(list: unknown, ok: (v: unknown) => v is T): T[] {
   if (!Array.isArray(list)) return [];
   return list.every(ok) ? (list as T[]) : list.filter(ok);
 }
+
+/**
+ * What makes a stored entry that entry, and what can be mended in it. An entry
+ * is dropped only when one of `needs` fails; a field of `fills` that fails takes
+ * the default made from the entry as mended so far; a field of `may` that fails
+ * reads as absent (a null, or a value of another kind, from another build).
+ */
+export interface EntryShape {
+  needs: Readonly<Record<string, (v: unknown) => boolean>>;
+  fills?: Readonly<Record<string, readonly [ok: (v: unknown) => boolean, fallback: (entry: Fields) => unknown]>>;
+  may?: Readonly<Record<string, (v: unknown) => boolean>>;
+}
+
+/** The entry mended to its shape, the very object when it was sound, or null when it is no such entry. */
+export function mendEntry(raw: unknown, shape: EntryShape): Fields | null {
+  if (!isPlainObject(raw)) return null;
+  for (const [key, ok] of Object.entries(shape.needs)) if (!ok(raw[key])) return null;
+  let out: Fields | null = null;
+  for (const [key, [ok, fallback]] of Object.entries(shape.fills ?? {})) {
+    if (ok((out ?? raw)[key])) continue;
+    out ??= { ...raw };
+    out[key] = fallback(out);
+  }
+  for (const [key, ok] of Object.entries(shape.may ?? {})) {
+    const entry = out ?? raw;
+    if (Object.hasOwn(entry, key) && !ok(entry[key])) delete (out ??= { ...raw })[key];
+  }
+  return out ?? raw;
+}
+
+/** A list's entries mended in order, those that are no entry dropped; the very list when every entry was sound. */
+export function mendList<T>(list: unknown, shape: EntryShape): T[] {
+  if (!Array.isArray(list)) return [];
+  let out: unknown[] | null = null;
+  list.forEach((raw, i) => {
+    const entry = mendEntry(raw, shape);
+    if ((entry === null || entry !== raw) && !out) out = list.slice(0, i);
+    if (entry && out) out.push(entry);
+  });
+  return (out ?? list) as T[];
+}
+
+/** A text that is not empty. */
+export const isFilledText = (v: unknown): v is string => typeof v === 'string' && v !== '';
+
+/** The fallback of a stored entry's missing id: one made up, unique by chance. */
+export const freshId = (): string => 'r' + Math.random().toString(36).slice(2, 10);
 
 /** A daily counter whose count is a whole number of at least 0; the same object when it was one. */
 export function repairCounter<T extends object>(value: T, key: keyof T & string, fallback: T): T {

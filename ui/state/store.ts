@@ -2,9 +2,10 @@
 // subscribers at once and, for persisted records, is written 150 ms after the
 // last change.
 import { useEffect, useReducer, useRef } from 'preact/hooks';
-import { contained } from '../kit/debugLog';
+import { contained, debugLog } from '../kit/debugLog';
 import { after } from '../kit/timers';
 import { defaultStorage } from './migrate';
+import { writableCopy } from './writable';
 
 export type Patch<T> = Partial<T> | ((current: T) => Partial<T>);
 
@@ -23,6 +24,8 @@ export interface StoreOptions<T> {
   repair?: (loaded: T) => T;
   /** Told of each write storage refused (quota, storage gone); the record in memory stays. */
   writeFailed?: (err: unknown) => void;
+  /** Frees room in the storage after a write was refused for the quota; true when it freed any, and the write is tried once more. */
+  makeRoom?: () => boolean;
   /** Told of each write that landed. */
   written?: () => void;
 }
@@ -59,6 +62,20 @@ export function createStore<T extends object>(
   const subscribers: (() => void)[] = [];
   let cancelPending: (() => void) | undefined;
 
+  /** The record's text; parts JSON cannot write are left out of the record for good, with one log line. */
+  const serialise = (): string => {
+    const record = persistKeys ? pick(state, persistKeys) : state;
+    try {
+      return JSON.stringify(record);
+    } catch (err) {
+      const { value, dropped } = writableCopy(record, defaults);
+      if (dropped.length === 0) throw err;
+      debugLog(`save ${key ?? ''}`, `left out what cannot be written: ${dropped.join(', ')}`);
+      state = persistKeys ? { ...omit(state, persistKeys), ...value } : (value as T);
+      return JSON.stringify(value);
+    }
+  };
+
   const write = () => {
     cancelPending?.();
     cancelPending = undefined;
@@ -68,9 +85,15 @@ export function createStore<T extends object>(
       const s = storage();
       // Only the page's own storage is missing by fault; a test or preview may run without one.
       if (!s && storage !== defaultStorage) return;
-      const record = persistKeys ? pick(state, persistKeys) : state;
       if (!s) throw new Error('storage unavailable');
-      s.setItem(key, JSON.stringify(record));
+      const text = serialise();
+      try {
+        s.setItem(key, text);
+      } catch (err) {
+        // What the caches give back is tried once before the user hears of it.
+        if (!isQuotaError(err) || !options.makeRoom?.()) throw err;
+        s.setItem(key, text);
+      }
     } catch (err) {
       // Quota or storage gone: the record in memory stays and the next change retries.
       options.writeFailed?.(err);
@@ -121,6 +144,18 @@ function load<T extends object>(
   if (!isPlainObject(parsed)) return defaults;
   const merged = deepMerge(defaults, parsed) as T;
   return repair ? repair(merged) : merged;
+}
+
+/** Whether storage refused a write for want of room (engines name it differently). */
+export function isQuotaError(err: unknown): boolean {
+  if (!(err instanceof DOMException)) return false;
+  return err.name === 'QuotaExceededError' || err.name === 'NS_ERROR_DOM_QUOTA_REACHED' || err.code === 22;
+}
+
+function omit<T extends object>(record: T, keys: readonly (keyof T)[]): T {
+  const out = { ...record };
+  for (const k of keys) delete out[k];
+  return out;
 }
 
 function pick<T extends object>(record: T, keys: readonly (keyof T)[]): Partial<T> {

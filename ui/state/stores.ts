@@ -2,7 +2,9 @@
 // shortcuts views use to reach them.
 import { defaultUserData, initialUiState, makeDefaultSettings } from './defaults';
 import { settingsKey } from '../i18n/language';
+import { dropCaches } from './caches';
 import { createLiveStores } from './live';
+import { defaultStorage } from './migrate';
 import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
 import { repairStoredData, repairStoredSettings } from './repair';
@@ -23,11 +25,14 @@ export let dataStore: Store<UserData>;
  * Both stored records are repaired as they load (state/repair.ts).
  */
 export function createSharedStores(storage?: StoreOptions<never>['storage']): void {
+  // Caches give their room back before the user is told that a write was refused.
+  const makeRoom = () => dropCaches(storage ?? defaultStorage);
   const defaults = makeDefaultSettings();
   defaultSettings = defaults;
   settingsStore = createStore(defaults, settingsKey, undefined, {
     storage,
     repair: (loaded) => repairStoredSettings(loaded, defaults),
+    makeRoom,
     ...watchSaving(settingsKey),
   });
   uiStore = createStore(initialUiState());
@@ -35,6 +40,7 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
   dataStore = createStore(dataDefaults, dataKey, undefined, {
     storage,
     repair: (loaded) => repairStoredData(loaded, dataDefaults),
+    makeRoom,
     ...watchSaving(dataKey),
   });
   createLiveStores();

@@ -4,6 +4,7 @@ import { useMemo } from 'preact/hooks';
 import { fmtRelativeDay } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Empty } from '../kit/primitives';
+import { useShownRows } from '../kit/shownRows';
 import { dataStore, useData } from '../state/stores';
 import { clipPreview, orderClips, togglePin } from './clipList';
 import { isClipEntry, listOf } from './guards';
@@ -17,7 +18,9 @@ function copyBack(text: string): void {
 
 export function ClipboardList() {
   const stored = useData((d) => d.clips);
-  const clips = useMemo(() => listOf(stored, isClipEntry), [stored]);
+  const clips = useMemo(() => orderClips(listOf(stored, isClipEntry)), [stored]);
+  // Pinned clips have no cap.
+  const { shown, more } = useShownRows(clips.length);
   // A copy may have arrived since this render; entries are found by identity in the current list.
   const change = (next: (list: ClipEntry[]) => ClipEntry[]) =>
     dataStore.set((d) => ({ clips: next(listOf(d.clips, isClipEntry)) }));
@@ -30,7 +33,7 @@ export function ClipboardList() {
   }
   return (
     <div class="tool-list clips">
-      {orderClips(clips).map((c) => (
+      {clips.slice(0, shown).map((c) => (
         <div class="tool-row" key={c.text}>
           <button type="button" class="tool-main" title={localize('Salin kembali')} onClick={() => copyBack(c.text)}>
             <span class="clip-text">{clipPreview(c.text)}</span>
@@ -53,6 +56,7 @@ export function ClipboardList() {
           />
         </div>
       ))}
+      {more}
     </div>
   );
 }

@@ -6,6 +6,7 @@ import { randomId } from '../i18n/time';
 import { iconChoices } from '../kit/iconPaths';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
+import { useShownRows } from '../kit/shownRows';
 import { pushAlert } from '../state/alerts';
 import type { DeckButton, DeckKind } from '../state/records';
 import { setSettings, useSettings } from '../state/stores';
@@ -101,6 +102,7 @@ export function DeckPanel() {
   const deck = useMemo(() => listOf(stored, isDeckButton), [stored]);
   const [editMode, setEditMode] = useState(false);
   const [copy, setCopy] = useState<DeckButton | null>(null);
+  const { shown, more } = useShownRows(deck.length);
 
   const save = () => {
     if (!copy) return;
@@ -143,7 +145,7 @@ export function DeckPanel() {
         </Empty>
       ) : (
         <div class={editMode ? 'deck-grid editing' : 'deck-grid'}>
-          {deck.map((b, i) => (
+          {deck.slice(0, shown).map((b, i) => (
             <button
               type="button"
               // Ids of a hand-edited deck may repeat.
@@ -164,6 +166,7 @@ export function DeckPanel() {
           )}
         </div>
       )}
+      {!copy && more}
     </div>
   );
 }

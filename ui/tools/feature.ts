@@ -5,7 +5,7 @@ import { localize } from '../i18n/language';
 import { every, type Feature } from '../state/registry';
 import { dataStore, uiStore } from '../state/stores';
 import { addClipEntry, dropOnShelf } from './clipShelf';
-import { repairToolsData, repairToolsSettings } from './guards';
+import { repairToolsData, repairToolsSettings } from './repair';
 import { createWaterReminder, waterCheckMs } from './water';
 
 export const tools: Feature = {

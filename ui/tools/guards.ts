@@ -1,8 +1,7 @@
 // Stored lists come back from local storage as whatever was written there, by
 // an older build or by hand. Readers keep the well-formed elements and drop
 // the rest, so one bad element never empties a whole panel.
-import type { DeckButton, Settings, UserData } from '../state/records';
-import { changedFields, keepWhere, repairCounter } from '../state/repair';
+import type { DeckButton } from '../state/records';
 import type { ClipEntry, ShelfItem } from './records';
 
 type Fields = Record<string, unknown>;
@@ -29,18 +28,4 @@ export function isDeckButton(v: unknown): v is DeckButton {
 /** The elements of `list` that pass `guard`; anything but an array reads as empty. */
 export function listOf<T>(list: unknown, guard: (v: unknown) => v is T): T[] {
   return Array.isArray(list) ? list.filter(guard) : [];
-}
-
-/** The stored lists and the glass count back in shape; only the fields that changed. */
-export function repairToolsData(loaded: UserData, defaults: UserData): Partial<UserData> {
-  return changedFields(loaded, {
-    clips: keepWhere(loaded.clips, isClipEntry),
-    shelf: keepWhere(loaded.shelf, isShelfItem),
-    water: repairCounter(loaded.water, 'count', defaults.water),
-  });
-}
-
-/** Deck buttons the panel cannot draw or run are dropped. */
-export function repairToolsSettings(loaded: Settings): Partial<Settings> {
-  return changedFields(loaded, { deck: keepWhere(loaded.deck, isDeckButton) });
 }
