@@ -172,6 +172,8 @@ const layoutRows = [
   ['settings:look', 's', 'terminal', 'en'],
   ['settings:look', 's', 'parang', 'id'],
   ['settings:market', 's', 'terminal', 'id'],
+  ['calendar', 's', 'terminal', 'id'],
+  ['music', 's', 'paper', 'en'],
 ];
 
 /** Per view: what shows it has settled, and the boxes whose texts must stay inside them. */
@@ -183,6 +185,8 @@ const layoutViews = {
   tools: { ready: '.tools-body > *', boxes: '.tool-row, .card, .deck-btn' },
   prayer: { ready: '.pr-row', boxes: '.pr-left, .pr-row' },
   settings: { ready: '.st-row', boxes: '.st-row, .theme' },
+  calendar: { ready: '.cal-grid', boxes: '.cal-l, .cal-r' },
+  music: { ready: '.music-l', boxes: '.music-l, .card' },
 };
 
 describe('browser preview', () => {
