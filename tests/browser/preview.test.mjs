@@ -130,7 +130,7 @@ const layoutProblems = (boxes) => {
 
   // A field's hint wider than the field ends with an ellipsis.
   const ctx = document.createElement('canvas').getContext('2d');
-  for (const field of view.querySelectorAll('input[placeholder]')) {
+  for (const field of view.querySelectorAll('input[placeholder], textarea[placeholder]')) {
     if (!shown(field) || field.value) continue;
     const cs = getComputedStyle(field);
     const ph = getComputedStyle(field, '::placeholder');
