@@ -1,10 +1,10 @@
 // Every folder's style sheets reach only that folder's own elements. Sheets
 // load with their views, one after another and in any order, so a class that
-// two folders both style takes whichever rule came last: a settings rule once
-// shrank a card of another view until the page was reloaded. Each selector
-// here has an anchor, the first class in it that the shared kit does not
-// define, and no class may be the anchor of two folders' rules; a folder's
-// rule with no such class would restyle the shared kit everywhere.
+// two folders both style takes whichever rule came last, and opening one view
+// reshapes another until the page reloads. Each selector here has an anchor,
+// the first class in it that the shared kit does not define, and no class may
+// be the anchor of two folders' rules; a folder's rule with no such class
+// would restyle the shared kit everywhere.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -132,7 +132,7 @@ describe('style sheet owners', () => {
       // The kit's own rules anchor at their first class; everyone else's at the first class not the kit's.
       const anchor = anchorOf(r.selector, r.folder === kit ? none : kitClasses);
       if (anchor === null) {
-        if (r.folder !== kit) problems.push(`${r.sheet}: "${r.selector}" styles only shared classes`);
+        if (r.folder !== kit) problems.push(`${r.sheet}: "${r.selector}" styles only the kit's classes`);
         continue;
       }
       const folders = owners.get(anchor) ?? new Set<string>();
