@@ -250,7 +250,7 @@ describe('look', () => {
       await ui({ view: 'market' });
       const row = await page.waitForSelector('.mrow');
       const mrow = await row.evaluate((el) => getComputedStyle(el).borderTopLeftRadius);
-      // The symbol field, before the settings view (whose style sheet also styles it) was ever opened.
+      // The symbol field, before the settings view (which shows the same field) was ever opened.
       const field = await page.$eval('.addsym', (el) => getComputedStyle(el).borderTopLeftRadius);
       await page.screenshot({ path: join(shots, `look-${theme}-market.png`) });
       return [cmd, mrow, field];

@@ -62,7 +62,13 @@ describe('market in the browser preview', () => {
     await page.fill('.addsym input', 'bbni');
     await page.click('.drop button >> text="BBNI (demo)"');
     await page.waitForSelector('.mrow.on[data-symbol="BBNI"]');
-    await page.locator('.mrow.on').scrollIntoViewIfNeeded();
+    // Added at the end of a long list, the new row is scrolled into view.
+    const shown = await page.$eval('.mrow.on', (row) => {
+      const r = row.getBoundingClientRect();
+      const l = row.closest('.mk-list').getBoundingClientRect();
+      return r.top >= l.top && r.bottom <= l.bottom + 0.5;
+    });
+    assert.equal(shown, true);
     await page.screenshot({ path: join(shots, 'market-added.png') });
   });
 

@@ -10,6 +10,7 @@ import { useStore } from '../state/store';
 import { uiStore, useData, useSettings } from '../state/stores';
 import { clearChat, chatTarget, sendChat, stopChat } from './chat';
 import { ChatMarkdown } from './ChatMarkdown';
+import { useFollowEnd } from './followEnd';
 import { aiProvider, secretName, shortProviderName, type AiProvider } from './providers';
 import type { ChatEntry } from './records';
 import { chatStore } from './store';
@@ -96,11 +97,8 @@ export function ChatView() {
   const { model } = chatTarget(ai);
   const hasKey = useHasKey(provider);
   const [input, setInput] = useState('');
-  const end = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    end.current?.scrollIntoView?.({ block: 'end' });
-  }, [chat]);
+  const list = useRef<HTMLDivElement>(null);
+  useFollowEnd(list, chat);
 
   const send = () => {
     if (input.trim() === '' || busy !== null) return;
@@ -124,7 +122,7 @@ export function ChatView() {
           </button>
         )}
       </div>
-      <div class="ai-msgs">
+      <div class="ai-msgs" ref={list}>
         {chat.length === 0 ? (
           <EmptyChat />
         ) : (
@@ -137,7 +135,7 @@ export function ChatView() {
             />
           ))
         )}
-        <div class="ai-end" ref={end} />
+        <div class="ai-end" />
       </div>
       {hasKey === false && (
         <div class="ai-banner">

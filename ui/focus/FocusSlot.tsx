@@ -29,7 +29,7 @@ export function FocusSlot() {
   const pomo = useTimer((s) => s.pomo);
   return (
     <>
-      <Ring progress={periodProgress(pomo, now)} size={22} stroke={3} color={phaseColour(pomo.phase)} />
+      <Ring class="fs-ring" progress={periodProgress(pomo, now)} size={22} stroke={3} color={phaseColour(pomo.phase)} />
       <b>{phaseLabel(pomo.phase)}</b>
       <span class="num">{fmtDuration(pomodoroLeft(pomo, now) / 1000)}</span>
       {pomo.paused && <span class="chip">{localize('jeda')}</span>}

@@ -54,9 +54,11 @@ export function OpenPanel() {
 }
 
 function Rail({ view }: { view: ViewId }) {
+  const entries = railViews();
+  // The buttons take their size from how many share the panel's height (island.css).
   return (
-    <nav class="rail">
-      {railViews().map((v) => {
+    <nav class="rail" style={{ '--rail-n': String(entries.length) }}>
+      {entries.map((v) => {
         const label = v.label();
         return (
           <button

@@ -55,6 +55,7 @@ export function Sparkline({
 }
 
 export interface RingProps {
+  class?: string;
   progress: number;
   size?: number;
   stroke?: number;
@@ -62,10 +63,10 @@ export interface RingProps {
   children?: ComponentChildren;
 }
 
-export function Ring({ progress, size = 64, stroke = 5, color = 'var(--accent)', children }: RingProps) {
+export function Ring({ class: cls, progress, size = 64, stroke = 5, color = 'var(--accent)', children }: RingProps) {
   const g = ringGeometry(progress, size, stroke);
   return (
-    <div class="ring" style={{ width: `${size}px`, height: `${size}px` }}>
+    <div class={cx('ring', cls)} style={{ width: `${size}px`, height: `${size}px` }}>
       <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true">
         <circle cx={g.centre} cy={g.centre} r={g.radius} fill="none" stroke="var(--line)" stroke-width={stroke} />
         <circle

@@ -34,7 +34,7 @@ export function HomeMarketCard() {
     );
   return (
     <Card
-      class="b-market"
+      class="b-market mk-card"
       title="Market"
       icon="chart"
       right={state === 'demo' ? <span class="chip">DEMO</span> : undefined}

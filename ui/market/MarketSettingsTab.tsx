@@ -80,7 +80,7 @@ export function MarketSettingsTab() {
                   <button type="button" title={localize('Tampilkan di ticker notch')} onClick={() => togglePinned(w.symbol)}>
                     {w.label}
                   </button>
-                  <button type="button" class="wl-x" aria-label={localize('Hapus')} onClick={() => removeWatch(w.symbol)}>
+                  <button type="button" class="rm" aria-label={localize('Hapus')} onClick={() => removeWatch(w.symbol)}>
                     <Icon name="x" size={11} />
                   </button>
                 </span>

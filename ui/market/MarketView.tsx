@@ -1,4 +1,5 @@
 // The market view: quotes by group, a detail of the chosen one, and the search.
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { isDesktop } from '../host/bridge';
 import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
@@ -27,6 +28,16 @@ export const groupLabels = {
 } as const;
 
 const tone = (v: number) => (v > 0 ? 'up' : v < 0 ? 'down' : '');
+
+/** Scrolls the list just enough to show the whole row; a row in view stays put. */
+function showRow(list: HTMLElement, symbol: string): void {
+  const row = [...list.querySelectorAll<HTMLElement>('.mrow')].find((r) => r.dataset.symbol === symbol);
+  if (!row) return;
+  const l = list.getBoundingClientRect();
+  const r = row.getBoundingClientRect();
+  if (r.top < l.top) list.scrollTop -= l.top - r.top;
+  else if (r.bottom > l.bottom) list.scrollTop += Math.min(r.bottom - l.bottom, r.top - l.top);
+}
 
 export function HomeToggleButton({ symbol }: { symbol: string }) {
   const home = useSettings((s) => s.homeMarket);
@@ -124,6 +135,11 @@ export function MarketView() {
   const { group, selected } = useStore(marketViewState, (s) => s);
   const rows = marketRows(watch, quotes, group, cryptoInIdr);
   const current = rows.find((r) => r.symbol === selected) ?? rows[0];
+  const list = useRef<HTMLDivElement>(null);
+  // A row that becomes the current one, a symbol just added from the search among them, is shown.
+  useLayoutEffect(() => {
+    if (list.current && current) showRow(list.current, current.symbol);
+  }, [current?.symbol]);
   return (
     <div class="market">
       <div class="mk-top">
@@ -147,7 +163,7 @@ export function MarketView() {
         </div>
       </div>
       <div class="mk-body">
-        <div class="mk-list">
+        <div class="mk-list" ref={list}>
           <SymbolSearch />
           {rows.length === 0 ? (
             <Empty icon="chart" size={22}>

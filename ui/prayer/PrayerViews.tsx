@@ -26,11 +26,12 @@ export function HomePrayerCard() {
         <Ring progress={prayerProgress(next, now)} size={54} stroke={5} color="var(--gold)">
           <Icon name="moon" size={18} />
         </Ring>
-        <div>
+        <div class="pr-t">
           <div class="lbl">{localize('Berikutnya')}</div>
           <div class="pr-name">{prayerNames()[next.key]}</div>
+          {/* Where the card is narrow the time left goes under the time, never cut. */}
           <div class="num pr-at">
-            {fmtClock(next.at)} · {fmtCountdown(next.msLeft)}
+            <span>{fmtClock(next.at)}</span> <span>· {fmtCountdown(next.msLeft)}</span>
           </div>
         </div>
       </div>

@@ -116,7 +116,7 @@ function AccentRow() {
       <div class="swatches">
         <button
           type="button"
-          class={accent === '' ? 'sw-auto on' : 'sw-auto'}
+          class={accent === '' ? 'ac-auto on' : 'ac-auto'}
           title={localize('Ikut tema')}
           aria-pressed={accent === ''}
           onClick={() => setSettings({ accent: '' })}
@@ -127,7 +127,7 @@ function AccentRow() {
           <button
             type="button"
             key={c}
-            class={accent === c ? 'sw on' : 'sw'}
+            class={accent === c ? 'ac-sw on' : 'ac-sw'}
             style={{ background: c }}
             aria-label={c}
             title={c}
@@ -137,7 +137,7 @@ function AccentRow() {
         ))}
         <input
           type="color"
-          class="sw-pick"
+          class="ac-pick"
           aria-label={localize('Warna kustom')}
           title={localize('Warna kustom')}
           value={accent || pickerFallback}

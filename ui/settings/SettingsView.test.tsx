@@ -150,10 +150,10 @@ describe('Look tab', () => {
     mount('look', { settings: { accent: '#5aa9ff' } });
     const r = row('Accent color');
     const picker = r.querySelector('input[type=color]') as HTMLInputElement;
-    expect(r.querySelector('.sw.on')?.getAttribute('aria-label')).toBe('#5aa9ff');
-    expect(r.querySelector('.sw-auto.on')).toBeNull();
+    expect(r.querySelector('.ac-sw.on')?.getAttribute('aria-label')).toBe('#5aa9ff');
+    expect(r.querySelector('.ac-auto.on')).toBeNull();
     expect(picker.value).toBe('#5aa9ff');
-    click(r.querySelector('.sw-auto'));
+    click(r.querySelector('.ac-auto'));
     expect(s().accent).toBe('');
     expect(r.querySelectorAll('.on')).toHaveLength(1);
     expect(picker.value).toBe('#2de2a7');

@@ -44,11 +44,11 @@ export function ClockCard() {
       <div class="chips">
         <button type="button" class="chip cc-tasks" onClick={() => openView('focus')}>
           <Icon name="check" size={12} />
-          {localize('{n} tugas', { n: open })}
+          <span>{localize('{n} tugas', { n: open })}</span>
         </button>
         <span class="chip cc-sessions">
           <Icon name="timer" size={12} />
-          {localize('{n} sesi', { n: sessions })}
+          <span>{localize('{n} sesi', { n: sessions })}</span>
         </span>
       </div>
     </Card>
