@@ -13,10 +13,8 @@ import {
   unescapeText,
 } from './ical';
 import { dayEvents } from './calendar';
-import { recurrenceDates } from './recurrence';
 
 const hour = 3_600_000;
-const day = 86_400_000;
 
 const everything = [Date.UTC(1990, 0, 1), Date.UTC(2040, 0, 1)] as const;
 
@@ -268,15 +266,16 @@ describe('the reader on the cases that are easy to get wrong', () => {
 
 describe('values', () => {
   it.each([
-    ['PT1H30M', 90 * 60_000],
-    ['-P1D', -day],
-    ['+PT15M', 15 * 60_000],
-    ['P15DT5H0M20S', (15 * 86_400 + 5 * 3_600 + 20) * 1000],
-    ['P7W', 7 * 7 * day],
-    ['pt1h', 0],
-    ['PT1H junk', 0],
-    ['1H', 0],
-  ])('parseDuration %j', (text, ms) => expect(parseDuration(text)).toBe(ms));
+    ['PT1H30M', 0, 90 * 60_000],
+    ['-P1D', -1, 0],
+    ['+PT15M', 0, 15 * 60_000],
+    ['P15DT5H0M20S', 15, (5 * 3_600 + 20) * 1000],
+    ['P7W', 49, 0],
+    ['-P1DT2H', -1, -2 * hour],
+    ['pt1h', 0, 0],
+    ['PT1H junk', 0, 0],
+    ['1H', 0, 0],
+  ])('parseDuration %j: days are calendar days, the rest exact', (text, days, ms) => expect(parseDuration(text)).toEqual({ days, ms }));
 
   it.each([
     ['20250230', 'no 30 February'],
@@ -340,8 +339,16 @@ describe('rules that are malformed or never produce a date', () => {
     expect(starts(feed(['UID:n', `DTSTART:${start}T090000Z`, `RRULE:${rule}`]), Date.UTC(2025, 0, 1), Date.UTC(2025, 3, 1))).toEqual([]);
   });
 
-  it('reads a non-numeric INTERVAL as 1 and a non-numeric COUNT as absent', () => {
-    expect(parseRRule('FREQ=DAILY;INTERVAL=abc;COUNT=x')).toEqual({ freq: 'DAILY', interval: 1, byday: [], bymonthday: [], bymonth: [] });
+  it('reads a non-numeric INTERVAL as 1 and a non-numeric COUNT as absent, and drops values outside a part’s range', () => {
+    expect(parseRRule('FREQ=DAILY;INTERVAL=abc;COUNT=x;BYMONTH=0,13,2;BYMONTHDAY=0,-32,32,-31;BYHOUR=24,9;WKST=XX')).toMatchObject({
+      freq: 'DAILY',
+      interval: 1,
+      bymonth: [2],
+      bymonthday: [-31],
+      byhour: [9],
+      wkst: 1,
+    });
+    expect(parseRRule('FREQ=DAILY;COUNT=x')?.count).toBeUndefined();
     const text = feed(['UID:i', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=DAILY;INTERVAL=abc;COUNT=3']);
     expect(starts(text)).toEqual([1, 2, 3].map((d) => Date.UTC(2025, 0, d, 9)));
   });
@@ -351,15 +358,10 @@ describe('rules that are malformed or never produce a date', () => {
     expect(starts(text)).toEqual([Date.UTC(2025, 0, 1, 9)]);
   });
 
-  it('reads a date-only UNTIL as the end of that local day', () => {
-    const rule = parseRRule('FREQ=DAILY;UNTIL=20250110', 'Asia/Jakarta');
-    expect(rule?.until).toBe(local(2025, 1, 11) - 1);
-    const dates = [...recurrenceDates({ y: 2025, mo: 1, d: 30 }, { ...rule!, freq: 'MONTHLY' }, 20_200)];
-    expect(dates.slice(0, 3)).toEqual([
-      { y: 2025, mo: 1, d: 30 },
-      { y: 2025, mo: 3, d: 30 },
-      { y: 2025, mo: 4, d: 30 },
-    ]);
+  it('reads a date-only UNTIL as that calendar day in the series’ zone, whatever the machine’s', () => {
+    // 20:00 in New York on 10 March is already 11 March in UTC and everywhere east of it.
+    const text = feed(['UID:u', 'DTSTART;TZID=America/New_York:20250307T200000', 'RRULE:FREQ=DAILY;UNTIL=20250310']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 2, 8, 1), Date.UTC(2025, 2, 9, 1), Date.UTC(2025, 2, 10, 0), Date.UTC(2025, 2, 11, 0)]);
   });
 });
 

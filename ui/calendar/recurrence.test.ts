@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { feed } from './fixtures/feed';
 import { parseICal, parseRRule, readFeed } from './ical';
-import { candidateCap, dayNumber, recurrenceDays } from './recurrence';
+import { dayNumber, recurrenceDays, seriesWorkCap } from './recurrence';
 
 const day = 86_400_000;
 
@@ -24,8 +24,8 @@ describe('skipping whole periods before the window', () => {
     const rule = parseRRule(text)!;
     for (const firstDay of firstDays) {
       const lastDay = Math.max(firstDay, dayNumber(start.y, start.mo, start.d)) + 800;
-      const whole = [...recurrenceDays(start, rule, lastDay)];
-      const skipped = [...recurrenceDays(start, rule, lastDay, firstDay)];
+      const whole = recurrenceDays(start, rule, lastDay);
+      const skipped = recurrenceDays(start, rule, lastDay, firstDay);
       expect(skipped.filter((d) => d >= firstDay), `from day ${firstDay}`).toEqual(whole.filter((d) => d >= firstDay));
       expect(skipped.filter((d) => d < firstDay).length).toBeLessThanOrEqual(31);
     }
@@ -56,20 +56,45 @@ describe('old series in today’s window', () => {
     expect(got).toEqual(days.map((d) => Date.UTC(2026, 0, d, utcHour)));
   });
 
-  it('still counts COUNT from the start: a short series ends on time, an old long one as before', () => {
+  it('counts COUNT from the start however long ago it was', () => {
     const short = feed(['UID:c', 'DTSTART:20251228T090000Z', 'RRULE:FREQ=DAILY;COUNT=10']);
     expect(parseICal(short, from, to).map((o) => o.start)).toEqual(january.slice(0, 6).map((d) => Date.UTC(2026, 0, d, 9)));
-    // 20,000 days from 2000 would reach 2054, but the cap stops the count in 2013.
-    const long = feed(['UID:c', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY;COUNT=20000']);
-    expect(parseICal(long, from, to)).toEqual([]);
   });
 
-  it('caps the candidates of a rule from where the window begins, not from its start', () => {
-    const text = feed(['UID:cap', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
+  /** The day of the n-th date from `start` (YYYY-MM-DD) on which `is` holds, counted by hand one day at a time. */
+  const nth = (start: string, n: number, is: (d: Date) => boolean) => {
+    let t = Date.parse(`${start}T00:00:00Z`);
+    for (let seen = 0; ; t += day) if (is(new Date(t)) && ++seen === n) return t;
+  };
+  const lastFriday = (d: Date) => d.getUTCDay() === 5 && new Date(d.getTime() + 7 * day).getUTCMonth() !== d.getUTCMonth();
+  it.each([
+    ['daily, 6,000 from 2010', '20100101', 'FREQ=DAILY;COUNT=6000', nth('2010-01-01', 6000, () => true)],
+    ['weekdays as a daily rule, 5,000 from 2008', '20080101', 'FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=5000', nth('2008-01-01', 5000, (d) => d.getUTCDay() % 6 !== 0)],
+    ['three days a week, 2,500 from 2006', '20060102', 'FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=2500', nth('2006-01-02', 2500, (d) => [1, 3, 5].includes(d.getUTCDay()))],
+    ['the last Friday, 560 from 1980', '19800125', 'FREQ=MONTHLY;BYDAY=-1FR;COUNT=560', nth('1980-01-25', 560, lastFriday)],
+  ])('%s ends on its last occurrence', (_, start, rule, last) => {
+    const text = feed(['UID:c', `DTSTART:${start}T090000Z`, `RRULE:${rule}`]);
+    const got = parseICal(text, last - 100 * day, last + 100 * day).map((o) => o.start);
+    expect(got.length).toBeGreaterThan(2);
+    expect(got.at(-1)).toBe(last + 9 * 3_600_000);
+  });
+});
+
+describe('the work one series may cost', () => {
+  it('walks a long window whole, past what one feed keeps', () => {
+    const text = feed(['UID:long', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
     const { occurrences } = readFeed(text, Date.UTC(2010, 0, 1), Date.UTC(2040, 0, 1), Infinity);
     expect(occurrences[0]?.start).toBe(Date.UTC(2010, 0, 1, 9));
-    // A few candidates before the window are looked at (for the zones' sake) and count too.
-    expect(occurrences.length).toBeGreaterThan(candidateCap - 5);
-    expect(occurrences.length).toBeLessThanOrEqual(candidateCap);
+    expect(occurrences).toHaveLength((Date.UTC(2040, 0, 1) - Date.UTC(2010, 0, 1)) / day);
+  });
+
+  it.each([
+    ['a counted rule that never produces, walked from the year 1', '00010101T090000Z', 'FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'],
+    ['every second of every day', '20250101T000000Z', `FREQ=DAILY;BYHOUR=${[...Array(24).keys()]};BYMINUTE=${[...Array(60).keys()]};BYSECOND=${[...Array(60).keys()]}`],
+    ['every second, the last of each year picked from the whole year', '20250101T000000Z', `FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMINUTE=${[...Array(60).keys()]};BYSECOND=${[...Array(60).keys()]};BYSETPOS=-1`],
+  ])('ends %s within the bound', (_, start, rule) => {
+    const text = feed(['UID:h', `DTSTART:${start}`, `RRULE:${rule}`]);
+    const { occurrences, omitted } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16), Infinity);
+    expect(occurrences.length + omitted).toBeLessThanOrEqual(seriesWorkCap);
   });
 });

@@ -29,21 +29,14 @@ function ours(text: string): Instance[] {
 const key = (i: Instance) => `${i.uid} ${new Date(i.start).toISOString()} ${new Date(i.end).toISOString()} ${i.allDay}`;
 const keys = (list: Instance[], uid?: string) => list.filter((i) => uid === undefined || i.uid === uid).map(key).sort();
 
-const berlin = (d: number, h: number, mi = 0) => new Date(Date.UTC(2025, 5, d, h - 2, mi)).toISOString();
-
 /** Where the two readers differ on purpose, with our answer for the event. */
 const differences = [
   {
     uid: 'spring-gap@example.test',
     reason:
-      'in a zone east of UTC, as Berlin is, a wall time inside the spring gap takes the offset from before the change ' +
-      '(02:30 is read as 03:30), as RFC 5545 says; ical.js reads it as 01:30, as ours does west of UTC (zones.ts)',
+      'a wall time inside the spring gap takes the offset from before the change (02:30 is read as 03:30), ' +
+      'as RFC 5545 says; ical.js reads it as 01:30',
     ours: ['spring-gap@example.test 2025-03-30T01:30:00.000Z 2025-03-30T02:00:00.000Z false'],
-  },
-  {
-    uid: 'sunday-weeks@example.test',
-    reason: 'our weeks begin on Sunday, so a Sunday and the Wednesday after it share a week',
-    ours: [1, 4, 15, 18, 29, 32].map((d) => `sunday-weeks@example.test ${berlin(d, 10)} ${berlin(d, 11)} false`),
   },
   {
     uid: 'night-shift@example.test',
