@@ -353,9 +353,13 @@ interface Exclusions {
   days: Set<number>;
 }
 
+const noExclusions: Exclusions = { instants: new Set(), days: new Set() };
+
 function exclusionsOf(props: PropertyMap, zones: ZoneBook): Exclusions {
+  const lines = props.get('EXDATE');
+  if (!lines) return noExclusions;
   const out: Exclusions = { instants: new Set(), days: new Set() };
-  for (const line of props.get('EXDATE') ?? []) {
+  for (const line of lines) {
     for (const piece of line.value.split(',')) {
       const t = parseICalDate({ params: line.params, value: piece }, zones);
       if (t?.allDay) out.days.add(dayNumber(t.y, t.mo, t.d));
@@ -530,12 +534,17 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     };
     const seen = new Set<number>();
     if (rule) {
-      const shifts = moves.map((m) => m.shift);
+      let reach = Math.max(0, (length.days + 1) * dayMs + length.ms);
+      let ahead = 0;
+      for (const m of moves) {
+        reach = Math.max(reach, m.shift + m.length);
+        ahead = Math.max(ahead, -m.shift);
+      }
       const window: SeriesWindow = {
         from,
         to,
-        reach: Math.max(0, (length.days + 1) * dayMs + length.ms, ...moves.map((m) => m.shift + m.length)),
-        ahead: Math.max(0, ...shifts.map((d) => -d)),
+        reach,
+        ahead,
         plain: length.days >= 0 && length.ms >= 0 && excluded.days.size + excluded.instants.size + extras.length === 0 && !overridden.has(content.uid),
       };
       walkSeries(start, rule, window, {

@@ -130,12 +130,6 @@ function fieldsOfDay(n: number): DayFields {
   return { y, mo, d, wd: weekdayOfDay(n) };
 }
 
-/** One candidate: a day and a time of day in seconds, both in the series' own terms. */
-export interface Candidate {
-  day: number;
-  sec: number;
-}
-
 export interface RuleWalk {
   /** Days before this are only counted towards COUNT, never handed on. */
   firstDay: number;
@@ -165,6 +159,7 @@ class Periods {
   private readonly ordinalIn: 'month' | 'year' | 'none';
   /** Whether any part limits the seeds at all. */
   private readonly limited: boolean;
+  private readonly single = [0];
   readonly base: number;
   readonly step: number;
 
@@ -234,9 +229,14 @@ class Periods {
     }
   }
 
-  /** The period's days, ascending, and the work it took to find them. */
-  days(k: number): { days: number[]; work: number } {
+  /** The period's days, ascending. */
+  days(k: number): number[] {
     const first = this.first(k);
+    if (this.rule.freq === 'DAILY' && !this.limited) {
+      // The commonest rule of all: one day a period, in an array used over and over.
+      this.single[0] = first;
+      return this.single;
+    }
     const seeds = this.seeds(k, first);
     const days: number[] = [];
     const year = this.rule.freq === 'YEARLY' ? this.base + k * this.step : 0;
@@ -245,7 +245,7 @@ class Periods {
       if (day !== last && (!this.limited || this.matches(day, year))) days.push(day);
       last = day;
     }
-    return { days, work: seeds.length + 1 };
+    return days;
   }
 
   /** Candidate days of period k, ascending; `matches` decides which are the rule's. */
@@ -399,47 +399,49 @@ export function walkRule(start: SeriesStart, rule: RecurrenceRule, walk: RuleWal
   const positions = rule.bysetpos;
   let counter = 0;
 
-  /** Period k's candidates, in order. */
-  const candidates = (k: number): Candidate[] => {
-    const { days, work: cost } = periods.days(k);
-    work -= cost;
+  /** The positions BYSETPOS picks from a period of n candidates, ascending. */
+  const pick = (n: number) => [...new Set(positions.map((p) => (p > 0 ? p - 1 : n + p)).filter((i) => i >= 0 && i < n))].sort((a, b) => a - b);
+  /** How many candidates period k holds. */
+  const size = (k: number) => {
+    const days = periods.days(k);
+    work -= days.length + 1;
     const n = days.length * times.length;
-    const at = (i: number): Candidate => ({ day: days[Math.floor(i / times.length)]!, sec: times[i % times.length]! });
-    if (positions.length === 0) {
-      // A period may hold more candidates than the work left: only as many as it allows are made.
-      const made = Math.min(n, Math.max(0, work));
-      work -= n;
-      return Array.from({ length: made }, (_, i) => at(i));
-    }
-    const picked = [...new Set(positions.map((p) => (p > 0 ? p - 1 : n + p)).filter((i) => i >= 0 && i < n))].sort((a, b) => a - b);
-    work -= picked.length;
-    return picked.map(at);
+    return positions.length > 0 ? pick(n).length : n;
   };
-  const beforeStart = (c: Candidate) => c.day < startDay || (c.day === startDay && c.sec < startSec);
   // `!(a <= b)` rather than `a > b`: a period that is not a number ends the walk too.
   const past = (k: number) => !(periods.first(k) - 7 <= walk.lastDay);
+  const cycle = rule.count === undefined ? 0 : periods.cycle();
+  const perDay = times.length;
 
-  let k = 0;
-  if (rule.count === undefined) k = periods.firstReaching(walk.firstDay);
+  let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
   for (; !past(k) && work > 0; k++) {
-    const cycle = periods.cycle();
-    if (k === 1 && rule.count !== undefined && cycle > 0) {
+    if (k === 1 && cycle > 0) {
       // Whole cycles that end before the window: count them without looking at their days.
       const cycles = Math.floor(Math.max(0, periods.firstReaching(walk.firstDay) - 1) / cycle);
       if (cycles > 0) {
         let perCycle = 0;
-        for (let i = 0; i < cycle; i++) perCycle += candidates(1 + i).length;
+        for (let i = 0; i < cycle; i++) perCycle += size(1 + i);
         if (counter + cycles * perCycle >= count) return;
         counter += cycles * perCycle;
         k = 1 + cycles * cycle;
         if (past(k)) return;
       }
     }
-    for (const c of candidates(k)) {
-      if (beforeStart(c)) continue;
-      if (c.day > untilDay || ++counter > count) return;
-      if (c.day < walk.firstDay) continue;
-      if (!visit(c.day, c.sec)) return;
+    const days = periods.days(k);
+    work -= days.length + 1;
+    const n = days.length * perDay;
+    const picked = positions.length > 0 ? pick(n) : null;
+    const total = picked ? picked.length : n;
+    for (let j = 0; j < total; j++) {
+      // A period may hold more candidates than the work left.
+      if (--work < 0) return;
+      const i = picked ? picked[j]! : j;
+      const day = days[Math.floor(i / perDay)]!;
+      const sec = times[i % perDay]!;
+      if (day < startDay || (day === startDay && sec < startSec)) continue;
+      if (day > untilDay || ++counter > count) return;
+      if (day < walk.firstDay) continue;
+      if (!visit(day, sec)) return;
     }
   }
 }
