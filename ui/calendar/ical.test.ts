@@ -46,9 +46,9 @@ describe('the recurrence examples of RFC 5545 (section 3.8.5.3), at 09:00 in Ame
       'DURATION:PT1H',
       `RRULE:${rrule}`,
     ]);
-    const last = dates[dates.length - 1] ?? '';
-    const walls = starts(text, Date.UTC(1997, 0, 1), Date.parse(`${last}T23:59:00Z`)).map(newYorkWall);
-    expect(walls).toEqual(dates.map((d) => `${d} 09:00`));
+    const last = (dates[dates.length - 1] ?? '').slice(0, 10);
+    const walls = starts(text, Date.UTC(1996, 0, 1), Date.parse(`${last}T23:59:00Z`)).map(newYorkWall);
+    expect(walls).toEqual(dates.map((d) => (d.includes(' ') ? d : `${d} 09:00`)));
     if (differs) expect(walls).not.toEqual(differs.rfc.map((d) => (d.includes(' ') ? d : `${d} 09:00`)));
   });
 

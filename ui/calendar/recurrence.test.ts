@@ -98,3 +98,30 @@ describe('the work one series may cost', () => {
     expect(occurrences.length + omitted).toBeLessThanOrEqual(seriesWorkCap);
   });
 });
+
+describe('rules worked out by hand from RFC 5545', () => {
+  // Each row's dates were counted on a calendar from the rule's text; all at 12:00 UTC unless a time is given.
+  it.each([
+    ['the last Monday of May (yearly BYDAY ordinal in a month)', '20250526', 'FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO', ['2025-05-26', '2026-05-25', '2027-05-31']],
+    ['the fourth Thursday of November', '20251127', 'FREQ=YEARLY;BYMONTH=11;BYDAY=4TH', ['2025-11-27', '2026-11-26', '2027-11-25']],
+    ['the 20th Monday of the year (ordinal in the year)', '20250519', 'FREQ=YEARLY;BYDAY=20MO', ['2025-05-19', '2026-05-18', '2027-05-17']],
+    ['Friday the 13th (BYDAY limits BYMONTHDAY)', '20250613', 'FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13', ['2025-06-13', '2026-02-13', '2026-03-13', '2026-11-13']],
+    ['the last weekday of the month (BYSETPOS)', '20250131', 'FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1', ['2025-01-31', '2025-02-28', '2025-03-31', '2025-04-30']],
+    ['weekdays as a daily rule (BYDAY limits DAILY)', '20250103', 'FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR', ['2025-01-03', '2025-01-06', '2025-01-07', '2025-01-08']],
+    ['quarterly on the 15th (BYMONTH limits MONTHLY)', '20250115', 'FREQ=MONTHLY;BYMONTH=1,4,7,10;BYMONTHDAY=15', ['2025-01-15', '2025-04-15', '2025-07-15', '2025-10-15', '2026-01-15']],
+    ['Mondays in June and July (BYMONTH limits WEEKLY)', '20250602', 'FREQ=WEEKLY;BYDAY=MO;BYMONTH=6,7', ['2025-06-02', '2025-06-09', '2025-06-16', '2025-06-23', '2025-06-30', '2025-07-07', '2025-07-14', '2025-07-21', '2025-07-28', '2026-06-01']],
+    ['twice a day (BYHOUR expands DAILY)', '20250101T090000Z', 'FREQ=DAILY;BYHOUR=9,15;COUNT=4', ['2025-01-01 09:00', '2025-01-01 15:00', '2025-01-02 09:00', '2025-01-02 15:00']],
+    ['days 1, 100 and the last of each year', '20250101', 'FREQ=YEARLY;BYYEARDAY=1,100,-1', ['2025-01-01', '2025-04-10', '2025-12-31', '2026-01-01', '2026-04-10']],
+    ['Monday of week 20, weeks from Monday with four days in the year', '20250512', 'FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO', ['2025-05-12', '2026-05-11', '2027-05-17']],
+    ['every other weekend, weeks from Monday', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU', ['2025-12-20', '2025-12-21', '2026-01-03', '2026-01-04']],
+    ['every other weekend, weeks from Sunday (WKST=SU)', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU', ['2025-12-20', '2025-12-28', '2026-01-03', '2026-01-11']],
+    ['the second-to-last day of February, leap years too', '20240228', 'FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-2', ['2024-02-28', '2025-02-27', '2026-02-27', '2027-02-27', '2028-02-28']],
+  ])('%s', (_, start, rule, expected) => {
+    const dtstart = start.includes('T') ? start : `${start}T120000Z`;
+    const text = feed(['UID:h', `DTSTART:${dtstart}`, `RRULE:${rule}`]);
+    const got = parseICal(text, Date.UTC(2024, 0, 1), Date.UTC(2028, 11, 31))
+      .slice(0, expected.length)
+      .map((o) => new Date(o.start).toISOString().slice(0, 16).replace('T', ' '));
+    expect(got).toEqual(expected.map((d) => (d.includes(' ') ? d : `${d} 12:00`)));
+  });
+});
