@@ -468,3 +468,110 @@ describe('Windows zone names in a feed', () => {
     ]);
   });
 });
+
+describe('extra dates, moved futures and excluded days', () => {
+  const iso = (t: number) => new Date(t).toISOString().slice(0, 16);
+  const read = (...lines: string[]) => parseICal(feed(['UID:r', 'SUMMARY:S', ...lines]), ...everything).map((o) => [o.title, iso(o.start), iso(o.end)]);
+
+  it.each([
+    ['in a zone, beside a rule, one of them already the rule’s', ['DTSTART;TZID=Europe/Berlin:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=2', 'RDATE;TZID=Europe/Berlin:20250108T140000,20250113T090000'], [['2025-01-06T08:00', '2025-01-06T09:00'], ['2025-01-08T13:00', '2025-01-08T14:00'], ['2025-01-13T08:00', '2025-01-13T09:00']]],
+    ['in UTC, without a rule (DTSTART stays)', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE:20250110T120000Z'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-10T12:00', '2025-01-10T12:30']]],
+    ['as periods, with an end and with a duration', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE;VALUE=PERIOD:20250107T100000Z/20250107T130000Z,20250108T100000Z/PT2H'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-07T10:00', '2025-01-07T13:00'], ['2025-01-08T10:00', '2025-01-08T12:00']]],
+    ['one of them excluded', ['DTSTART:20250106T090000Z', 'RDATE:20250107T090000Z,20250108T090000Z', 'EXDATE:20250107T090000Z'], [['2025-01-06T09:00', '2025-01-06T09:00'], ['2025-01-08T09:00', '2025-01-08T09:00']]],
+  ])('RDATE %s', (_, lines, expected) => {
+    expect(read(...lines)).toEqual(expected.map(([s, e]) => ['S', s, e]));
+  });
+
+  it('reads RDATE dates on an all-day series as its days', () => {
+    const out = parseICal(feed(['UID:d', 'DTSTART;VALUE=DATE:20250101', 'RDATE;VALUE=DATE:20250105,20250109']), ...everything);
+    expect(out.map((o) => [o.start, o.end, o.allDay])).toEqual([1, 5, 9].map((d) => [local(2025, 1, d), local(2025, 1, d + 1), true]));
+  });
+
+  it('moves this and every later occurrence by a THISANDFUTURE override, which a later override still replaces', () => {
+    const master = ['UID:f', 'SUMMARY:Weekly', 'DTSTART;TZID=America/New_York:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=5'];
+    const future = ['UID:f', 'SUMMARY:Later', 'RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250113T090000', 'DTSTART;TZID=America/New_York:20250114T100000', 'DURATION:PT30M'];
+    const one = ['UID:f', 'SUMMARY:Once', 'RECURRENCE-ID;TZID=America/New_York:20250127T090000', 'DTSTART;TZID=America/New_York:20250127T160000', 'DURATION:PT1H'];
+    const out = parseICal(feed(master, future, one), ...everything);
+    expect(out.map((o) => [o.title, iso(o.start), iso(o.end)])).toEqual([
+      ['Weekly', '2025-01-06T14:00', '2025-01-06T15:00'],
+      ['Later', '2025-01-14T15:00', '2025-01-14T15:30'],
+      ['Later', '2025-01-21T15:00', '2025-01-21T15:30'],
+      ['Once', '2025-01-27T21:00', '2025-01-27T22:00'],
+      ['Later', '2025-02-04T15:00', '2025-02-04T15:30'],
+    ]);
+  });
+
+  it('ends a series at a cancelled THISANDFUTURE override', () => {
+    const master = ['UID:c', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=DAILY;COUNT=5'];
+    const end = ['UID:c', 'RECURRENCE-ID;RANGE=THISANDFUTURE:20250108T090000Z', 'DTSTART:20250108T090000Z', 'STATUS:CANCELLED'];
+    expect(starts(feed(master, end))).toEqual([Date.UTC(2025, 0, 6, 9), Date.UTC(2025, 0, 7, 9)]);
+  });
+
+  it('removes the day of a date-only EXDATE from a timed series, in the series’ zone', () => {
+    // 20:00 in New York on 8 January is already 9 January in UTC.
+    const text = feed(['UID:x', 'DTSTART;TZID=America/New_York:20250107T200000', 'RRULE:FREQ=DAILY;COUNT=3', 'EXDATE;VALUE=DATE:20250108']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 0, 8, 1), Date.UTC(2025, 0, 10, 1)]);
+  });
+});
+
+describe('wall times and lengths around clock changes', () => {
+  it('puts a daily midnight in Santiago at 01:00 on the day midnight is skipped, and on no other day', () => {
+    const text = feed(['UID:s', 'DTSTART;TZID=America/Santiago:20250905T000000', 'RRULE:FREQ=DAILY;COUNT=4']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 8, 5, 4), Date.UTC(2025, 8, 6, 4), Date.UTC(2025, 8, 7, 4), Date.UTC(2025, 8, 8, 3)]);
+  });
+
+  it('matches a RECURRENCE-ID written in UTC for the first of a repeated hour', () => {
+    const master = ['UID:b', 'SUMMARY:Night', 'DTSTART;TZID=Europe/Berlin:20251025T023000', 'DURATION:PT15M', 'RRULE:FREQ=DAILY;COUNT=3'];
+    const moved = ['UID:b', 'SUMMARY:Moved', 'RECURRENCE-ID:20251026T003000Z', 'DTSTART:20251026T050000Z', 'DURATION:PT15M'];
+    const out = parseICal(feed(master, moved), ...everything);
+    expect(out.map((o) => [o.title, new Date(o.start).toISOString()])).toEqual([
+      ['Night', '2025-10-25T00:30:00.000Z'],
+      ['Moved', '2025-10-26T05:00:00.000Z'],
+      ['Night', '2025-10-27T01:30:00.000Z'],
+    ]);
+  });
+
+  it.each([
+    ['P1D keeps the wall time', 'P1D', Date.UTC(2025, 2, 9, 13)],
+    ['PT24H is exact', 'PT24H', Date.UTC(2025, 2, 9, 14)],
+    ['P1DT1H adds the day, then the hour', 'P1DT1H', Date.UTC(2025, 2, 9, 14)],
+  ])('a day in New York before the spring change: %s', (_, duration, end) => {
+    const [o] = parseICal(feed(['UID:d', 'DTSTART;TZID=America/New_York:20250308T090000', `DURATION:${duration}`]), ...everything);
+    expect(o?.end).toBe(end);
+  });
+});
+
+describe('zones defined by the feed', () => {
+  const vtimezone = (id: string, ...parts: string[][]) => [`BEGIN:VTIMEZONE`, `TZID:${id}`, ...parts.flat(), 'END:VTIMEZONE'];
+  const withZones = (zones: string[][], ...events: string[][]) => feed(...events).replace('BEGIN:VEVENT', [...zones.flat(), 'BEGIN:VEVENT'].join('\r\n'));
+  const part = (kind: string, start: string, from: string, to: string, ...extra: string[]) => [`BEGIN:${kind}`, `DTSTART:${start}`, `TZOFFSETFROM:${from}`, `TZOFFSETTO:${to}`, ...extra, `END:${kind}`];
+
+  it('reads a zone the platform does not know from its VTIMEZONE: fixed, with yearly rules, and with RDATEs', () => {
+    const nepal = vtimezone('Customized Time Zone', part('STANDARD', '16010101T000000', '+0545', '+0545'));
+    // The European rules under a name of the producer's own.
+    const office = vtimezone(
+      'Office Time',
+      part('DAYLIGHT', '19810329T020000', '+0100', '+0200', 'RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU'),
+      part('STANDARD', '19961027T030000', '+0200', '+0100', 'RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU'),
+    );
+    const listed = vtimezone('Listed Time', part('STANDARD', '20250101T000000', '+0300', '+0300'), part('DAYLIGHT', '20250601T000000', '+0300', '+0400', 'RDATE:20260601T000000'), part('STANDARD', '20250901T000000', '+0400', '+0300'));
+    const text = withZones(
+      [nepal, office, listed],
+      ['UID:k', 'DTSTART;TZID=Customized Time Zone:20250310T090000'],
+      ['UID:o', 'DTSTART;TZID="Office Time":20250328T090000', 'RRULE:FREQ=DAILY;COUNT=4'],
+      ['UID:l', 'DTSTART;TZID=Listed Time:20250515T120000', 'RRULE:FREQ=MONTHLY;COUNT=14'],
+    );
+    const byUid = (uid: string) => parseICal(text, ...everything).filter((o) => o.id.startsWith(`${uid}@`)).map((o) => o.start);
+    expect(byUid('k')).toEqual([Date.UTC(2025, 2, 10, 3, 15)]);
+    expect(byUid('o')).toEqual([Date.UTC(2025, 2, 28, 8), Date.UTC(2025, 2, 29, 8), Date.UTC(2025, 2, 30, 7), Date.UTC(2025, 2, 31, 7)]);
+    // +03 but from June to August, in 2025 by the rule's own DTSTART, in 2026 by its RDATE, after which no STANDARD follows, so it stays +04.
+    const hours = byUid('l').map((t) => new Date(t).getUTCHours());
+    expect(hours).toEqual([9, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9, 9, 8]);
+  });
+
+  it('prefers the platform’s zone to a VTIMEZONE of the same name', () => {
+    const wrong = vtimezone('Asia/Jakarta', part('STANDARD', '19700101T000000', '+0100', '+0100'));
+    const text = withZones([wrong], ['UID:j', 'DTSTART;TZID=Asia/Jakarta:20250310T090000']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 2, 10, 2)]);
+  });
+});
