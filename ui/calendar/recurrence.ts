@@ -70,9 +70,28 @@ export function dayNumber(y: number, mo: number, d: number): number {
   return utcFields(y, mo, d) / dayMs;
 }
 
+/** The proleptic Gregorian date of a day number, by arithmetic (no Date is made: rules ask this for every day they look at). */
 export function dateOfDay(n: number): CalendarDate {
-  const date = new Date(n * dayMs);
-  return { y: date.getUTCFullYear(), mo: date.getUTCMonth() + 1, d: date.getUTCDate() };
+  const out = { y: NaN, mo: NaN, d: NaN };
+  fillDate(n, out);
+  return out;
+}
+
+function fillDate(n: number, out: CalendarDate): void {
+  // A day no Date can hold has no date either.
+  if (!(Math.abs(n) <= 1e8)) {
+    out.y = out.mo = out.d = NaN;
+    return;
+  }
+  const z = n + 719_468;
+  const era = Math.floor(z / 146_097);
+  const doe = z - era * 146_097;
+  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36_524) - Math.floor(doe / 146_096)) / 365);
+  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
+  const mp = Math.floor((5 * doy + 2) / 153);
+  out.d = doy - Math.floor((153 * mp + 2) / 5) + 1;
+  out.mo = mp < 10 ? mp + 3 : mp - 9;
+  out.y = yoe + era * 400 + (out.mo <= 2 ? 1 : 0);
 }
 
 /** Sunday 0; day 0 (1 January 1970) was a Thursday. */
@@ -125,9 +144,13 @@ interface DayFields {
   wd: number;
 }
 
+/** The fields of a day, written into one object that is used over and over. */
+const scratch: DayFields = { y: 0, mo: 0, d: 0, wd: 0 };
+
 function fieldsOfDay(n: number): DayFields {
-  const { y, mo, d } = dateOfDay(n);
-  return { y, mo, d, wd: weekdayOfDay(n) };
+  fillDate(n, scratch);
+  scratch.wd = weekdayOfDay(n);
+  return scratch;
 }
 
 export interface RuleWalk {
@@ -256,12 +279,12 @@ class Periods {
       case 'DAILY':
         return [first];
       case 'WEEKLY':
-        return range(first, 7);
+        return this.weekdaysIn(first, 7);
       case 'MONTHLY': {
         const { y, mo } = dateOfDay(first);
         const length = daysInMonth(y, mo);
         if (this.monthdays.length > 0) return this.monthDays(first, length);
-        if (this.weekdays.length > 0) return range(first, length);
+        if (this.weekdays.length > 0) return this.weekdaysIn(first, length);
         return start.d <= length ? [first + start.d - 1] : [];
       }
       case 'YEARLY': {
@@ -287,12 +310,24 @@ class Periods {
           const monthStart = dayNumber(y, mo, 1);
           const length = daysInMonth(y, mo);
           if (this.monthdays.length > 0) out.push(...this.monthDays(monthStart, length));
-          else if (this.weekdays.length > 0) out.push(...range(monthStart, length));
+          else if (this.weekdays.length > 0) out.push(...this.weekdaysIn(monthStart, length));
           else if (start.d <= length) out.push(monthStart + start.d - 1);
         }
         return out;
       }
     }
+  }
+
+  /** The days of [first, first + length) on one of the rule's weekdays, ascending. */
+  private weekdaysIn(first: number, length: number): number[] {
+    const out: number[] = [];
+    const seen = new Set<number>();
+    for (const { wd } of this.weekdays) {
+      if (seen.has(wd)) continue;
+      seen.add(wd);
+      for (let day = first + mod(wd - weekdayOfDay(first), 7); day < first + length; day += 7) out.push(day);
+    }
+    return this.sorted(out);
   }
 
   private monthDays(monthStart: number, length: number): number[] {
