@@ -63,13 +63,23 @@ function fold(line) {
 const pad = (n, w = 2) => String(n).padStart(w, '0');
 const words = 'rapat tim proyek review anggaran desain klien jadwal laporan mingguan catatan agenda'.split(' ');
 
+/** Random draws from one seed: a number in [0, 1), an entry of a list, an integer in [lo, hi]. */
+function draws(seed) {
+  const next = random(seed);
+  return { next, pick: (list) => list[Math.floor(next() * list.length)], int: (lo, hi) => lo + Math.floor(next() * (hi - lo + 1)) };
+}
+
+/** A feed's opening lines with the zones its events use. */
+function feedHead(name) {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', `PRODID:-//Nimbara//${name}//EN`];
+  for (const [id, rules] of Object.entries(zones)) lines.push(...vtimezone(id, rules));
+  return lines;
+}
+
 /** The feed text; events sit between 08:00 and 18:00 so no length spans a clock change. */
 function generate(targetBytes) {
-  const next = random(20251015);
-  const pick = (list) => list[Math.floor(next() * list.length)];
-  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark//EN'];
-  for (const [id, rules] of Object.entries(zones)) lines.push(...vtimezone(id, rules));
+  const { next, pick, int } = draws(20251015);
+  const lines = feedHead('Benchmark');
   let size = lines.join('\r\n').length;
   for (let n = 0; size < targetBytes; n++) {
     const zone = pick(Object.keys(zones));
@@ -160,11 +170,8 @@ const ruleKinds = [
 
 /** The feed text of rules with BYDAY ordinals, BYSETPOS and RDATE; events sit between 08:00 and 18:00. */
 function generateRules(targetBytes) {
-  const next = random(20251213);
-  const pick = (list) => list[Math.floor(next() * list.length)];
-  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark rules//EN'];
-  for (const [id, rules] of Object.entries(zones)) lines.push(...vtimezone(id, rules));
+  const { next, pick, int } = draws(20251213);
+  const lines = feedHead('Benchmark rules');
   let size = lines.join('\r\n').length;
   for (let n = 0; size < targetBytes; n++) {
     const zone = pick(Object.keys(zones));

@@ -1,5 +1,5 @@
 import windowsIana from 'windows-iana';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { parseICalDate } from './ical';
 import { windowsZones } from './windowsZones';
 import { wallTimeToInstant, zoneOffsetAt } from './zones';
@@ -14,6 +14,8 @@ function wallIn(zone: string, t: number): string {
 }
 
 describe('wall times around clock changes', () => {
+  afterEach(() => vi.unstubAllEnvs());
+
   // A time in a gap takes the offset from before it and lands after the gap; a time
   // that comes twice takes its first instant; east and west of UTC alike, and for
   // half-hour changes too.
@@ -33,6 +35,24 @@ describe('wall times around clock changes', () => {
     expect(new Date(t).toISOString().replace(':00.000', '')).toBe(utc);
     expect(wallIn(zone, t)).toBe(wall);
   });
+
+  it.each(['America/Santiago', 'Australia/Lord_Howe', 'Europe/Berlin', 'America/New_York'])(
+    'reads floating times on a machine in %s as it reads that zone’s times',
+    (zone) => {
+      vi.stubEnv('TZ', zone);
+      const times = [
+        [2025, 9, 7, 0, 30],
+        [2025, 4, 5, 23, 30],
+        [2025, 10, 5, 2, 15],
+        [2025, 4, 6, 1, 45],
+        [2025, 3, 30, 2, 30],
+        [2025, 10, 26, 2, 30],
+        [2025, 3, 9, 2, 30],
+        [2025, 11, 2, 1, 30],
+      ] as const;
+      for (const [y, mo, d, h, mi] of times) expect(wallTimeToInstant(y, mo, d, h, mi, 0), `${y}-${mo}-${d} ${h}:${mi}`).toBe(wallTimeToInstant(y, mo, d, h, mi, 0, zone));
+    },
+  );
 
   it('takes the zone offset with hours 0–23, so local midnight stays on its day', () => {
     // 17:00 UTC is 00:00 the next day in Jakarta: a clock that writes "24" would be a day off.
