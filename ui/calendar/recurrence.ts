@@ -95,7 +95,7 @@ function fillDate(n: number, out: CalendarDate): void {
 }
 
 /** Sunday 0; day 0 (1 January 1970) was a Thursday. */
-export function weekdayOfDay(n: number): number {
+function weekdayOfDay(n: number): number {
   return mod(n + 4, 7);
 }
 
@@ -108,20 +108,6 @@ const monthLengths = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 export function daysInMonth(year: number, month: number): number {
   if (month < 1 || month > 12 || !Number.isFinite(year)) return new Date(utcFields(year, month + 1, 0)).getUTCDate();
   return month === 2 && leap(year) ? 29 : monthLengths[month - 1]!;
-}
-
-/** The day of the n-th (negative: from the end) weekday `wd` of the month, or undefined. */
-export function nthWeekdayOfMonth(year: number, month: number, wd: number, n: number): number | undefined {
-  const last = daysInMonth(year, month);
-  if (n > 0) {
-    const day = 1 + mod(wd - weekdayOfDay(dayNumber(year, month, 1)), 7) + (n - 1) * 7;
-    return day <= last ? day : undefined;
-  }
-  if (n < 0) {
-    const day = last - mod(weekdayOfDay(dayNumber(year, month, last)) - wd, 7) + (n + 1) * 7;
-    return day >= 1 ? day : undefined;
-  }
-  return undefined;
 }
 
 /** How many whole steps of `step` lie before `gap` (none when the gap is not ahead). */
@@ -481,7 +467,7 @@ export function walkRule(start: SeriesStart, rule: RecurrenceRule, walk: RuleWal
   }
 }
 
-/** The day numbers of the rule's dates from the start date on, ascending, up to `lastDay` (for tests and tools). */
+/** The day numbers of the rule's dates from the start date on, ascending, up to `lastDay` (for tests). */
 export function recurrenceDays(start: CalendarDate, rule: RecurrenceRule, lastDay = Infinity, firstDay = -Infinity): number[] {
   const days: number[] = [];
   const end = Math.min(lastDay, dayNumber(start.y, start.mo, start.d) + 400_000);
@@ -491,11 +477,6 @@ export function recurrenceDays(start: CalendarDate, rule: RecurrenceRule, lastDa
     return true;
   });
   return days;
-}
-
-/** The rule's dates from the start date on, ascending (`recurrenceDays` as calendar dates). */
-export function recurrenceDates(start: CalendarDate, rule: RecurrenceRule, lastDay = Infinity, firstDay = -Infinity): CalendarDate[] {
-  return recurrenceDays(start, rule, lastDay, firstDay).map(dateOfDay);
 }
 
 /** The start of the series' occurrence at a time of day on a day, in DTSTART's terms. */
