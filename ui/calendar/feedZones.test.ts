@@ -39,3 +39,15 @@ describe('zones defined by the feed', () => {
     expect(starts(text)).toEqual([Date.UTC(2025, 2, 10, 2)]);
   });
 });
+
+describe('a feed zone whose rules never produce an onset', () => {
+  it('still answers for events over a century, in the offset it starts in', () => {
+    // Counted daily rules for 30 February, walked from 1601 for every year asked about: without a
+    // bound on the zone's work this feed takes minutes.
+    const never = 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=1000000';
+    const zone = ['BEGIN:VTIMEZONE', 'TZID:Never', 'BEGIN:STANDARD', 'DTSTART:16010101T000000', 'TZOFFSETFROM:+0100', 'TZOFFSETTO:+0100', never, 'END:STANDARD', 'BEGIN:DAYLIGHT', 'DTSTART:16010101T000000', 'TZOFFSETFROM:+0100', 'TZOFFSETTO:+0200', never, 'END:DAYLIGHT', 'END:VTIMEZONE'];
+    const years = Array.from({ length: 150 }, (_, i) => 1900 + i);
+    const text = feed(...years.map((y) => [`UID:e${y}`, `DTSTART;TZID=Never:${y}0610T090000`])).replace('BEGIN:VEVENT', [...zone, 'BEGIN:VEVENT'].join('\r\n'));
+    expect(parseICal(text, Date.UTC(1800, 0, 1), Date.UTC(2100, 0, 1)).map((o) => o.start)).toEqual(years.map((y) => Date.UTC(y, 5, 10, 8)));
+  });
+});

@@ -27,8 +27,12 @@ interface Switch {
 /** How many years a rule's last onset before a time is looked for, widening each time. */
 const searchSpans = [2, 20, 200, 2000];
 
+/** All the work one feed zone may cost, over every year it is asked about. */
+export const zoneWorkCap = 2_000_000;
+
 class FeedZone implements Zone {
   private readonly years = new Map<number, Switch[]>();
+  private readonly budget = { left: zoneWorkCap };
 
   constructor(private readonly parts: readonly Observance[]) {}
 
@@ -79,7 +83,7 @@ class FeedZone implements Zone {
     if (rule) {
       const until = rule.until ?? Infinity;
       const start = { ...part.start, allDay: false, floating: false, tz: undefined };
-      walkRule(start, rule, { firstDay, lastDay }, (day, sec) => {
+      walkRule(start, rule, { firstDay, lastDay, budget: this.budget }, (day, sec) => {
         const at = day * dayMs + sec * 1000 - part.from;
         if (day > lastDay || at > until) return false;
         out.push(at);

@@ -144,8 +144,8 @@ export interface RuleWalk {
   firstDay: number;
   /** The walk ends once a period begins after this day. */
   lastDay: number;
-  /** Defaults to `seriesWorkCap`. */
-  work?: number;
+  /** Work shared by several walks (a feed's zone asks its rules again and again); each walk also stops at `seriesWorkCap`. */
+  budget?: { left: number };
 }
 
 /**
@@ -409,60 +409,69 @@ function timesOfDay(rule: RecurrenceRule, start: SeriesStart, work: number): num
  * of occurrences is known, so a long-running counted series costs little too.
  */
 export function walkRule(start: SeriesStart, rule: RecurrenceRule, walk: RuleWalk, visit: (day: number, sec: number) => boolean): void {
-  let work = walk.work ?? seriesWorkCap;
-  const startDay = dayNumber(start.y, start.mo, start.d);
-  const startSec = start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s;
-  const periods = new Periods(rule, { y: start.y, mo: start.mo, d: start.d, day: startDay });
-  const times = timesOfDay(rule, start, work);
-  work -= times.length;
-  const count = rule.count ?? Infinity;
-  const untilDay = rule.untilDay ?? Infinity;
-  const positions = rule.bysetpos;
-  let counter = 0;
+  const allowed = Math.min(seriesWorkCap, walk.budget?.left ?? Infinity);
+  let work = allowed;
+  try {
+    walkWithin();
+  } finally {
+    if (walk.budget) walk.budget.left -= allowed - Math.max(0, work);
+  }
 
-  /** The positions BYSETPOS picks from a period of n candidates, ascending. */
-  const pick = (n: number) => [...new Set(positions.map((p) => (p > 0 ? p - 1 : n + p)).filter((i) => i >= 0 && i < n))].sort((a, b) => a - b);
-  /** How many candidates period k holds. */
-  const size = (k: number) => {
-    const days = periods.days(k);
-    work -= days.length + 1;
-    const n = days.length * times.length;
-    return positions.length > 0 ? pick(n).length : n;
-  };
-  // `!(a <= b)` rather than `a > b`: a period that is not a number ends the walk too.
-  const past = (k: number) => !(periods.first(k) - 7 <= walk.lastDay);
-  const cycle = rule.count === undefined ? 0 : periods.cycle();
-  const perDay = times.length;
+  function walkWithin(): void {
+    const startDay = dayNumber(start.y, start.mo, start.d);
+    const startSec = start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s;
+    const periods = new Periods(rule, { y: start.y, mo: start.mo, d: start.d, day: startDay });
+    const times = timesOfDay(rule, start, work);
+    work -= times.length;
+    const count = rule.count ?? Infinity;
+    const untilDay = rule.untilDay ?? Infinity;
+    const positions = rule.bysetpos;
+    let counter = 0;
 
-  let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
-  for (; !past(k) && work > 0; k++) {
-    if (k === 1 && cycle > 0) {
-      // Whole cycles that end before the window: count them without looking at their days.
-      const cycles = Math.floor(Math.max(0, periods.firstReaching(walk.firstDay) - 1) / cycle);
-      if (cycles > 0) {
-        let perCycle = 0;
-        for (let i = 0; i < cycle; i++) perCycle += size(1 + i);
-        if (counter + cycles * perCycle >= count) return;
-        counter += cycles * perCycle;
-        k = 1 + cycles * cycle;
-        if (past(k)) return;
+    /** The positions BYSETPOS picks from a period of n candidates, ascending. */
+    const pick = (n: number) => [...new Set(positions.map((p) => (p > 0 ? p - 1 : n + p)).filter((i) => i >= 0 && i < n))].sort((a, b) => a - b);
+    /** How many candidates period k holds. */
+    const size = (k: number) => {
+      const days = periods.days(k);
+      work -= days.length + 1;
+      const n = days.length * times.length;
+      return positions.length > 0 ? pick(n).length : n;
+    };
+    // `!(a <= b)` rather than `a > b`: a period that is not a number ends the walk too.
+    const past = (k: number) => !(periods.first(k) - 7 <= walk.lastDay);
+    const cycle = rule.count === undefined ? 0 : periods.cycle();
+    const perDay = times.length;
+
+    let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
+    for (; !past(k) && work > 0; k++) {
+      if (k === 1 && cycle > 0) {
+        // Whole cycles that end before the window: count them without looking at their days.
+        const cycles = Math.floor(Math.max(0, periods.firstReaching(walk.firstDay) - 1) / cycle);
+        if (cycles > 0) {
+          let perCycle = 0;
+          for (let i = 0; i < cycle; i++) perCycle += size(1 + i);
+          if (counter + cycles * perCycle >= count) return;
+          counter += cycles * perCycle;
+          k = 1 + cycles * cycle;
+          if (past(k)) return;
+        }
       }
-    }
-    const days = periods.days(k);
-    work -= days.length + 1;
-    const n = days.length * perDay;
-    const picked = positions.length > 0 ? pick(n) : null;
-    const total = picked ? picked.length : n;
-    for (let j = 0; j < total; j++) {
-      // A period may hold more candidates than the work left.
-      if (--work < 0) return;
-      const i = picked ? picked[j]! : j;
-      const day = days[Math.floor(i / perDay)]!;
-      const sec = times[i % perDay]!;
-      if (day < startDay || (day === startDay && sec < startSec)) continue;
-      if (day > untilDay || ++counter > count) return;
-      if (day < walk.firstDay) continue;
-      if (!visit(day, sec)) return;
+      const days = periods.days(k);
+      work -= days.length + 1;
+      const n = days.length * perDay;
+      const picked = positions.length > 0 ? pick(n) : null;
+      const total = picked ? picked.length : n;
+      for (let j = 0; j < total; j++) {
+        // A period may hold more candidates than the work left.
+        if (--work < 0) return;
+        const i = picked ? picked[j]! : j;
+        const day = days[Math.floor(i / perDay)]!;
+        const sec = times[i % perDay]!;
+        if (day < startDay || (day === startDay && sec < startSec)) continue;
+        if (day > untilDay || ++counter > count) return;
+        if (day < walk.firstDay) continue;
+        if (!visit(day, sec)) return;
+      }
     }
   }
 }
