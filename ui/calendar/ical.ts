@@ -340,6 +340,11 @@ interface Wall {
   sec: number;
 }
 
+/** A DTSTART's own day and time of day. */
+function wallOfStart(start: ICalTime): Wall {
+  return { day: dayNumber(start.y, start.mo, start.d), sec: start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s };
+}
+
 /** The series' own day and time of day of an instant. */
 function wallOfInstant(t: number, start: SeriesStart): Wall {
   const wall = start.allDay ? t - new Date(t).getTimezoneOffset() * 60_000 : start.floating ? wallClockOf(t, start.tz, start.zones) : t;
@@ -376,9 +381,9 @@ interface ExtraDate {
   end?: number;
 }
 
-function extraDatesOf(props: PropertyMap, start: SeriesStart, zones: ZoneBook): ExtraDate[] {
+function extraDatesOf(props: PropertyMap, start: SeriesStart & ICalTime, zones: ZoneBook): ExtraDate[] {
   const out: ExtraDate[] = [];
-  const startSec = start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s;
+  const startSec = wallOfStart(start).sec;
   for (const line of props.get('RDATE') ?? []) {
     const params = new Map(line.params);
     params.delete('VALUE');
@@ -480,7 +485,7 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     if (ridProp?.params.get('RANGE')?.toUpperCase() !== 'THISANDFUTURE' || !start) continue;
     const length = eventLength(props, start, zones);
     const startSeries = { ...start, zones };
-    const end = endOf({ day: dayNumber(start.y, start.mo, start.d), sec: start.h * 3600 + start.mi * 60 + start.s }, start.utc, length, startSeries);
+    const end = endOf(wallOfStart(start), start.utc, length, startSeries);
     const list = moved.get(uid.value) ?? [];
     list.push({ from: rid.utc, shift: start.utc - rid.utc, length: end - start.utc, content: isCancelled(props) ? null : contentOf(props, start) });
     moved.set(uid.value, list.sort((a, b) => a.from - b.from));
@@ -510,7 +515,7 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     const start: SeriesStart & ICalTime = { ...dtstart, zones };
     const length = eventLength(props, dtstart, zones);
     const content = contentOf(props, dtstart);
-    const startWall = { day: dayNumber(start.y, start.mo, start.d), sec: start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s };
+    const startWall = wallOfStart(start);
 
     // An override is one occurrence of its series, whatever else it carries.
     const single = first(props, 'RECURRENCE-ID') !== undefined;
