@@ -120,7 +120,7 @@ it('reminds of tomorrow’s fajr when, for a city far east of the machine’s zo
   expect(log.alerts.map((a) => a.title)).toEqual(['10 min until Fajr', 'Fajr time']);
 });
 
-describe('a summer night in Oslo, the machine on Oslo time', () => {
+describe('summer nights in the north, the machine on Oslo time', () => {
   // The sun stays within 18° of the horizon: isha falls after local midnight, a few seconds before fajr.
   const oslo = { name: 'Oslo', lat: 59.9139, lon: 10.7522 };
   const hms = (t: number) => new Date(t).toTimeString().slice(0, 8);
