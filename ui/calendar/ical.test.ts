@@ -501,6 +501,18 @@ describe('extra dates, moved futures and excluded days', () => {
     ]);
   });
 
+  it('moves an all-day series by whole local days, across a clock change too', () => {
+    const master = ['UID:a', 'SUMMARY:Day', 'DTSTART;VALUE=DATE:20250320', 'RRULE:FREQ=WEEKLY;COUNT=4'];
+    const future = ['UID:a', 'SUMMARY:Next day', 'RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250327', 'DTSTART;VALUE=DATE:20250328', 'DTEND;VALUE=DATE:20250330'];
+    const out = parseICal(feed(master, future), ...everything);
+    expect(out.map((o) => [o.title, o.start, o.end, o.allDay])).toEqual([
+      ['Day', local(2025, 3, 20), local(2025, 3, 21), true],
+      ['Next day', local(2025, 3, 28), local(2025, 3, 30), true],
+      ['Next day', local(2025, 4, 4), local(2025, 4, 6), true],
+      ['Next day', local(2025, 4, 11), local(2025, 4, 13), true],
+    ]);
+  });
+
   it('ends a series at a cancelled THISANDFUTURE override', () => {
     const master = ['UID:c', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=DAILY;COUNT=5'];
     const end = ['UID:c', 'RECURRENCE-ID;RANGE=THISANDFUTURE:20250108T090000Z', 'DTSTART:20250108T090000Z', 'STATUS:CANCELLED'];

@@ -446,6 +446,8 @@ interface Moved {
   from: number;
   shift: number;
   length: number;
+  /** For an all-day override: the move and the length in days, so each occurrence still covers whole local days. */
+  days?: { shift: number; length: number };
   content: Content | null;
 }
 
@@ -487,7 +489,9 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     const startSeries = { ...start, zones };
     const end = endOf(wallOfStart(start), start.utc, length, startSeries);
     const list = moved.get(uid.value) ?? [];
-    list.push({ from: rid.utc, shift: start.utc - rid.utc, length: end - start.utc, content: isCancelled(props) ? null : contentOf(props, start) });
+    const move: Moved = { from: rid.utc, shift: start.utc - rid.utc, length: end - start.utc, content: isCancelled(props) ? null : contentOf(props, start) };
+    if (start.allDay && rid.allDay) move.days = { shift: dayNumber(start.y, start.mo, start.d) - dayNumber(rid.y, rid.mo, rid.d), length: length.days };
+    list.push(move);
     moved.set(uid.value, list.sort((a, b) => a.from - b.from));
   }
 
@@ -535,7 +539,10 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
       let move: Moved | undefined;
       for (const m of moves) if (m.from < t) move = m;
       if (!move) emit(content, t, end, start.allDay);
-      else if (move.content) emit(move.content, t + move.shift, t + move.shift + move.length, start.allDay);
+      else if (move.content && move.days) {
+        const day = wall.day + move.days.shift;
+        emit(move.content, occurrenceStart(day, 0, start), endOf({ day, sec: 0 }, 0, { days: move.days.length, ms: 0 }, start), true);
+      } else if (move.content) emit(move.content, t + move.shift, t + move.shift + move.length, start.allDay);
     };
     const seen = new Set<number>();
     if (rule) {
