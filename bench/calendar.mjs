@@ -3,9 +3,11 @@
 // begun as long ago as 2006) expanded over the sync window by our reader and by
 // ical.js, the baseline, on the same text in one run. Prints the milliseconds of
 // each, the ratio, and whether the two occurrence sets are the same; then the
-// time to the page's answer (the earliest 5,000 occurrences) for that feed and
-// for a feed of 25,000 endless daily series, which would otherwise expand to
-// almost two million occurrences.
+// time to the page's answer (the earliest 5,000 occurrences) for that feed. The
+// same for a 5 MiB feed of the rules holiday and work calendars write (BYDAY
+// ordinals in months and years, BYSETPOS, RDATE beside the rule); then the
+// page's answer for a feed of 25,000 endless daily series, which would
+// otherwise expand to almost two million occurrences.
 //
 //   npm run bench:feeds (after the prayer-times one), or node bench/calendar.mjs [--runs N]
 import { createServer } from 'vite';
@@ -61,13 +63,23 @@ function fold(line) {
 const pad = (n, w = 2) => String(n).padStart(w, '0');
 const words = 'rapat tim proyek review anggaran desain klien jadwal laporan mingguan catatan agenda'.split(' ');
 
+/** Random draws from one seed: a number in [0, 1), an entry of a list, an integer in [lo, hi]. */
+function draws(seed) {
+  const next = random(seed);
+  return { next, pick: (list) => list[Math.floor(next() * list.length)], int: (lo, hi) => lo + Math.floor(next() * (hi - lo + 1)) };
+}
+
+/** A feed's opening lines with the zones its events use. */
+function feedHead(name) {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', `PRODID:-//Nimbara//${name}//EN`];
+  for (const [id, rules] of Object.entries(zones)) lines.push(...vtimezone(id, rules));
+  return lines;
+}
+
 /** The feed text; events sit between 08:00 and 18:00 so no length spans a clock change. */
 function generate(targetBytes) {
-  const next = random(20251015);
-  const pick = (list) => list[Math.floor(next() * list.length)];
-  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark//EN'];
-  for (const [id, rules] of Object.entries(zones)) lines.push(...vtimezone(id, rules));
+  const { next, pick, int } = draws(20251015);
+  const lines = feedHead('Benchmark');
   let size = lines.join('\r\n').length;
   for (let n = 0; size < targetBytes; n++) {
     const zone = pick(Object.keys(zones));
@@ -126,6 +138,74 @@ function generate(targetBytes) {
   return lines.join('\r\n') + '\r\n';
 }
 
+const weekdayCodes = ['SU', 'MO', 'TU', 'WE', 'TH', 'FR', 'SA'];
+const dayMs = 86_400_000;
+const weekdayOf = (y, m, d) => new Date(Date.UTC(y, m - 1, d)).getUTCDay();
+const monthLength = (y, m) => new Date(Date.UTC(y, m, 0)).getUTCDate();
+/** The n-th (negative: from the end) weekday wd of a month, as a day of the month. */
+function nthWeekday(y, m, wd, n) {
+  if (n > 0) return 1 + ((wd - weekdayOf(y, m, 1) + 7) % 7) + (n - 1) * 7;
+  const last = monthLength(y, m);
+  return last - ((weekdayOf(y, m, last) - wd + 7) % 7) + (n + 1) * 7;
+}
+/** The days of a month on the given weekdays, ascending. */
+const daysOn = (y, m, wds) => Array.from({ length: monthLength(y, m) }, (_, i) => i + 1).filter((d) => wds.includes(weekdayOf(y, m, d)));
+const weekdays = [1, 2, 3, 4, 5];
+
+/**
+ * Each kind of rule with the first date of a month it produces, so every DTSTART
+ * is one of its rule's own dates (RFC 5545 leaves any other start undefined).
+ */
+const ruleKinds = [
+  { rule: (wd, n) => `FREQ=MONTHLY;BYDAY=${n}${weekdayCodes[wd]}`, day: (y, m, wd, n) => nthWeekday(y, m, wd, n) },
+  { rule: (wd) => `FREQ=MONTHLY;BYDAY=-1${weekdayCodes[wd]}`, day: (y, m, wd) => nthWeekday(y, m, wd, -1) },
+  { rule: () => 'FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1', day: (y, m) => daysOn(y, m, weekdays).at(-1) },
+  { rule: () => 'FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=1', day: (y, m) => daysOn(y, m, weekdays)[0] },
+  { rule: () => 'FREQ=MONTHLY;BYDAY=TU,WE,TH;BYSETPOS=3', day: (y, m) => daysOn(y, m, [2, 3, 4])[2] },
+  { rule: (wd, n, m) => `FREQ=YEARLY;BYMONTH=${m};BYDAY=-1${weekdayCodes[wd]}`, day: (y, m, wd) => nthWeekday(y, m, wd, -1) },
+  { rule: (wd, n, m) => `FREQ=YEARLY;BYMONTH=${m};BYDAY=${n}${weekdayCodes[wd]}`, day: (y, m, wd, n) => nthWeekday(y, m, wd, n) },
+  { rule: (wd, n) => `FREQ=MONTHLY;INTERVAL=3;BYDAY=${n}${weekdayCodes[wd]}`, day: (y, m, wd, n) => nthWeekday(y, m, wd, n) },
+  { rule: () => 'FREQ=WEEKLY;BYDAY=MO,WE,FR', day: (y, m) => daysOn(y, m, [1])[0] },
+];
+
+/** The feed text of rules with BYDAY ordinals, BYSETPOS and RDATE; events sit between 08:00 and 18:00. */
+function generateRules(targetBytes) {
+  const { next, pick, int } = draws(20251213);
+  const lines = feedHead('Benchmark rules');
+  let size = lines.join('\r\n').length;
+  for (let n = 0; size < targetBytes; n++) {
+    const zone = pick(Object.keys(zones));
+    const kind = pick(ruleKinds);
+    const year = pick([2023, 2024, 2025, 2025]);
+    const month = int(1, 12);
+    const wd = int(1, 5);
+    const nth = int(1, 4);
+    const day = kind.day(year, month, wd, nth);
+    const time = `${pad(int(8, 16))}${pick(['00', '30'])}00`;
+    const uid = `rules-${n}@example.test`;
+    const block = ['BEGIN:VEVENT', `UID:${uid}`, 'DTSTAMP:20250101T000000Z', `SUMMARY:${pick(words)} ${pick(words)} ${n}`];
+    block.push(`DTSTART;TZID=${zone}:${year}${pad(month)}${pad(day)}T${time}`, `DURATION:PT${pick([30, 45, 60, 90])}M`);
+    block.push(fold(`DESCRIPTION:${Array.from({ length: int(20, 40) }, () => pick(words)).join(' ')}`));
+    const rule = [kind.rule(wd, nth, month)];
+    if (year >= 2024 && next() < 0.3) rule.push(`COUNT=${int(10, 60)}`);
+    block.push(`RRULE:${rule.join(';')}`);
+    // Extra dates inside the window, in the series' zone and in UTC.
+    if (n % 2 === 0) {
+      const extra = Array.from({ length: int(1, 4) }, () => {
+        const d = new Date(Date.UTC(2025, 9, 10) + int(0, 80) * dayMs);
+        return `${d.getUTCFullYear()}${pad(d.getUTCMonth() + 1)}${pad(d.getUTCDate())}T${pad(int(8, 16))}1500`;
+      });
+      block.push(`RDATE;TZID=${zone}:${extra.join(',')}`);
+      if (n % 6 === 0) block.push(`RDATE:${extra[0].slice(0, 8)}T120000Z`);
+    }
+    block.push('END:VEVENT');
+    lines.push(...block);
+    size += block.join('\r\n').length + 2;
+  }
+  lines.push('END:VCALENDAR');
+  return lines.join('\r\n') + '\r\n';
+}
+
 const server = await createServer({
   root,
   configFile: false,
@@ -148,8 +228,6 @@ try {
   const { readFeed, occurrenceCap } = await server.ssrLoadModule('/ui/calendar/ical.ts');
   const { referenceInstances } = await server.ssrLoadModule('/ui/calendar/reference.ts');
 
-  const text = generate(5 * 1024 * 1024);
-  const events = (text.match(/^BEGIN:VEVENT/gm) ?? []).length;
   const T = Date.UTC(2025, 9, 15);
   const from = T - 86_400_000;
   const to = T + 75 * 86_400_000;
@@ -165,33 +243,43 @@ try {
     times.sort((a, b) => a - b);
     return { ms: times[Math.floor(times.length / 2)], result };
   };
-  const whole = time(() => readFeed(text, from, to, Infinity));
-  const capped = time(() => readFeed(text, from, to));
-  // The baseline takes half a minute a run; three runs give a fair median.
-  const reference = time(() => referenceInstances(text, from, to), Math.min(runs, 3));
 
-  const key = (uid, s, e, allDay) => `${uid} ${s} ${e} ${allDay}`;
-  const ourKey = (o) => key(o.id.slice(0, o.id.lastIndexOf('@')), o.start, o.end, o.allDay);
-  const mine = new Set(whole.result.occurrences.map(ourKey));
-  const theirs = new Set(reference.result.map((i) => key(i.uid, i.start, i.end, i.allDay)));
-  const onlyOurs = [...mine].filter((k) => !theirs.has(k));
-  const onlyTheirs = [...theirs].filter((k) => !mine.has(k));
-  // The page's answer: ical.js's earliest starts, as many as are kept (ties at the last start may differ in order).
-  const kept = capped.result.occurrences;
-  const lastKept = kept.at(-1)?.start ?? -Infinity;
-  const earliestTheirs = reference.result.filter((i) => i.start < lastKept).length;
-  const keptBefore = kept.filter((o) => o.start < lastKept && theirs.has(ourKey(o))).length;
-  const cappedRight = kept.length === Math.min(occurrenceCap, theirs.size) && keptBefore === earliestTheirs && capped.result.omitted === theirs.size - kept.length;
+  /** Our reader beside ical.js on one feed: times, ratio, and whether the sets and the page's answer agree. */
+  const compare = (label, text, baselineRuns = Math.min(runs, 3)) => {
+    const events = (text.match(/^BEGIN:VEVENT/gm) ?? []).length;
+    const whole = time(() => readFeed(text, from, to, Infinity));
+    const capped = time(() => readFeed(text, from, to));
+    const reference = time(() => referenceInstances(text, from, to), baselineRuns);
 
-  const mib = (text.length / 1024 / 1024).toFixed(2);
-  console.log(`feed: ${mib} MiB, ${events} VEVENT blocks; window ${new Date(from).toISOString()} .. ${new Date(to).toISOString()}`);
-  console.log(`median of ${runs} runs, ical.js of ${Math.min(runs, 3)} (TZ=${Intl.DateTimeFormat().resolvedOptions().timeZone})`);
-  console.log(`  readFeed, all     ${whole.ms.toFixed(1).padStart(9)} ms   ${mine.size} occurrences`);
-  console.log(`  ical.js           ${reference.ms.toFixed(1).padStart(9)} ms   ${theirs.size} occurrences   (baseline)`);
-  console.log(`  ratio             ${(reference.ms / whole.ms).toFixed(2)}× faster (goal: at least 2×)`);
-  console.log(`  sets              ${onlyOurs.length === 0 && onlyTheirs.length === 0 ? 'identical' : `differ: ${onlyOurs.length} only ours, ${onlyTheirs.length} only ical.js`}`);
-  for (const k of [...onlyOurs.slice(0, 5).map((k) => `ours   ${k}`), ...onlyTheirs.slice(0, 5).map((k) => `ical.js ${k}`)]) console.log(`    ${k}`);
-  console.log(`  parseICal, capped ${capped.ms.toFixed(1).padStart(9)} ms   ${kept.length} kept, ${capped.result.omitted} left out   (${cappedRight ? "ical.js's earliest" : 'NOT the earliest of ical.js'})`);
+    const key = (uid, s, e, allDay) => `${uid} ${s} ${e} ${allDay}`;
+    const ourKey = (o) => key(o.id.slice(0, o.id.lastIndexOf('@')), o.start, o.end, o.allDay);
+    const mine = new Set(whole.result.occurrences.map(ourKey));
+    const theirs = new Set(reference.result.map((i) => key(i.uid, i.start, i.end, i.allDay)));
+    const onlyOurs = [...mine].filter((k) => !theirs.has(k));
+    const onlyTheirs = [...theirs].filter((k) => !mine.has(k));
+    // The page's answer: ical.js's earliest starts, as many as are kept (ties at the last start may differ in order).
+    const kept = capped.result.occurrences;
+    const lastKept = kept.at(-1)?.start ?? -Infinity;
+    // ical.js can hand out one occurrence twice (an RDATE that is also a rule date): each counts once.
+    const earliestTheirs = new Set(reference.result.filter((i) => i.start < lastKept).map((i) => key(i.uid, i.start, i.end, i.allDay))).size;
+    const keptBefore = kept.filter((o) => o.start < lastKept && theirs.has(ourKey(o))).length;
+    const cappedRight = kept.length === Math.min(occurrenceCap, theirs.size) && keptBefore === earliestTheirs && capped.result.omitted === theirs.size - kept.length;
+
+    const mib = (text.length / 1024 / 1024).toFixed(2);
+    console.log(`${label}: ${mib} MiB, ${events} VEVENT blocks; window ${new Date(from).toISOString()} .. ${new Date(to).toISOString()}`);
+    console.log(`median of ${runs} runs, ical.js of ${baselineRuns} (TZ=${Intl.DateTimeFormat().resolvedOptions().timeZone})`);
+    console.log(`  readFeed, all     ${whole.ms.toFixed(1).padStart(9)} ms   ${mine.size} occurrences`);
+    console.log(`  ical.js           ${reference.ms.toFixed(1).padStart(9)} ms   ${theirs.size} occurrences   (baseline)`);
+    console.log(`  ratio             ${(reference.ms / whole.ms).toFixed(2)}× faster (goal: at least 20×)`);
+    console.log(`  sets              ${onlyOurs.length === 0 && onlyTheirs.length === 0 ? 'identical' : `differ: ${onlyOurs.length} only ours, ${onlyTheirs.length} only ical.js`}`);
+    for (const k of [...onlyOurs.slice(0, 5).map((k) => `ours   ${k}`), ...onlyTheirs.slice(0, 5).map((k) => `ical.js ${k}`)]) console.log(`    ${k}`);
+    console.log(`  parseICal, capped ${capped.ms.toFixed(1).padStart(9)} ms   ${kept.length} kept, ${capped.result.omitted} left out   (${cappedRight ? "ical.js's earliest" : 'NOT the earliest of ical.js'})`);
+  };
+
+  // The baseline takes half a minute a run on the first feed, where three runs give a fair median,
+  // and a minute on the second, where ours is so far ahead that one run settles the ratio.
+  compare('feed', generate(5 * 1024 * 1024));
+  compare('feed of rules with BYDAY ordinals, BYSETPOS and RDATE', generateRules(5 * 1024 * 1024), 1);
 
   const crowd = dailySeries(25_000);
   const big = time(() => readFeed(crowd, from, to));

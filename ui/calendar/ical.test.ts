@@ -13,10 +13,8 @@ import {
   unescapeText,
 } from './ical';
 import { dayEvents } from './calendar';
-import { recurrenceDates } from './recurrence';
 
 const hour = 3_600_000;
-const day = 86_400_000;
 
 const everything = [Date.UTC(1990, 0, 1), Date.UTC(2040, 0, 1)] as const;
 
@@ -48,9 +46,9 @@ describe('the recurrence examples of RFC 5545 (section 3.8.5.3), at 09:00 in Ame
       'DURATION:PT1H',
       `RRULE:${rrule}`,
     ]);
-    const last = dates[dates.length - 1] ?? '';
-    const walls = starts(text, Date.UTC(1997, 0, 1), Date.parse(`${last}T23:59:00Z`)).map(newYorkWall);
-    expect(walls).toEqual(dates.map((d) => `${d} 09:00`));
+    const last = (dates[dates.length - 1] ?? '').slice(0, 10);
+    const walls = starts(text, Date.UTC(1996, 0, 1), Date.parse(`${last}T23:59:00Z`)).map(newYorkWall);
+    expect(walls).toEqual(dates.map((d) => (d.includes(' ') ? d : `${d} 09:00`)));
     if (differs) expect(walls).not.toEqual(differs.rfc.map((d) => (d.includes(' ') ? d : `${d} 09:00`)));
   });
 
@@ -268,15 +266,16 @@ describe('the reader on the cases that are easy to get wrong', () => {
 
 describe('values', () => {
   it.each([
-    ['PT1H30M', 90 * 60_000],
-    ['-P1D', -day],
-    ['+PT15M', 15 * 60_000],
-    ['P15DT5H0M20S', (15 * 86_400 + 5 * 3_600 + 20) * 1000],
-    ['P7W', 7 * 7 * day],
-    ['pt1h', 0],
-    ['PT1H junk', 0],
-    ['1H', 0],
-  ])('parseDuration %j', (text, ms) => expect(parseDuration(text)).toBe(ms));
+    ['PT1H30M', 0, 90 * 60_000],
+    ['-P1D', -1, 0],
+    ['+PT15M', 0, 15 * 60_000],
+    ['P15DT5H0M20S', 15, (5 * 3_600 + 20) * 1000],
+    ['P7W', 49, 0],
+    ['-P1DT2H', -1, -2 * hour],
+    ['pt1h', 0, 0],
+    ['PT1H junk', 0, 0],
+    ['1H', 0, 0],
+  ])('parseDuration %j: days are calendar days, the rest exact', (text, days, ms) => expect(parseDuration(text)).toEqual({ days, ms }));
 
   it.each([
     ['20250230', 'no 30 February'],
@@ -340,8 +339,16 @@ describe('rules that are malformed or never produce a date', () => {
     expect(starts(feed(['UID:n', `DTSTART:${start}T090000Z`, `RRULE:${rule}`]), Date.UTC(2025, 0, 1), Date.UTC(2025, 3, 1))).toEqual([]);
   });
 
-  it('reads a non-numeric INTERVAL as 1 and a non-numeric COUNT as absent', () => {
-    expect(parseRRule('FREQ=DAILY;INTERVAL=abc;COUNT=x')).toEqual({ freq: 'DAILY', interval: 1, byday: [], bymonthday: [], bymonth: [] });
+  it('reads a non-numeric INTERVAL as 1 and a non-numeric COUNT as absent, and drops values outside a part’s range', () => {
+    expect(parseRRule('FREQ=DAILY;INTERVAL=abc;COUNT=x;BYMONTH=0,13,2;BYMONTHDAY=0,-32,32,-31;BYHOUR=24,9;WKST=XX')).toMatchObject({
+      freq: 'DAILY',
+      interval: 1,
+      bymonth: [2],
+      bymonthday: [-31],
+      byhour: [9],
+      wkst: 1,
+    });
+    expect(parseRRule('FREQ=DAILY;COUNT=x')?.count).toBeUndefined();
     const text = feed(['UID:i', 'DTSTART:20250101T090000Z', 'RRULE:FREQ=DAILY;INTERVAL=abc;COUNT=3']);
     expect(starts(text)).toEqual([1, 2, 3].map((d) => Date.UTC(2025, 0, d, 9)));
   });
@@ -351,15 +358,10 @@ describe('rules that are malformed or never produce a date', () => {
     expect(starts(text)).toEqual([Date.UTC(2025, 0, 1, 9)]);
   });
 
-  it('reads a date-only UNTIL as the end of that local day', () => {
-    const rule = parseRRule('FREQ=DAILY;UNTIL=20250110', 'Asia/Jakarta');
-    expect(rule?.until).toBe(local(2025, 1, 11) - 1);
-    const dates = [...recurrenceDates({ y: 2025, mo: 1, d: 30 }, { ...rule!, freq: 'MONTHLY' }, 20_200)];
-    expect(dates.slice(0, 3)).toEqual([
-      { y: 2025, mo: 1, d: 30 },
-      { y: 2025, mo: 3, d: 30 },
-      { y: 2025, mo: 4, d: 30 },
-    ]);
+  it('reads a date-only UNTIL as that calendar day in the series’ zone, whatever the machine’s', () => {
+    // 20:00 in New York on 10 March is already 11 March in UTC and everywhere east of it.
+    const text = feed(['UID:u', 'DTSTART;TZID=America/New_York:20250307T200000', 'RRULE:FREQ=DAILY;UNTIL=20250310']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 2, 8, 1), Date.UTC(2025, 2, 9, 1), Date.UTC(2025, 2, 10, 0), Date.UTC(2025, 2, 11, 0)]);
   });
 });
 
@@ -464,5 +466,89 @@ describe('Windows zone names in a feed', () => {
       ['2025-03-31T07:00:00.000Z', hour],
       ['2025-04-01T07:00:00.000Z', hour],
     ]);
+  });
+});
+
+describe('extra dates, moved futures and excluded days', () => {
+  const iso = (t: number) => new Date(t).toISOString().slice(0, 16);
+  const read = (...lines: string[]) => parseICal(feed(['UID:r', 'SUMMARY:S', ...lines]), ...everything).map((o) => [o.title, iso(o.start), iso(o.end)]);
+
+  it.each([
+    ['in a zone, beside a rule, one of them already the rule’s', ['DTSTART;TZID=Europe/Berlin:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=2', 'RDATE;TZID=Europe/Berlin:20250108T140000,20250113T090000'], [['2025-01-06T08:00', '2025-01-06T09:00'], ['2025-01-08T13:00', '2025-01-08T14:00'], ['2025-01-13T08:00', '2025-01-13T09:00']]],
+    ['in UTC, without a rule (DTSTART stays)', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE:20250110T120000Z'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-10T12:00', '2025-01-10T12:30']]],
+    ['as periods, with an end and with a duration', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE;VALUE=PERIOD:20250107T100000Z/20250107T130000Z,20250108T100000Z/PT2H'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-07T10:00', '2025-01-07T13:00'], ['2025-01-08T10:00', '2025-01-08T12:00']]],
+    ['one of them excluded', ['DTSTART:20250106T090000Z', 'RDATE:20250107T090000Z,20250108T090000Z', 'EXDATE:20250107T090000Z'], [['2025-01-06T09:00', '2025-01-06T09:00'], ['2025-01-08T09:00', '2025-01-08T09:00']]],
+  ])('RDATE %s', (_, lines, expected) => {
+    expect(read(...lines)).toEqual(expected.map(([s, e]) => ['S', s, e]));
+  });
+
+  it('reads RDATE dates on an all-day series as its days', () => {
+    const out = parseICal(feed(['UID:d', 'DTSTART;VALUE=DATE:20250101', 'RDATE;VALUE=DATE:20250105,20250109']), ...everything);
+    expect(out.map((o) => [o.start, o.end, o.allDay])).toEqual([1, 5, 9].map((d) => [local(2025, 1, d), local(2025, 1, d + 1), true]));
+  });
+
+  it('moves this and every later occurrence by a THISANDFUTURE override, which a later override still replaces', () => {
+    const master = ['UID:f', 'SUMMARY:Weekly', 'DTSTART;TZID=America/New_York:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=5'];
+    const future = ['UID:f', 'SUMMARY:Later', 'RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250113T090000', 'DTSTART;TZID=America/New_York:20250114T100000', 'DURATION:PT30M'];
+    const one = ['UID:f', 'SUMMARY:Once', 'RECURRENCE-ID;TZID=America/New_York:20250127T090000', 'DTSTART;TZID=America/New_York:20250127T160000', 'DURATION:PT1H'];
+    const out = parseICal(feed(master, future, one), ...everything);
+    expect(out.map((o) => [o.title, iso(o.start), iso(o.end)])).toEqual([
+      ['Weekly', '2025-01-06T14:00', '2025-01-06T15:00'],
+      ['Later', '2025-01-14T15:00', '2025-01-14T15:30'],
+      ['Later', '2025-01-21T15:00', '2025-01-21T15:30'],
+      ['Once', '2025-01-27T21:00', '2025-01-27T22:00'],
+      ['Later', '2025-02-04T15:00', '2025-02-04T15:30'],
+    ]);
+  });
+
+  it('moves an all-day series by whole local days, across a clock change too', () => {
+    const master = ['UID:a', 'SUMMARY:Day', 'DTSTART;VALUE=DATE:20250320', 'RRULE:FREQ=WEEKLY;COUNT=4'];
+    const future = ['UID:a', 'SUMMARY:Next day', 'RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250327', 'DTSTART;VALUE=DATE:20250328', 'DTEND;VALUE=DATE:20250330'];
+    const out = parseICal(feed(master, future), ...everything);
+    expect(out.map((o) => [o.title, o.start, o.end, o.allDay])).toEqual([
+      ['Day', local(2025, 3, 20), local(2025, 3, 21), true],
+      ['Next day', local(2025, 3, 28), local(2025, 3, 30), true],
+      ['Next day', local(2025, 4, 4), local(2025, 4, 6), true],
+      ['Next day', local(2025, 4, 11), local(2025, 4, 13), true],
+    ]);
+  });
+
+  it('ends a series at a cancelled THISANDFUTURE override', () => {
+    const master = ['UID:c', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=DAILY;COUNT=5'];
+    const end = ['UID:c', 'RECURRENCE-ID;RANGE=THISANDFUTURE:20250108T090000Z', 'DTSTART:20250108T090000Z', 'STATUS:CANCELLED'];
+    expect(starts(feed(master, end))).toEqual([Date.UTC(2025, 0, 6, 9), Date.UTC(2025, 0, 7, 9)]);
+  });
+
+  it('removes the day of a date-only EXDATE from a timed series, in the series’ zone', () => {
+    // 20:00 in New York on 8 January is already 9 January in UTC.
+    const text = feed(['UID:x', 'DTSTART;TZID=America/New_York:20250107T200000', 'RRULE:FREQ=DAILY;COUNT=3', 'EXDATE;VALUE=DATE:20250108']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 0, 8, 1), Date.UTC(2025, 0, 10, 1)]);
+  });
+});
+
+describe('wall times and lengths around clock changes', () => {
+  it('puts a daily midnight in Santiago at 01:00 on the day midnight is skipped, and on no other day', () => {
+    const text = feed(['UID:s', 'DTSTART;TZID=America/Santiago:20250905T000000', 'RRULE:FREQ=DAILY;COUNT=4']);
+    expect(starts(text)).toEqual([Date.UTC(2025, 8, 5, 4), Date.UTC(2025, 8, 6, 4), Date.UTC(2025, 8, 7, 4), Date.UTC(2025, 8, 8, 3)]);
+  });
+
+  it('matches a RECURRENCE-ID written in UTC for the first of a repeated hour', () => {
+    const master = ['UID:b', 'SUMMARY:Night', 'DTSTART;TZID=Europe/Berlin:20251025T023000', 'DURATION:PT15M', 'RRULE:FREQ=DAILY;COUNT=3'];
+    const moved = ['UID:b', 'SUMMARY:Moved', 'RECURRENCE-ID:20251026T003000Z', 'DTSTART:20251026T050000Z', 'DURATION:PT15M'];
+    const out = parseICal(feed(master, moved), ...everything);
+    expect(out.map((o) => [o.title, new Date(o.start).toISOString()])).toEqual([
+      ['Night', '2025-10-25T00:30:00.000Z'],
+      ['Moved', '2025-10-26T05:00:00.000Z'],
+      ['Night', '2025-10-27T01:30:00.000Z'],
+    ]);
+  });
+
+  it.each([
+    ['P1D keeps the wall time', 'P1D', Date.UTC(2025, 2, 9, 13)],
+    ['PT24H is exact', 'PT24H', Date.UTC(2025, 2, 9, 14)],
+    ['P1DT1H adds the day, then the hour', 'P1DT1H', Date.UTC(2025, 2, 9, 14)],
+  ])('a day in New York before the spring change: %s', (_, duration, end) => {
+    const [o] = parseICal(feed(['UID:d', 'DTSTART;TZID=America/New_York:20250308T090000', `DURATION:${duration}`]), ...everything);
+    expect(o?.end).toBe(end);
   });
 });

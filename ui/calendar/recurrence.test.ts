@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { feed } from './fixtures/feed';
 import { parseICal, parseRRule, readFeed } from './ical';
-import { candidateCap, dayNumber, recurrenceDays } from './recurrence';
+import { dayNumber, recurrenceDays, seriesWorkCap } from './recurrence';
 
 const day = 86_400_000;
 
@@ -24,8 +24,8 @@ describe('skipping whole periods before the window', () => {
     const rule = parseRRule(text)!;
     for (const firstDay of firstDays) {
       const lastDay = Math.max(firstDay, dayNumber(start.y, start.mo, start.d)) + 800;
-      const whole = [...recurrenceDays(start, rule, lastDay)];
-      const skipped = [...recurrenceDays(start, rule, lastDay, firstDay)];
+      const whole = recurrenceDays(start, rule, lastDay);
+      const skipped = recurrenceDays(start, rule, lastDay, firstDay);
       expect(skipped.filter((d) => d >= firstDay), `from day ${firstDay}`).toEqual(whole.filter((d) => d >= firstDay));
       expect(skipped.filter((d) => d < firstDay).length).toBeLessThanOrEqual(31);
     }
@@ -56,20 +56,72 @@ describe('old series in today’s window', () => {
     expect(got).toEqual(days.map((d) => Date.UTC(2026, 0, d, utcHour)));
   });
 
-  it('still counts COUNT from the start: a short series ends on time, an old long one as before', () => {
+  it('counts COUNT from the start however long ago it was', () => {
     const short = feed(['UID:c', 'DTSTART:20251228T090000Z', 'RRULE:FREQ=DAILY;COUNT=10']);
     expect(parseICal(short, from, to).map((o) => o.start)).toEqual(january.slice(0, 6).map((d) => Date.UTC(2026, 0, d, 9)));
-    // 20,000 days from 2000 would reach 2054, but the cap stops the count in 2013.
-    const long = feed(['UID:c', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY;COUNT=20000']);
-    expect(parseICal(long, from, to)).toEqual([]);
   });
 
-  it('caps the candidates of a rule from where the window begins, not from its start', () => {
-    const text = feed(['UID:cap', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
+  /** The day of the n-th date from `start` (YYYY-MM-DD) on which `is` holds, counted by hand one day at a time. */
+  const nth = (start: string, n: number, is: (d: Date) => boolean) => {
+    let t = Date.parse(`${start}T00:00:00Z`);
+    for (let seen = 0; ; t += day) if (is(new Date(t)) && ++seen === n) return t;
+  };
+  const lastFriday = (d: Date) => d.getUTCDay() === 5 && new Date(d.getTime() + 7 * day).getUTCMonth() !== d.getUTCMonth();
+  it.each([
+    ['daily, 6,000 from 2010', '20100101', 'FREQ=DAILY;COUNT=6000', nth('2010-01-01', 6000, () => true)],
+    ['weekdays as a daily rule, 5,000 from 2008', '20080101', 'FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=5000', nth('2008-01-01', 5000, (d) => d.getUTCDay() % 6 !== 0)],
+    ['three days a week, 2,500 from 2006', '20060102', 'FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=2500', nth('2006-01-02', 2500, (d) => [1, 3, 5].includes(d.getUTCDay()))],
+    ['the last Friday, 560 from 1980', '19800125', 'FREQ=MONTHLY;BYDAY=-1FR;COUNT=560', nth('1980-01-25', 560, lastFriday)],
+  ])('%s ends on its last occurrence', (_, start, rule, last) => {
+    const text = feed(['UID:c', `DTSTART:${start}T090000Z`, `RRULE:${rule}`]);
+    const got = parseICal(text, last - 100 * day, last + 100 * day).map((o) => o.start);
+    expect(got.length).toBeGreaterThan(2);
+    expect(got.at(-1)).toBe(last + 9 * 3_600_000);
+  });
+});
+
+describe('the work one series may cost', () => {
+  it('walks a long window whole, past what one feed keeps', () => {
+    const text = feed(['UID:long', 'DTSTART:20000101T090000Z', 'RRULE:FREQ=DAILY']);
     const { occurrences } = readFeed(text, Date.UTC(2010, 0, 1), Date.UTC(2040, 0, 1), Infinity);
     expect(occurrences[0]?.start).toBe(Date.UTC(2010, 0, 1, 9));
-    // A few candidates before the window are looked at (for the zones' sake) and count too.
-    expect(occurrences.length).toBeGreaterThan(candidateCap - 5);
-    expect(occurrences.length).toBeLessThanOrEqual(candidateCap);
+    expect(occurrences).toHaveLength((Date.UTC(2040, 0, 1) - Date.UTC(2010, 0, 1)) / day);
+  });
+
+  it.each([
+    ['a counted rule that never produces, walked from the year 1', '00010101T090000Z', 'FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'],
+    ['every second of every day', '20250101T000000Z', `FREQ=DAILY;BYHOUR=${[...Array(24).keys()]};BYMINUTE=${[...Array(60).keys()]};BYSECOND=${[...Array(60).keys()]}`],
+    ['every second, the last of each year picked from the whole year', '20250101T000000Z', `FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYMINUTE=${[...Array(60).keys()]};BYSECOND=${[...Array(60).keys()]};BYSETPOS=-1`],
+  ])('ends %s within the bound', (_, start, rule) => {
+    const text = feed(['UID:h', `DTSTART:${start}`, `RRULE:${rule}`]);
+    const { occurrences, omitted } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16), Infinity);
+    expect(occurrences.length + omitted).toBeLessThanOrEqual(seriesWorkCap);
+  });
+});
+
+describe('rules worked out by hand from RFC 5545', () => {
+  // Each row's dates were counted on a calendar from the rule's text; all at 12:00 UTC unless a time is given.
+  it.each([
+    ['the last Monday of May (yearly BYDAY ordinal in a month)', '20250526', 'FREQ=YEARLY;BYMONTH=5;BYDAY=-1MO', ['2025-05-26', '2026-05-25', '2027-05-31']],
+    ['the fourth Thursday of November', '20251127', 'FREQ=YEARLY;BYMONTH=11;BYDAY=4TH', ['2025-11-27', '2026-11-26', '2027-11-25']],
+    ['the 20th Monday of the year (ordinal in the year)', '20250519', 'FREQ=YEARLY;BYDAY=20MO', ['2025-05-19', '2026-05-18', '2027-05-17']],
+    ['Friday the 13th (BYDAY limits BYMONTHDAY)', '20250613', 'FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13', ['2025-06-13', '2026-02-13', '2026-03-13', '2026-11-13']],
+    ['the last weekday of the month (BYSETPOS)', '20250131', 'FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1', ['2025-01-31', '2025-02-28', '2025-03-31', '2025-04-30']],
+    ['weekdays as a daily rule (BYDAY limits DAILY)', '20250103', 'FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR', ['2025-01-03', '2025-01-06', '2025-01-07', '2025-01-08']],
+    ['quarterly on the 15th (BYMONTH limits MONTHLY)', '20250115', 'FREQ=MONTHLY;BYMONTH=1,4,7,10;BYMONTHDAY=15', ['2025-01-15', '2025-04-15', '2025-07-15', '2025-10-15', '2026-01-15']],
+    ['Mondays in June and July (BYMONTH limits WEEKLY)', '20250602', 'FREQ=WEEKLY;BYDAY=MO;BYMONTH=6,7', ['2025-06-02', '2025-06-09', '2025-06-16', '2025-06-23', '2025-06-30', '2025-07-07', '2025-07-14', '2025-07-21', '2025-07-28', '2026-06-01']],
+    ['twice a day (BYHOUR expands DAILY)', '20250101T090000Z', 'FREQ=DAILY;BYHOUR=9,15;COUNT=4', ['2025-01-01 09:00', '2025-01-01 15:00', '2025-01-02 09:00', '2025-01-02 15:00']],
+    ['days 1, 100 and the last of each year', '20250101', 'FREQ=YEARLY;BYYEARDAY=1,100,-1', ['2025-01-01', '2025-04-10', '2025-12-31', '2026-01-01', '2026-04-10']],
+    ['Monday of week 20, weeks from Monday with four days in the year', '20250512', 'FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO', ['2025-05-12', '2026-05-11', '2027-05-17']],
+    ['every other weekend, weeks from Monday', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU', ['2025-12-20', '2025-12-21', '2026-01-03', '2026-01-04']],
+    ['every other weekend, weeks from Sunday (WKST=SU)', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU', ['2025-12-20', '2025-12-28', '2026-01-03', '2026-01-11']],
+    ['the second-to-last day of February, leap years too', '20240228', 'FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-2', ['2024-02-28', '2025-02-27', '2026-02-27', '2027-02-27', '2028-02-28']],
+  ])('%s', (_, start, rule, expected) => {
+    const dtstart = start.includes('T') ? start : `${start}T120000Z`;
+    const text = feed(['UID:h', `DTSTART:${dtstart}`, `RRULE:${rule}`]);
+    const got = parseICal(text, Date.UTC(2024, 0, 1), Date.UTC(2028, 11, 31))
+      .slice(0, expected.length)
+      .map((o) => new Date(o.start).toISOString().slice(0, 16).replace('T', ' '));
+    expect(got).toEqual(expected.map((d) => (d.includes(' ') ? d : `${d} 12:00`)));
   });
 });

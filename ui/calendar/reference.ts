@@ -38,7 +38,9 @@ export function referenceInstances(text: string, from: number, to: number): Inst
       continue;
     }
     const walk = event.iterator();
-    for (let next = walk.next(); next; next = walk.next()) {
+    for (let found = walk.next(); found; found = walk.next()) {
+      // An RDATE period comes as a period: its start is the occurrence's.
+      const next = found instanceof ICAL.Period ? found.start : found;
       if (next.toJSDate().getTime() > to) break;
       const details = event.getOccurrenceDetails(next);
       add(event.uid, details.item.component, details.startDate, details.endDate);

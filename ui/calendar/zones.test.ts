@@ -1,5 +1,5 @@
 import windowsIana from 'windows-iana';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { parseICalDate } from './ical';
 import { windowsZones } from './windowsZones';
 import { wallTimeToInstant, zoneOffsetAt } from './zones';
@@ -14,23 +14,45 @@ function wallIn(zone: string, t: number): string {
 }
 
 describe('wall times around clock changes', () => {
-  // East of UTC the first look-up lands after the change, west of it before: so a
-  // time in the spring gap moves forward in the east and back in the west, and
-  // a time in the autumn overlap takes its later instant in the east, its earlier in the west.
+  afterEach(() => vi.unstubAllEnvs());
+
+  // A time in a gap takes the offset from before it and lands after the gap; a time
+  // that comes twice takes its first instant; east and west of UTC alike, and for
+  // half-hour changes too.
   it.each([
     ['Europe/Berlin', 'spring gap', [2025, 3, 30, 2, 30], '2025-03-30T01:30Z', '2025-03-30 03:30'],
-    ['Europe/Berlin', 'autumn overlap', [2025, 10, 26, 2, 30], '2025-10-26T01:30Z', '2025-10-26 02:30'],
+    ['Europe/Berlin', 'autumn overlap', [2025, 10, 26, 2, 30], '2025-10-26T00:30Z', '2025-10-26 02:30'],
     ['Europe/London', 'spring gap', [2025, 3, 30, 1, 30], '2025-03-30T01:30Z', '2025-03-30 02:30'],
     ['Australia/Sydney', 'spring gap', [2025, 10, 5, 2, 30], '2025-10-04T16:30Z', '2025-10-05 03:30'],
-    ['America/New_York', 'spring gap', [2025, 3, 9, 2, 30], '2025-03-09T06:30Z', '2025-03-09 01:30'],
+    ['Australia/Lord_Howe', 'spring gap', [2025, 10, 5, 2, 15], '2025-10-04T15:45Z', '2025-10-05 02:45'],
+    ['Australia/Lord_Howe', 'autumn overlap', [2025, 4, 6, 1, 45], '2025-04-05T14:45Z', '2025-04-06 01:45'],
+    ['America/New_York', 'spring gap', [2025, 3, 9, 2, 30], '2025-03-09T07:30Z', '2025-03-09 03:30'],
     ['America/New_York', 'autumn overlap', [2025, 11, 2, 1, 30], '2025-11-02T05:30Z', '2025-11-02 01:30'],
-    ['America/Santiago', 'spring gap', [2025, 9, 7, 0, 30], '2025-09-07T03:30Z', '2025-09-06 23:30'],
+    ['America/Santiago', 'spring gap', [2025, 9, 7, 0, 30], '2025-09-07T04:30Z', '2025-09-07 01:30'],
     ['America/Santiago', 'autumn overlap', [2025, 4, 5, 23, 30], '2025-04-06T02:30Z', '2025-04-05 23:30'],
   ] as const)('%s, %s: %j is %s', (zone, _, [y, mo, d, h, mi], utc, wall) => {
     const t = wallTimeToInstant(y, mo, d, h, mi, 0, zone);
     expect(new Date(t).toISOString().replace(':00.000', '')).toBe(utc);
     expect(wallIn(zone, t)).toBe(wall);
   });
+
+  it.each(['America/Santiago', 'Australia/Lord_Howe', 'Europe/Berlin', 'America/New_York'])(
+    'reads floating times on a machine in %s as it reads that zone’s times',
+    (zone) => {
+      vi.stubEnv('TZ', zone);
+      const times = [
+        [2025, 9, 7, 0, 30],
+        [2025, 4, 5, 23, 30],
+        [2025, 10, 5, 2, 15],
+        [2025, 4, 6, 1, 45],
+        [2025, 3, 30, 2, 30],
+        [2025, 10, 26, 2, 30],
+        [2025, 3, 9, 2, 30],
+        [2025, 11, 2, 1, 30],
+      ] as const;
+      for (const [y, mo, d, h, mi] of times) expect(wallTimeToInstant(y, mo, d, h, mi, 0), `${y}-${mo}-${d} ${h}:${mi}`).toBe(wallTimeToInstant(y, mo, d, h, mi, 0, zone));
+    },
+  );
 
   it('takes the zone offset with hours 0–23, so local midnight stays on its day', () => {
     // 17:00 UTC is 00:00 the next day in Jakarta: a clock that writes "24" would be a day off.

@@ -1,7 +1,16 @@
 // Wall times and instants. Zones come from the platform's own zone database;
 // a Windows zone name (as Outlook and Exchange write TZID) is read as the zone
-// CLDR gives it for the world. A name neither knows is machine-local time.
+// CLDR gives it for the world; a name neither knows is looked up in the feed's
+// own VTIMEZONE definitions (feedZones.ts), and failing that is machine-local time.
 import { windowsZones } from './windowsZones';
+
+/** A zone as the reader needs it: its offset from UTC at any instant. */
+export interface Zone {
+  offsetAt(instant: number): number;
+}
+
+/** A feed's own zones by TZID. */
+export type ZoneBook = ReadonlyMap<string, Zone>;
 
 /** The largest distance from 1970 that a Date can hold, in ms. */
 const maxTime = 8.64e15;
@@ -102,19 +111,49 @@ export function zoneOffsetAt(instant: number, zone: string): number {
   return offset;
 }
 
+const platformZones = new Map<string, Zone>();
+
+/** The zone a TZID names: the platform's, a Windows name's, else the feed's own; undefined for machine-local. */
+export function resolveZone(name: string | undefined, book?: ZoneBook): Zone | undefined {
+  if (name === undefined) return undefined;
+  let zone = platformZones.get(name);
+  if (zone) return zone;
+  if (knownZone(name)) {
+    zone = { offsetAt: (t) => zoneOffsetAt(t, name) };
+    platformZones.set(name, zone);
+    return zone;
+  }
+  return book?.get(name);
+}
+
+const dayMs = 86_400_000;
+
 /**
- * The instant of a wall time in a zone; without a zone, or with one that cannot
- * be read, machine-local.
- *
- * Around a clock change the answer depends on the side of UTC the zone lies on,
- * because the first offset is looked up at the wall time read as if it were UTC,
- * which is later than the real instant east of UTC and earlier west of it:
- * - east of UTC and at it (Berlin, London, Sydney), a time in the spring gap takes
- *   the offset from before the change (02:30 is read as 03:30) and a time in the
- *   autumn overlap the later of its two instants;
- * - west of UTC (New York, Santiago, the Azores), a time in the spring gap takes
- *   the offset from after the change (02:30 is read as 01:30) and a time in the
- *   autumn overlap the earlier of its two instants.
+ * The instant of a wall time, given as its fields read as if they were UTC, in a
+ * zone. A time that a clock change skips takes the offset from before the change,
+ * so it lands as far after the gap as it was into it (02:30 in a gap from 02:00 to
+ * 03:00 is 03:30); a time that comes twice takes its first instant. That is how
+ * RFC 5545 reads such a time, east and west of UTC alike.
+ */
+export function wallInstant(u: number, zone: Zone): number {
+  // No zone changes its clock twice within two days, so the offsets a day either
+  // side are those before and after any change around the time.
+  const before = zone.offsetAt(u - dayMs);
+  const after = zone.offsetAt(u + dayMs);
+  if (before === after) return u - before;
+  const early = u - before;
+  const late = u - after;
+  const earlyHolds = zone.offsetAt(early) === before;
+  const lateHolds = zone.offsetAt(late) === after;
+  if (earlyHolds && lateHolds) return Math.min(early, late);
+  if (lateHolds) return late;
+  return early;
+}
+
+/**
+ * The instant of a wall time in a zone; without a zone, or with one that can be
+ * read neither from the platform nor from the feed, machine-local (whose gaps
+ * and repeated hours the platform resolves the same way).
  */
 export function wallTimeToInstant(
   y: number,
@@ -124,9 +163,16 @@ export function wallTimeToInstant(
   mi: number,
   s: number,
   zone?: string,
+  book?: ZoneBook,
 ): number {
-  if (zone === undefined || !knownZone(zone)) return localFields(y, mo, d, h, mi, s);
-  const u = utcFields(y, mo, d, h, mi, s);
-  const guess = u - zoneOffsetAt(u, zone);
-  return u - zoneOffsetAt(guess, zone);
+  const z = resolveZone(zone, book);
+  if (!z) return localFields(y, mo, d, h, mi, s);
+  return wallInstant(utcFields(y, mo, d, h, mi, s), z);
+}
+
+/** The wall clock of an instant in a zone (machine-local without one), as ms of fields read as if UTC. */
+export function wallClockOf(t: number, zone: string | undefined, book?: ZoneBook): number {
+  const z = resolveZone(zone, book);
+  if (z) return t + z.offsetAt(t);
+  return t - new Date(t).getTimezoneOffset() * 60_000;
 }

@@ -120,7 +120,7 @@ it('reminds of tomorrow’s fajr when, for a city far east of the machine’s zo
   expect(log.alerts.map((a) => a.title)).toEqual(['10 min until Fajr', 'Fajr time']);
 });
 
-describe('a summer night in Oslo, the machine on Oslo time', () => {
+describe('summer nights in the north, the machine on Oslo time', () => {
   // The sun stays within 18° of the horizon: isha falls after local midnight, a few seconds before fajr.
   const oslo = { name: 'Oslo', lat: 59.9139, lon: 10.7522 };
   const hms = (t: number) => new Date(t).toTimeString().slice(0, 8);
@@ -129,18 +129,35 @@ describe('a summer night in Oslo, the machine on Oslo time', () => {
 
   const night = () => ticks(new Date(2025, 5, 21, 20).getTime(), new Date(2025, 5, 22, 2).getTime());
 
-  it('announces maghrib, isha and fajr once each, isha after midnight included', () => {
-    const { log, runAt } = bench({}, oslo);
+  // Prayers that fall due in one check are announced once, the latest of them, with one sound;
+  // prayers seconds apart that fall in checks of their own are each announced.
+  it.each([
+    [
+      'Oslo: isha after midnight and fajr six seconds later, in checks of their own',
+      oslo,
+      [
+        ['10 min until Maghrib', '22:45'],
+        ['Maghrib time', '22:45 · Oslo'],
+        ['10 min until Isha', '01:20'],
+        ['10 min until Fajr', '01:21'],
+        ['Isha time', '01:20 · Oslo'],
+        ['Fajr time', '01:21 · Oslo'],
+      ],
+    ],
+    [
+      'Tromsø under the midnight sun: maghrib, isha and fajr within six seconds',
+      { name: 'Tromsø', lat: 69.6492, lon: 18.9553 },
+      [
+        ['10 min until Fajr', '00:48'],
+        ['Fajr time', '00:48 · Tromsø'],
+      ],
+    ],
+  ])('%s', (_, place, alerts) => {
+    const { log, runAt } = bench({}, place);
     runAt(...night());
-    expect(log.alerts.map((a) => [a.title, a.text])).toEqual([
-      ['10 min until Maghrib', '22:45'],
-      ['Maghrib time', '22:45 · Oslo'],
-      ['10 min until Isha', '01:20'],
-      ['10 min until Fajr', '01:21'],
-      ['Isha time', '01:20 · Oslo'],
-      ['Fajr time', '01:21 · Oslo'],
-    ]);
-    expect(log.sounds).toEqual(['soft', 'adhan', 'soft', 'soft', 'adhan', 'adhan']);
+    expect(log.alerts.map((a) => [a.title, a.text])).toEqual(alerts);
+    expect(log.sounds).toEqual(alerts.map(([title]) => (title!.startsWith('10 min') ? 'soft' : 'adhan')));
+    expect(log.pauses).toBe(alerts.filter(([title]) => title!.endsWith('time')).length);
   });
 
   it('counts down to isha until its instant, then to fajr', () => {

@@ -5,7 +5,7 @@ import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
 import type { City } from '../state/records';
 import type { SoundName } from '../kit/sound';
-import { dailyPrayers, prayerDays, prayerNames } from './prayerTimes';
+import { dailyPrayers, prayerDays, prayerNames, type PrayerKey } from './prayerTimes';
 import type { PrayerSettings } from './records';
 
 /** How long after its moment a reminder may still fire: a few checks' worth. */
@@ -41,39 +41,44 @@ export function createPrayerReminders(deps: ReminderDeps): () => void {
     const open = { label: localize('Buka'), kind: 'view', value: 'prayer' } as const;
     const pre = prayer.preMinutes * 60_000;
 
+    // Several prayers can fall due in one check (under the midnight sun the times collapse
+    // into minutes): each is marked as given, but only the latest is announced, with one sound.
+    let at: { key: PrayerKey; t: number } | undefined;
+    let before: { key: PrayerKey; t: number } | undefined;
     for (const [key, t] of due) {
-      const name = prayerNames()[key];
       // Keyed by the prayer's own instant: a window that straddles midnight (local or UTC) is still one prayer.
-      if (now - t >= 0 && now - t < reminderWindowMs && once(`${t}-${key}-at`)) {
-        if (prayer.notify) {
-          deps.alert({
-            key: 'prayer',
-            icon: 'moon',
-            title: localize('Waktu {x}', { x: name }),
-            text: `${fmtClock(t)} · ${city.name}`,
-            tone: 'gold',
-            ttl: 12_000,
-            action: open,
-          });
-          deps.sound('adhan');
-        }
-        if (prayer.autoPause && deps.playing()) deps.pauseMedia();
-      }
+      if (now - t >= 0 && now - t < reminderWindowMs && once(`${t}-${key}-at`) && (!at || t >= at.t)) at = { key, t };
       const left = t - now;
-      if (pre > 0 && left > pre - reminderWindowMs && left <= pre && once(`${t}-${key}-pre`)) {
-        if (prayer.notify) {
-          deps.alert({
-            key: 'prayer-pre',
-            icon: 'moon',
-            title: localize('{n} menit lagi {x}', { n: prayer.preMinutes, x: name }),
-            text: fmtClock(t),
-            tone: 'gold',
-            ttl: 7000,
-            action: open,
-          });
-          deps.sound('soft');
-        }
+      if (pre > 0 && left > pre - reminderWindowMs && left <= pre && once(`${t}-${key}-pre`) && (!before || t >= before.t)) {
+        before = { key, t };
       }
+    }
+    if (at) {
+      if (prayer.notify) {
+        deps.alert({
+          key: 'prayer',
+          icon: 'moon',
+          title: localize('Waktu {x}', { x: prayerNames()[at.key] }),
+          text: `${fmtClock(at.t)} · ${city.name}`,
+          tone: 'gold',
+          ttl: 12_000,
+          action: open,
+        });
+        deps.sound('adhan');
+      }
+      if (prayer.autoPause && deps.playing()) deps.pauseMedia();
+    }
+    if (before && prayer.notify) {
+      deps.alert({
+        key: 'prayer-pre',
+        icon: 'moon',
+        title: localize('{n} menit lagi {x}', { n: prayer.preMinutes, x: prayerNames()[before.key] }),
+        text: fmtClock(before.t),
+        tone: 'gold',
+        ttl: 7000,
+        action: open,
+      });
+      deps.sound('soft');
     }
   };
 }
