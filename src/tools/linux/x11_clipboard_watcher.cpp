@@ -165,6 +165,13 @@ struct X11ClipboardReader::Connection {
         std::string bytes;
     };
 
+    // The first `units` 32-bit units of the answer's property, which stays in place.
+    XPtr<xcb_get_property_reply_t> read_transfer(std::uint32_t units) {
+        return XPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, atoms[Transfer], XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+            nullptr));
+    }
+
     // One conversion of the clipboard to `target`, at most kOwnerTimeout of waiting for the answer.
     // Nothing for a refusal or an answer of kMaxClipBytes or more.
     std::optional<Property> convert(xcb_atom_t target) {
@@ -182,11 +189,7 @@ struct X11ClipboardReader::Connection {
             return std::nullopt;
         }
         if (answer->property == XCB_NONE) return std::nullopt;  // refused: nothing to try again
-        XPtr<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(c,
-                                   xcb_get_property(c, 0, window, atoms[Transfer],
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, kReadUnits),
-                                   nullptr));
+        XPtr<xcb_get_property_reply_t> r = read_transfer(kReadUnits);
         if (!r) {
             failed = true;
             return std::nullopt;
@@ -223,11 +226,7 @@ struct X11ClipboardReader::Connection {
                 too_big
                     ? 0
                     : static_cast<std::uint32_t>((kMaxClipBytes + 1 - kept.bytes.size() + 3) / 4);
-            XPtr<xcb_get_property_reply_t> r(
-                xcb_get_property_reply(c,
-                                       xcb_get_property(c, 0, window, atoms[Transfer],
-                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, units),
-                                       nullptr));
+            XPtr<xcb_get_property_reply_t> r = read_transfer(units);
             if (!r) {
                 if (ok()) abandon_window();
                 failed = true;
