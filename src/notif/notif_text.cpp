@@ -13,36 +13,46 @@ bool ascii_alpha(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// For every offset, where a tag whose attributes start there would end: the offset of the first
+// ">" outside quoted values (which may hold ">"), or npos when the body ends first. Worked out from
+// the end in one pass, so a body full of unclosed tags costs no more than one without.
+std::vector<std::size_t> tag_ends(std::string_view s) {
+    constexpr std::size_t npos = std::string_view::npos;
+    std::vector<std::size_t> ends(s.size() + 1, npos);
+    std::size_t plain = npos, in_double = npos, in_single = npos;  // from the next offset on
+    for (std::size_t i = s.size(); i-- > 0;) {
+        char c = s[i];
+        std::size_t here = c == '>' ? i : c == '"' ? in_double : c == '\'' ? in_single : plain;
+        if (c == '"') in_double = plain;
+        if (c == '\'') in_single = plain;
+        plain = ends[i] = here;
+    }
+    return ends;
+}
+
 // Length of a markup tag the servers render starting at `at` ("<b>", "</a>", "<img src=… />"), or
-// 0 when the "<" starts something else.
-std::size_t markup_tag_length(std::string_view s, std::size_t at) {
+// 0 when the "<" starts something else. `ends` is tag_ends() of `s`, filled on first need.
+std::size_t markup_tag_length(std::string_view s, std::size_t at, std::vector<std::size_t>& ends) {
+    constexpr std::size_t kLongestName = 3;
     std::size_t i = at + 1;
     if (i < s.size() && s[i] == '/') ++i;
     std::size_t name_start = i;
-    while (i < s.size() && ascii_alpha(s[i])) ++i;
+    while (i < s.size() && ascii_alpha(s[i]) && i - name_start <= kLongestName) ++i;
     std::string name = lower_ascii(s.substr(name_start, i - name_start));
     if (name != "b" && name != "i" && name != "u" && name != "a" && name != "img") return 0;
     if (i >= s.size()) return 0;
     if (s[i] != '>' && s[i] != '/' && s[i] != ' ' && s[i] != '\t' && s[i] != '\n') return 0;
-    // Attribute values are quoted and may hold ">".
-    char quote = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1 - at;
-        }
-    }
-    return 0;
+    if (ends.empty()) ends = tag_ends(s);
+    return ends[i] == std::string_view::npos ? 0 : ends[i] + 1 - at;
 }
 
 // Decodes the entity at `at` ("&amp;") into `out`; its length, or 0 when it is none.
 std::size_t decode_entity(std::string_view s, std::size_t at, std::string& out) {
-    std::size_t end = s.find(';', at);
-    if (end == std::string_view::npos || end - at > 12) return 0;
+    // Entities are short: looking further for the ";" would cost a scan of the rest per "&".
+    constexpr std::size_t kLongest = 12;
+    std::size_t end = s.substr(at, kLongest + 1).find(';');
+    if (end == std::string_view::npos) return 0;
+    end += at;
     std::string_view name = s.substr(at + 1, end - at - 1);
     static constexpr std::array<std::pair<std::string_view, char>, 5> kNamed{
         {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}}};
@@ -90,11 +100,12 @@ std::vector<std::string_view> non_blank_lines(std::string_view text) {
 }  // namespace
 
 std::string strip_body_markup(std::string_view body) {
+    std::vector<std::size_t> ends;
     std::string out;
     out.reserve(body.size());
     for (std::size_t i = 0; i < body.size();) {
         if (body[i] == '<') {
-            if (std::size_t n = markup_tag_length(body, i)) {
+            if (std::size_t n = markup_tag_length(body, i, ends)) {
                 i += n;
                 continue;
             }

@@ -27,8 +27,44 @@ TEST(NotifText, BodyMarkupIsStrippedAndEntitiesDecoded) {
         {"&nbsp; &#0; &#xD800; &#x110000; &amp &#x; &",
          "&nbsp; &#0; &#xD800; &#x110000; &amp &#x; &"},
         {"&lt;b&gt;kept&lt;/b&gt;", "<b>kept</b>"},  // decoded text is never read as markup
+        // An unclosed tag is text; a later one still counts, also after quotes that never close.
+        {"<b <b>x", "x"},
+        {"<b \"<b>\" x", "<b \"\" x"},
+        {"<i '>' <u>z", "z"},
+        {"<b \"never closed <i>it</i>", "<b \"never closed it"},
+        {"<bold>", "<bold>"},
+        {"&#x00010FFFF; &#x000010FFFF;", "\xF4\x8F\xBF\xBF &#x000010FFFF;"},
     };
     for (const Case& c : cases) EXPECT_EQ(strip_body_markup(c.body), c.shown) << c.body;
+}
+
+// Bodies shaped so that a scan restarted at every "<" or "&" would run for minutes: each must come
+// out right in one pass.
+TEST(NotifText, HostileBodiesAreReadInOnePass) {
+    auto times = [](std::string_view piece, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += piece;
+        return s;
+    };
+    struct Case {
+        std::string body;
+        std::string shown;
+    } cases[] = {
+        {times("<b ", 200'000), times("<b ", 200'000)},
+        {times("<a href=\"", 100'000), times("<a href=\"", 100'000)},
+        {times("<img alt='", 100'000), times("<img alt='", 100'000)},
+        {times("<b ", 200'000) + ">end", "end"},
+        {times("<i \"", 100'001) + "<u", times("<i \"", 100'001) + "<u"},
+        {times("<i \"", 100'000) + "<u>end", "end"},  // the quotes pair up: one tag
+        {times("&", 600'000), times("&", 600'000)},
+        {times("&#x", 200'000), times("&#x", 200'000)},
+        {times("&amp", 150'000) + ";", times("&amp", 149'999) + "&"},
+    };
+    for (const Case& c : cases) {
+        std::string shown = strip_body_markup(c.body);
+        EXPECT_EQ(shown.size(), c.shown.size()) << c.body.substr(0, 12);
+        EXPECT_TRUE(shown == c.shown) << c.body.substr(0, 12);
+    }
 }
 
 TEST(NotifText, LinesDropBlanksAndJoinTheRest) {

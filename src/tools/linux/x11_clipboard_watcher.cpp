@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kOwnerTimeout = 1s;
+// However big an incremental answer, its chunks are taken (and dropped) for this long at most.
+constexpr auto kIncrementalLimit = 10s;
 constexpr auto kReconnectEvery = 2s;
 // Enough for the largest text that may cross, in the 32-bit units GetProperty counts in.
 constexpr std::uint32_t kReadUnits = (kMaxClipBytes + 1 + 3) / 4;
@@ -57,11 +59,14 @@ int ms_until(Clock::time_point when) {
 
 struct X11ClipboardReader::Connection {
     xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_NONE;
     xcb_window_t window = XCB_NONE;
     xcb_atom_t atoms[AtomCount] = {};
     std::uint8_t fixes_event = 0;
     bool watching = false;
     bool changed = false;
+    // The owner has written the next chunk of an incremental answer.
+    bool chunk_written = false;
     // The last conversion got no answer in time, or its answer could not be read.
     bool failed = false;
 
@@ -78,6 +83,7 @@ struct X11ClipboardReader::Connection {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < screen_number && it.rem; ++i) xcb_screen_next(&it);
         if (!it.rem) return;
+        root = it.data->root;
         intern_atoms(c, kAtomNames, atoms);
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
         if (!ext || !ext->present) return;
@@ -85,20 +91,36 @@ struct X11ClipboardReader::Connection {
             xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         if (!version) return;
         fixes_event = ext->first_event;
+        make_window();
+        watching = ok();
+    }
 
+    // The window answers are written to. It hears of its own property changes, which pace an
+    // incremental answer, and of every change of the clipboard's owner.
+    void make_window() {
         window = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
         xcb_xfixes_select_selection_input(
             c, window, atoms[Clipboard],
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         xcb_flush(c);
-        watching = ok();
     }
 
-    // Notes owner changes; hands back the answer to our conversion, if this is it.
+    // An owner that stops halfway through an incremental answer would write its remaining chunks
+    // into whatever this window asks next; a new window leaves them nowhere to go, and an owner
+    // that watches its requestor (as owners should) sees it vanish and ends the transfer.
+    void abandon_window() {
+        xcb_destroy_window(c, window);
+        make_window();
+    }
+
+    // Notes owner changes and written chunks; hands back the answer to our conversion, if this is
+    // it.
     std::optional<xcb_selection_notify_event_t> handle(xcb_generic_event_t* e) {
         std::uint8_t type = e->response_type & 0x7F;
         std::optional<xcb_selection_notify_event_t> answer;
@@ -107,6 +129,11 @@ struct X11ClipboardReader::Connection {
         } else if (type == XCB_SELECTION_NOTIFY) {
             auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
             if (n->requestor == window) answer = *n;
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            auto* n = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (n->window == window && n->atom == atoms[Transfer] &&
+                n->state == XCB_PROPERTY_NEW_VALUE)
+                chunk_written = true;
         }
         std::free(e);  // errors included: they never leave this connection
         return answer;
@@ -116,53 +143,119 @@ struct X11ClipboardReader::Connection {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) handle(e);
     }
 
+    // Handles events until `done` holds; false when `deadline` passes first or the connection
+    // breaks.
+    template <typename Done>
+    bool wait_for(Done done, Clock::time_point deadline) {
+        while (ok()) {
+            if (done()) return true;
+            if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+                done(handle(e));
+                continue;
+            }
+            if (Clock::now() >= deadline) return false;
+            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+            ::poll(&p, 1, ms_until(deadline));
+        }
+        return false;
+    }
+
     struct Property {
-        xcb_atom_t type;
+        xcb_atom_t type = XCB_NONE;
         std::string bytes;
     };
 
-    // One conversion of the clipboard to `target`, at most kOwnerTimeout of waiting.
+    // The first `units` 32-bit units of the answer's property, which stays in place.
+    XPtr<xcb_get_property_reply_t> read_transfer(std::uint32_t units) {
+        return XPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, atoms[Transfer], XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+            nullptr));
+    }
+
+    // One conversion of the clipboard to `target`, at most kOwnerTimeout of waiting for the answer.
+    // Nothing for a refusal or an answer of kMaxClipBytes or more.
     std::optional<Property> convert(xcb_atom_t target) {
         xcb_convert_selection(c, window, atoms[Clipboard], target, atoms[Transfer],
                               XCB_CURRENT_TIME);
         xcb_flush(c);
-        auto deadline = Clock::now() + kOwnerTimeout;
         std::optional<xcb_selection_notify_event_t> answer;
-        while (!answer && ok()) {
-            if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-                answer = handle(e);
-                // A late answer to an earlier conversion that was given up on is not this one.
-                if (answer && answer->target != target) answer.reset();
-                continue;
-            }
-            if (Clock::now() >= deadline) {
-                failed = true;
-                return std::nullopt;
-            }
-            pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&p, 1, ms_until(deadline));
-        }
-        if (!answer) {
-            failed = true;  // the connection broke
+        auto answered = [&](std::optional<xcb_selection_notify_event_t> n = std::nullopt) {
+            // A late answer to an earlier conversion that was given up on is not this one.
+            if (n && n->target == target) answer = n;
+            return answer.has_value();
+        };
+        if (!wait_for(answered, Clock::now() + kOwnerTimeout)) {
+            failed = true;  // silent, or the connection broke
             return std::nullopt;
         }
         if (answer->property == XCB_NONE) return std::nullopt;  // refused: nothing to try again
-        XPtr<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(c,
-                                   xcb_get_property(c, 0, window, atoms[Transfer],
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, kReadUnits),
-                                   nullptr));
+        XPtr<xcb_get_property_reply_t> r = read_transfer(kReadUnits);
         if (!r) {
             failed = true;
             return std::nullopt;
         }
-        // An incremental transfer is never started: the property is left alone, so the owner
-        // waits for nothing and sends nothing.
-        if (r->type == atoms[Incr]) return std::nullopt;
+        if (r->type == atoms[Incr]) return read_incremental();
         xcb_delete_property(c, window, atoms[Transfer]);
         if (r->bytes_after > 0 || r->type == XCB_NONE) return std::nullopt;
         const char* data = static_cast<const char*>(xcb_get_property_value(r.get()));
         return Property{r->type, std::string(data, data + xcb_get_property_value_length(r.get()))};
+    }
+
+    // An answer too big for one request comes in chunks: each deletion of the property asks for
+    // the next, and an empty chunk ends it. The owner serves no one else meanwhile, so every
+    // transfer is read to its end, however big, keeping at most what may cross; one that stalls
+    // for kOwnerTimeout, or runs past kIncrementalLimit, is abandoned.
+    std::optional<Property> read_incremental() {
+        auto give_up = Clock::now() + kIncrementalLimit;
+        Property kept;
+        bool too_big = false;
+        chunk_written = false;
+        xcb_delete_property(c, window, atoms[Transfer]);
+        xcb_flush(c);
+        for (;;) {
+            auto written = [&](const auto&...) { return chunk_written; };
+            if (Clock::now() >= give_up ||
+                !wait_for(written, std::min(Clock::now() + kOwnerTimeout, give_up))) {
+                if (ok()) abandon_window();
+                failed = true;
+                return std::nullopt;
+            }
+            chunk_written = false;
+            // Past the limit only the chunk's size is asked for: its bytes stay on the server.
+            std::uint32_t units =
+                too_big
+                    ? 0
+                    : static_cast<std::uint32_t>((kMaxClipBytes + 1 - kept.bytes.size() + 3) / 4);
+            XPtr<xcb_get_property_reply_t> r = read_transfer(units);
+            if (!r) {
+                if (ok()) abandon_window();
+                failed = true;
+                return std::nullopt;
+            }
+            if (r->type == XCB_NONE) continue;  // a stale notice: no chunk is there
+            xcb_delete_property(c, window, atoms[Transfer]);
+            xcb_flush(c);
+            auto length = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
+            if (length == 0 && r->bytes_after == 0) break;
+            if (too_big) continue;
+            const char* data = static_cast<const char*>(xcb_get_property_value(r.get()));
+            kept.type = r->type;
+            kept.bytes.append(data, length);
+            if (r->bytes_after > 0 || kept.bytes.size() > kMaxClipBytes) {
+                too_big = true;
+                std::string().swap(kept.bytes);
+            }
+        }
+        if (too_big || kept.type == XCB_NONE) return std::nullopt;
+        return kept;
+    }
+
+    // The answer's text as UTF-8, by the type the owner gave it, whatever was asked for.
+    std::optional<std::string> text_of(std::optional<Property> answer) const {
+        if (!answer) return std::nullopt;
+        if (answer->type == atoms[Utf8String]) return std::move(answer->bytes);
+        if (answer->type == XCB_ATOM_STRING) return latin1_to_utf8(answer->bytes);
+        return std::nullopt;
     }
 
     ClipboardRead read() {
@@ -183,7 +276,7 @@ struct X11ClipboardReader::Connection {
         // An owner that does not answer costs one wait, not one per target.
         auto targets = convert(atoms[Targets]);
         if (failed) return std::nullopt;
-        bool offers_text = true;
+        bool utf8 = true, latin1 = true;  // an owner without a list may have either
         if (targets && targets->type == XCB_ATOM_ATOM) {
             std::vector<xcb_atom_t> list(targets->bytes.size() / sizeof(xcb_atom_t));
             std::memcpy(list.data(), targets->bytes.data(), list.size() * sizeof(xcb_atom_t));
@@ -195,12 +288,14 @@ struct X11ClipboardReader::Connection {
                 auto hint = convert(atoms[PasswordHint]);
                 if (failed || (hint && hint->bytes == "secret")) return std::nullopt;
             }
-            offers_text = offers(atoms[Utf8String]) || offers(XCB_ATOM_STRING);
+            utf8 = offers(atoms[Utf8String]);
+            latin1 = offers(XCB_ATOM_STRING);
         }
-        if (!offers_text) return std::nullopt;
-        if (auto text = convert(atoms[Utf8String])) return std::move(text->bytes);
-        if (failed) return std::nullopt;
-        if (auto text = convert(XCB_ATOM_STRING)) return latin1_to_utf8(text->bytes);
+        if (utf8) {
+            if (auto text = text_of(convert(atoms[Utf8String]))) return text;
+            if (failed) return std::nullopt;
+        }
+        if (latin1) return text_of(convert(XCB_ATOM_STRING));
         return std::nullopt;
     }
 };

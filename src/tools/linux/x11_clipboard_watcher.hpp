@@ -25,9 +25,10 @@ class X11ClipboardReader {
     int fd() const;
     // Handles what has arrived; true when the owner changed since the last call.
     bool take_changes();
-    // The text offered now, as UTF-8 bytes. Nothing when there is no owner, it refuses, offers no
-    // text, offers 20,000 bytes or more, or marks it as a secret; nothing and failed when it stays
-    // silent for a second or its answer cannot be read.
+    // The text offered now, as UTF-8 bytes (Latin-1 answers converted). Nothing when there is no
+    // owner, it refuses, offers no text, offers 20,000 bytes or more, or marks it as a secret;
+    // nothing and failed when it stays silent for a second or its answer cannot be read. An answer
+    // sent in chunks is taken to its last chunk, however big, so the owner is free afterwards.
     ClipboardRead read();
 
   private:

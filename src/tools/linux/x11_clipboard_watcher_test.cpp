@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "sys/linux/x_test_server.hpp"
@@ -37,13 +39,23 @@ class ClipSink final : public EventSink {
     std::vector<std::string> texts_;
 };
 
+// How a TestOwner hands over a text: in one piece, or in chunks of `chunk` bytes the way owners
+// send big answers, stalling for good after `stall_after` chunks when that is set.
+struct Handover {
+    std::size_t chunk = 0;
+    int stall_after = -1;
+};
+
 // A clipboard owner of our own: it offers the given targets, or answers nothing at all. A busy one
 // answers nothing until `busy` has passed since it took the clipboard, then what was asked so far.
 class TestOwner {
   public:
     TestOwner(const std::string& display, std::map<std::string, std::string> offers, bool silent,
-              std::chrono::milliseconds busy = 0ms)
-        : offers_(std::move(offers)), silent_(silent), busy_until_(Clock::now() + busy) {
+              std::chrono::milliseconds busy = 0ms, Handover handover = {})
+        : offers_(std::move(offers)),
+          silent_(silent),
+          busy_until_(Clock::now() + busy),
+          handover_(handover) {
         c_ = xcb_connect(display.c_str(), nullptr);
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         window_ = xcb_generate_id(c_);
@@ -61,9 +73,21 @@ class TestOwner {
 
     // How many times it was asked for its list of targets: one for every read the watcher tried.
     int targets_asked() const { return targets_asked_; }
+    // Chunked transfers taken to their empty last chunk.
+    int transfers_ended() const { return transfers_ended_; }
 
   private:
     using Clock = std::chrono::steady_clock;
+
+    // A chunked answer under way: the next chunk goes out when the requestor deletes the last one.
+    struct Transfer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        std::string_view rest;
+        int sent = 0;
+        bool done = false;
+    };
 
     void serve() {
         while (!stop_) {
@@ -73,13 +97,36 @@ class TestOwner {
             }
             xcb_generic_event_t* e = testing_x::next_event(c_);
             if (!e) continue;
-            if ((e->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+            std::uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_SELECTION_REQUEST) {
                 auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
                 if (r.target == testing_x::atom(c_, "TARGETS")) ++targets_asked_;
                 if (!silent_) answer(r);
+            } else if (type == XCB_PROPERTY_NOTIFY && transfer_) {
+                auto& n = *reinterpret_cast<xcb_property_notify_event_t*>(e);
+                if (n.window == transfer_->requestor && n.atom == transfer_->property &&
+                    n.state == XCB_PROPERTY_DELETE)
+                    next_chunk();
             }
             std::free(e);
         }
+    }
+
+    void next_chunk() {
+        Transfer& t = *transfer_;
+        if (t.done) {
+            ++transfers_ended_;
+            transfer_.reset();
+            return;
+        }
+        if (t.sent == handover_.stall_after) return;
+        std::string_view chunk = t.rest.substr(0, handover_.chunk);
+        t.rest.remove_prefix(chunk.size());
+        t.done = chunk.empty();
+        ++t.sent;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8,
+                            static_cast<std::uint32_t>(chunk.size()), chunk.data());
+        xcb_flush(c_);
     }
 
     void answer(const xcb_selection_request_event_t& r) {
@@ -99,8 +146,18 @@ class TestOwner {
         }
         for (auto& [name, bytes] : offers_) {
             if (testing_x::atom(c_, name.c_str()) != r.target) continue;
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
-                                static_cast<std::uint32_t>(bytes.size()), bytes.data());
+            if (handover_.chunk > 0) {
+                // Announce the size, then wait for the requestor to delete the announcement.
+                std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c_, r.requestor, XCB_CW_EVENT_MASK, &events);
+                auto size = static_cast<std::uint32_t>(bytes.size());
+                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property,
+                                    testing_x::atom(c_, "INCR"), 32, 1, &size);
+                transfer_ = Transfer{r.requestor, r.property, r.target, bytes};
+            } else {
+                xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, r.property, r.target, 8,
+                                    static_cast<std::uint32_t>(bytes.size()), bytes.data());
+            }
             n.property = r.property;
         }
         xcb_send_event(c_, 0, r.requestor, 0, reinterpret_cast<const char*>(&n));
@@ -110,7 +167,10 @@ class TestOwner {
     std::map<std::string, std::string> offers_;
     bool silent_;
     Clock::time_point busy_until_;
+    Handover handover_;
+    std::optional<Transfer> transfer_;
     std::atomic<int> targets_asked_{0};
+    std::atomic<int> transfers_ended_{0};
     xcb_connection_t* c_;
     xcb_window_t window_;
     std::thread serve_;
@@ -175,10 +235,17 @@ TEST_F(ClipboardWatcherTest, EveryNewTextCopiedElsewhereIsEmittedOnce) {
     copy(std::string(19'999, 'y'));
     copy("caf\xe9 ok");  // invalid UTF-8
     copy(std::string("before\0after", 12));
+    copy("caf\xe9 cr\xe8me", "STRING");  // Latin-1, offered only as such
     copy("B");
     copy("A");
-    std::vector<std::string> want{
-        "A", "  padded  ", std::string(19'999, 'y'), "caf\xef\xbf\xbd ok", "before", "B", "A"};
+    std::vector<std::string> want{"A",
+                                  "  padded  ",
+                                  std::string(19'999, 'y'),
+                                  "caf\xef\xbf\xbd ok",
+                                  "before",
+                                  "caf\xc3\xa9 cr\xc3\xa8me",
+                                  "B",
+                                  "A"};
     EXPECT_EQ(texts_once(want.size()), want);
 }
 
@@ -232,6 +299,41 @@ TEST_F(ClipboardWatcherTest, AFailedReadIsRetriedAndGivenUpAfterThreeTries) {
         copy("the next copy");
     }
     EXPECT_EQ(texts_once(2), (std::vector<std::string>{"answered after 1.3 s", "the next copy"}));
+}
+
+// An owner sends a big text in chunks and serves no one else until the last one is taken: the
+// watcher takes every chunk, keeps what may cross, and leaves the owner free for the next reader.
+TEST_F(ClipboardWatcherTest, ChunkedAnswersAreTakenToTheEnd) {
+    start_watching();
+    std::this_thread::sleep_for(500ms);
+
+    std::string big(2 << 20, 'b');  // sent in chunks by xclip
+    copy(big);
+    fs::path pasted = dir / "pasted";
+    EXPECT_EQ(
+        server.run("timeout 2 sh -c 'xclip -o -selection clipboard >" + pasted.string() + "'"), 0)
+        << "the owner is still busy with the watcher";
+    EXPECT_EQ(fs::exists(pasted) ? fs::file_size(pasted) : 0, big.size());
+
+    std::string fits(15'000, 'f');
+    fits += "\xC3\xA9 end";
+    struct Case {
+        std::string text;
+        Handover handover;
+        int ended;
+    } cases[] = {
+        {fits, {4096}, 1},
+        {std::string(30'000, 'x'), {4096}, 1},       // too big: taken to the end, kept nowhere
+        {std::string(3 * 4096, 's'), {4096, 1}, 0},  // stalls: given up
+    };
+    for (const Case& c : cases) {
+        TestOwner owner(server.display(), {{"UTF8_STRING", c.text}}, false, 0ms, c.handover);
+        std::this_thread::sleep_for(2500ms);  // past a stall's second, with room to spare
+        EXPECT_EQ(owner.transfers_ended(), c.ended) << c.text.size();
+    }
+    copy("after the big ones");
+    std::vector<std::string> want{fits, "after the big ones"};
+    EXPECT_EQ(texts_once(want.size()), want);
 }
 
 }  // namespace
