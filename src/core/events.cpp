@@ -1,6 +1,7 @@
 #include "core/events.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/event_table.hpp"
 
@@ -100,7 +101,7 @@ void EventQueue::pump() {
     if (pumping_) return;
     pumping_ = true;
     for (;;) {
-        Pending next;
+        std::optional<Pending> next;
         {
             std::lock_guard lock(mutex_);
             if (pending_.empty() || in_flight_ >= limits_.in_flight) {
@@ -108,13 +109,13 @@ void EventQueue::pump() {
                 scheduled_ = !pending_.empty();
                 break;
             }
-            next = std::move(pending_.front());
+            next.emplace(std::move(pending_.front()));
             pending_.pop_front();
-            pending_bytes_ -= next.bytes;
+            pending_bytes_ -= next->bytes;
             ++in_flight_;
         }
         room_.notify_all();
-        bool borrowed = deliver_(next.name, next.payload);
+        bool borrowed = deliver_(next->name, next->payload);
         if (!borrowed) {
             std::lock_guard lock(mutex_);
             --in_flight_;
