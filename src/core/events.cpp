@@ -45,10 +45,15 @@ bool valid_event_name(std::string_view name) {
     });
 }
 
-// A chat piece joins the last one of the same chat still waiting, unless that chat's end is
-// already queued after it: the page sees the same text, in fewer and larger pieces.
+bool EventQueue::page_is_behind() const {
+    return in_flight_.size() >= limits_.in_flight ||
+           (!in_flight_.empty() && in_flight_bytes_ >= limits_.in_flight_bytes);
+}
+
+// While the page is behind, a chat piece joins the last one of the same chat still waiting, unless
+// that chat's end is already queued after it: the page sees the same text in fewer, larger pieces.
 bool EventQueue::join_chat_piece(std::string_view name, json& payload) {
-    if (name != event::kAiDelta) return false;
+    if (name != event::kAiDelta || !page_is_behind()) return false;
     const std::string* id = text_member(payload, "id");
     const std::string* text = text_member(payload, "text");
     if (!id || !text) return false;
@@ -104,7 +109,9 @@ void EventQueue::pump() {
         std::optional<Pending> next;
         {
             std::lock_guard lock(mutex_);
-            if (pending_.empty() || in_flight_ >= limits_.in_flight) {
+            if (pending_.empty() || page_is_behind() ||
+                (!in_flight_.empty() &&
+                 in_flight_bytes_ + pending_.front().bytes > limits_.in_flight_bytes)) {
                 // Only an empty queue needs a new wake-up; a full page calls taken().
                 scheduled_ = !pending_.empty();
                 break;
@@ -112,23 +119,26 @@ void EventQueue::pump() {
             next.emplace(std::move(pending_.front()));
             pending_.pop_front();
             pending_bytes_ -= next->bytes;
-            ++in_flight_;
+            in_flight_.push_back(next->bytes);
+            in_flight_bytes_ += next->bytes;
         }
         room_.notify_all();
         bool borrowed = deliver_(next->name, next->payload);
-        if (!borrowed) {
-            std::lock_guard lock(mutex_);
-            --in_flight_;
-        }
+        if (!borrowed) release_one();
     }
     pumping_ = false;
 }
 
+// The page runs calls in the order they were made, so the oldest one is the one it has run.
+void EventQueue::release_one() {
+    std::lock_guard lock(mutex_);
+    if (in_flight_.empty()) return;
+    in_flight_bytes_ -= in_flight_.front();
+    in_flight_.pop_front();
+}
+
 void EventQueue::taken() {
-    {
-        std::lock_guard lock(mutex_);
-        if (in_flight_ > 0) --in_flight_;
-    }
+    release_one();
     pump();
 }
 

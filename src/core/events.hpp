@@ -27,9 +27,10 @@ class EventSink {
 
 // How much the host keeps for a page that is slow to take its events.
 struct EventLimits {
-    // Deliveries handed to the page and not yet taken by it; the rest wait here, where they can
-    // still be merged.
-    std::size_t in_flight = 4;
+    // Deliveries handed to the page and not yet taken by it, and their text; the rest wait here,
+    // where they can still be merged. One delivery always goes, however large.
+    std::size_t in_flight = 16;
+    std::size_t in_flight_bytes = std::size_t{4} << 20;
     // The most text one merged chat piece grows to; past it a new piece starts.
     std::size_t join_bytes = std::size_t{1} << 20;
     // Past this much waiting text, emitters on other threads wait for the page to catch up.
@@ -39,7 +40,8 @@ struct EventLimits {
 // Queues events from any thread and delivers them on the loop thread in the order emitted. A slow
 // page holds back further deliveries rather than piling them up in the engine; while they wait,
 // samples that only matter as "the latest" (pointer position, statistics) replace an older one,
-// and pieces of one chat's answer are joined into one, so nothing but the newest sample is lost.
+// and, once the page has fallen behind, pieces of one chat's answer are joined into one, so
+// nothing but the older samples is lost. A page that keeps up gets every piece as it was sent.
 class EventQueue final : public EventSink {
   public:
     // Hands one event to the page; true when the page has only borrowed it and taken() will
@@ -69,6 +71,8 @@ class EventQueue final : public EventSink {
     };
 
     void pump();
+    bool page_is_behind() const;
+    void release_one();
     bool join_chat_piece(std::string_view name, json& payload);
 
     MainLoop& loop_;
@@ -79,7 +83,8 @@ class EventQueue final : public EventSink {
     std::condition_variable room_;
     std::deque<Pending> pending_;
     std::size_t pending_bytes_ = 0;
-    std::size_t in_flight_ = 0;
+    std::deque<std::size_t> in_flight_;  // the bytes of each delivery the page still holds
+    std::size_t in_flight_bytes_ = 0;
     bool scheduled_ = false;
     bool pumping_ = false;  // loop thread only
 };

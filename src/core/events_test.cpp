@@ -136,11 +136,24 @@ TEST(EventQueue, ASlowPageIsHandedOnlyAFewAtATimeAndSamplesWaitAsOne) {
     EXPECT_EQ(page.queue.pending_bytes(), 0u);
 }
 
+TEST(EventQueue, LargeEventsAreHandedOverOneAtATimeWhateverTheirSize) {
+    SlowPage page(EventLimits{.in_flight = 8, .in_flight_bytes = 100});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(page.queue.emit("media://update", {{"cover", std::string(150, 'c')}}).ok());
+    ASSERT_TRUE(page.queue.emit("clip://new", "small").ok());
+    page.loop.drain();
+    EXPECT_EQ(page.got.size(), 1u) << "one large event at a time while the page holds it";
+    for (int round = 0; round < 10; ++round) page.catch_up();
+    EXPECT_EQ(page.got.size(), 4u);
+    EXPECT_EQ(page.got.back().first, "clip://new");
+}
+
 TEST(EventQueue, ChatPiecesWaitingForTheSamePageAreJoinedWithoutLosingText) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, json>> emitted;
         std::vector<std::string> delivered;  // names, in order
+        bool behind = true;                  // the page is still running an earlier event
     };
     auto delta = [](const char* id, const std::string& text) {
         return std::pair<std::string, json>{"ai://delta", {{"id", id}, {"text", text}}};
@@ -165,13 +178,18 @@ TEST(EventQueue, ChatPiecesWaitingForTheSamePageAreJoinedWithoutLosingText) {
          {delta("a", std::string(60, 'x')), delta("a", std::string(60, 'y')), delta("a", "z")},
          {"ai://delta", "ai://delta"}},
         {"a piece of another shape stays as it is", {odd, odd}, {"ai://delta", "ai://delta"}},
+        {"a page that keeps up gets every piece as sent",
+         {delta("a", "he"), delta("a", "llo")},
+         {"ai://delta", "ai://delta"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SlowPage page(EventLimits{.in_flight = 1, .join_bytes = 100});
-        // The page is busy with an earlier event while these arrive.
-        ASSERT_TRUE(page.queue.emit("notif://status", "busy").ok());
-        page.loop.drain();
+        if (c.behind) {
+            ASSERT_TRUE(page.queue.emit("notif://status", "busy").ok());
+            page.loop.drain();
+        }
         std::map<std::string, std::string> sent;
         for (const auto& [n, p] : c.emitted) {
             if (n == "ai://delta" && p["id"].is_string())
@@ -190,6 +208,8 @@ TEST(EventQueue, ChatPiecesWaitingForTheSamePageAreJoinedWithoutLosingText) {
 TEST(EventQueue, AProducerFarAheadOfThePageWaitsInsteadOfPilingUp) {
     constexpr std::size_t kBound = 1000;
     SlowPage page(EventLimits{.in_flight = 1, .join_bytes = 64, .pending_bytes = kBound});
+    ASSERT_TRUE(page.queue.emit("notif://status", "busy").ok());
+    page.loop.drain();
     std::string sent;
     std::atomic<bool> finished{false};
     std::thread producer([&] {
