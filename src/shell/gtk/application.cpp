@@ -203,8 +203,7 @@ void GtkShell::request_exit(int code) {
 void GtkShell::begin_quit() {
     if (quitting_) return;
     quitting_ = true;
-    if (page_restart_) g_source_remove(page_restart_);
-    page_restart_ = 0;
+    remove_source(page_restart_);
     // The island goes at once; what remains is the page's writing.
     if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
     quit_deadline_ = g_timeout_add(
@@ -221,8 +220,7 @@ void GtkShell::begin_quit() {
 void GtkShell::finish_quit() {
     if (quit_finished_) return;
     quit_finished_ = true;
-    if (quit_deadline_) g_source_remove(quit_deadline_);
-    quit_deadline_ = 0;
+    remove_source(quit_deadline_);
     if (app_) g_application_quit(G_APPLICATION(app_));
 }
 

@@ -115,6 +115,12 @@ class GtkShell final : public Shell {
     int placed_x_ = 0, placed_y_ = 0;
 };
 
+// Removes a pending timer or watch of the loop, if any, and forgets its id.
+inline void remove_source(guint& id) {
+    if (id) g_source_remove(id);
+    id = 0;
+}
+
 // Answers a request for a file of the embedded front end (app_scheme.cpp).
 void serve_app_file(WebKitURISchemeRequest* request);
 

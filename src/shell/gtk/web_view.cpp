@@ -205,7 +205,7 @@ void GtkShell::on_web_process_ended(WebKitWebProcessTerminationReason reason) {
     }
     debug_log(why + "; loading the page again in " + std::to_string(wait->count()) +
               " ms (restart " + std::to_string(page_restarts_.in_a_row()) + " in a row)");
-    if (page_restart_) g_source_remove(page_restart_);
+    remove_source(page_restart_);
     page_restart_ = g_timeout_add(
         static_cast<guint>(wait->count()),
         [](gpointer data) -> gboolean {
