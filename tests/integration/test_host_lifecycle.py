@@ -4,6 +4,7 @@ import json
 import os
 import signal
 import sys
+import tempfile
 import time
 import unittest
 
@@ -14,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
 from idle import children  # noqa: E402
 from test_desk import pixels  # noqa: E402
 
+SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
 # A change the page writes 150 ms after it is made, so it is still pending when the quit arrives.
 CHANGE = ("window.__nimbaraTest.settingsStore.set({theme: arguments[0]});")
 # Keeps the page's thread busy for good, as a page stuck in a loop would, once the driver has had
@@ -98,7 +100,7 @@ class WebProcessRecovers(unittest.TestCase):
         with Desktop() as desk:
             with desk.launch(extra_env={"PLEN_DEBUG": "1"}) as app:
                 wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
-                # A light theme, so the painted island stands out from the black desktop.
+                # A light theme, so the painted island stands out from the desktop behind it.
                 app.js(CHANGE + " return null;", "paper")
                 wait_for(app.is_viewable, what="the island shown")
                 closed = wait_for(lambda: app.geometry(), what="the island's size")
@@ -113,9 +115,11 @@ class WebProcessRecovers(unittest.TestCase):
                 wait_for(opened, timeout=15, what="the island opened by its hotkey in the new page")
                 g = wait_for(lambda: app.geometry(), what="the open island")
                 time.sleep(1.0)
-                shot = desk.screenshot(os.path.join(desk.home, "recovered.png"))
+                shot = desk.screenshot(os.path.join(SHOTS, "nimbara-web-process-recovered.png"))
+                backdrop = pixels(shot, 0, desk.size[1] - 1, 1, 1)[0][0]
                 rows = pixels(shot, g["X"], g["Y"] + 10, g["WIDTH"], 40)
-                drawn = sum(1 for row in rows for px in row if px and min(px) > 120)
+                drawn = sum(1 for row in rows for px in row
+                            if px and sum(abs(a - b) for a, b in zip(px, backdrop)) > 60)
                 self.assertGreater(drawn, g["WIDTH"] * 40 // 4, "the open island is painted")
                 self.assertIn("web view: the page's process crashed; loading the page again in 250 ms",
                               debug_log(desk))
