@@ -30,6 +30,7 @@ constexpr auto kHandOverLimit = 10'000ms;
 // How long quitting waits for the page to write what it has not written yet: a hung page must
 // not keep the program alive.
 constexpr guint kPageWriteLimitMs = 1000;
+constexpr guint kStoragePollMs = 25;
 
 // A quit signal's only work is a byte for the loop; a second one ends the process at once, as
 // if the program had not handled the first, whatever the loop is doing.
@@ -214,13 +215,37 @@ void GtkShell::begin_quit() {
             return G_SOURCE_REMOVE;
         },
         this);
-    flush_page([](GtkShell* self) { self->finish_quit(); });
+    storage_before_ = FolderSnapshot::of(storage_dir_);
+    flush_page([](GtkShell* self, bool wrote) {
+        if (wrote)
+            self->await_storage();
+        else
+            self->finish_quit();
+    });
+}
+
+// The engine's network process keeps the page's storage and writes it to disk in its own time
+// (about half a second after a change), also when the program ends. Seeing the write land is
+// the one confirmation to be had; the deadline above still holds.
+void GtkShell::await_storage() {
+    storage_poll_ = g_timeout_add(
+        kStoragePollMs,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkShell*>(data);
+            if (FolderSnapshot::of(self->storage_dir_) == self->storage_before_)
+                return G_SOURCE_CONTINUE;
+            self->storage_poll_ = 0;
+            self->finish_quit();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void GtkShell::finish_quit() {
     if (quit_finished_) return;
     quit_finished_ = true;
     remove_source(quit_deadline_);
+    remove_source(storage_poll_);
     if (app_) g_application_quit(G_APPLICATION(app_));
 }
 

@@ -13,6 +13,7 @@
 
 #include "app_config.hpp"
 #include "core/restart_backoff.hpp"
+#include "shell/folder_snapshot.hpp"
 #include "shell/shell.hpp"
 
 namespace nimbara {
@@ -66,6 +67,7 @@ class GtkShell final : public Shell {
     void wake_loop();
     void watch_quit_signals();
     void begin_quit();
+    void await_storage();
     void finish_quit();
 
     // main_window.cpp
@@ -82,9 +84,9 @@ class GtkShell final : public Shell {
     bool deliver_event(const std::string& name, const json& payload);
     void on_web_process_ended(WebKitWebProcessTerminationReason reason);
     void load_page();
-    // Asks the page to write what it has not written yet; `done` runs once it has, or once it
-    // could not (no page, a page that failed).
-    void flush_page(void (*done)(GtkShell*));
+    // Asks the page to write what it has not written yet; `done` runs once it has (told whether
+    // it wrote anything to its storage), or once it could not (no page, a page that failed).
+    void flush_page(void (*done)(GtkShell*, bool wrote));
     static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 GtkShell* self);
 
@@ -109,6 +111,9 @@ class GtkShell final : public Shell {
     bool quitting_ = false;
     bool quit_finished_ = false;
     guint quit_deadline_ = 0;
+    std::string storage_dir_;  // where the engine keeps the page's storage
+    FolderSnapshot storage_before_;
+    guint storage_poll_ = 0;
     RestartBackoff page_restarts_;
     guint page_restart_ = 0;
     bool placed_ = false;

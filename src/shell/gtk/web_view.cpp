@@ -20,17 +20,30 @@ constexpr const char* kHandlerName = "nimbara";
 constexpr const char* kTestHandlerName = "nimbaraTest";
 constexpr const char* kEmitEvent = "const b = window.__NIMBARA__; if (b) b.__emit(n, p);";
 // The page writes what it has not written yet when it is hidden or goes; the host ends without
-// it going, so it tells the page so.
-constexpr const char* kPageGoes =
-    "window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false})); return true;";
+// it going, so it tells the page so, and learns whether that wrote anything to its storage.
+constexpr const char* kPageGoes = R"(
+const proto = Storage.prototype, set = proto.setItem, remove = proto.removeItem;
+let wrote = false;
+proto.setItem = function (...a) { wrote = true; return set.apply(this, a); };
+proto.removeItem = function (...a) { wrote = true; return remove.apply(this, a); };
+try {
+  window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));
+} finally {
+  proto.setItem = set;
+  proto.removeItem = remove;
+}
+return wrote;)";
 
-// The result of a call into the page, which is owned by whoever finishes the call.
-void finish_page_call(GObject* view, GAsyncResult* result) {
+// The result of a call into the page, which is owned by whoever finishes the call: true only for a
+// page that answered true.
+bool finish_page_call(GObject* view, GAsyncResult* result) {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
                                                                             result, &error);
+    bool yes = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
     if (value) g_object_unref(value);
     g_clear_error(&error);
+    return yes;
 }
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
@@ -116,6 +129,7 @@ void allow_automation(WebKitWebContext* context, GtkShell* shell) {
 
 WebKitWebContext* GtkShell::make_web_context() {
     std::string data_dir = user_dir(g_get_user_data_dir(), "webdata");
+    storage_dir_ = data_dir;
     std::string cache_dir = user_dir(g_get_user_cache_dir(), "webcache");
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
@@ -276,18 +290,18 @@ bool GtkShell::deliver_event(const std::string& name, const json& payload) {
     return true;
 }
 
-void GtkShell::flush_page(void (*done)(GtkShell*)) {
-    if (!view_) return done(this);
+void GtkShell::flush_page(void (*done)(GtkShell*, bool wrote)) {
+    if (!view_) return done(this, false);
     struct Call {
         GtkShell* shell;
-        void (*done)(GtkShell*);
+        void (*done)(GtkShell*, bool);
     };
     webkit_web_view_call_async_javascript_function(
         view_, kPageGoes, -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-            finish_page_call(view, result);
+            bool wrote = finish_page_call(view, result);
             auto* call = static_cast<Call*>(data);
-            call->done(call->shell);
+            call->done(call->shell, wrote);
             delete call;
         },
         new Call{this, done});
