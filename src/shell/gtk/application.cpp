@@ -205,8 +205,6 @@ void GtkShell::begin_quit() {
     if (quitting_) return;
     quitting_ = true;
     remove_source(page_restart_);
-    // The island goes at once; what remains is the page's writing.
-    if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
     quit_deadline_ = g_timeout_add(
         kPageWriteLimitMs,
         [](gpointer self) -> gboolean {
@@ -215,19 +213,25 @@ void GtkShell::begin_quit() {
             return G_SOURCE_REMOVE;
         },
         this);
-    storage_before_ = FolderSnapshot::of(storage_dir_);
     flush_page([](GtkShell* self, bool wrote) {
         if (wrote)
             self->await_storage();
         else
             self->finish_quit();
     });
+    // The island goes at once; what remains is the page's writing. Hidden only now: a hidden page
+    // writes by itself, and the call above must reach it first to learn whether anything was
+    // written.
+    if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
 }
 
 // The engine's network process keeps the page's storage and writes it to disk in its own time
 // (about half a second after a change), also when the program ends. Seeing the write land is
-// the one confirmation to be had; the deadline above still holds.
+// the one confirmation to be had; the deadline above still holds, also for a write that landed
+// between the page's and the first look.
 void GtkShell::await_storage() {
+    // Taken once the page has written: a commit seen after this one holds its writes.
+    storage_before_ = FolderSnapshot::of(storage_dir_);
     storage_poll_ = g_timeout_add(
         kStoragePollMs,
         [](gpointer data) -> gboolean {
