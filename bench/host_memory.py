@@ -12,6 +12,9 @@ Three programs run side by side, each on a virtual desktop of its own:
 Every 10 s the anonymous part of each host process's PSS (its own heaps, which library sharing does
 not move) is read; after the warm-up, the least-squares slope is printed in MiB an hour.
 Goal: the island's host grows by less than 0.1 MiB an hour in both rows.
+Beside them, the event road alone: 100,000 events (BENCH_EVENTS) pushed through the host's real
+emission path to the page as fast as it takes them, and the host's anonymous PSS before and after,
+per event (goal: no growth).
 Run after a build: `/usr/bin/python3 bench/host_memory.py`. BENCH_SECONDS (default 1800) is the
 measured stretch, BENCH_WARM_UP (default 300) the warm-up before it."""
 import os
@@ -108,7 +111,45 @@ def churning_island():
             return run_for(app.proc.pid, churn, lambda: app.proc.poll() is None), counts
 
 
+EVENTS = int(os.environ.get("BENCH_EVENTS", "100000"))
+
+
+def event_road():
+    """Events through the test hook of a driven program: host in, page out, nothing else."""
+    with Desktop(compositor=False) as desk, desk.launch() as app:
+        app.js("window.__got = 0; window.__NIMBARA__.listen('bench://x', () => { window.__got++; });"
+               " return null;")
+        sent = 0
+
+        def send(n):
+            nonlocal sent
+            app.js("const h = window.webkit.messageHandlers.nimbaraTest;"
+                   " for (let i = 0; i < arguments[0]; i++) h.postMessage({event: 'bench://x', hex: '6162'});"
+                   " return null;", n)
+            sent += n
+            wait_for(lambda: app.js("return window.__got") >= sent, timeout=300, interval=0.2,
+                     what="the events back in the page")
+        time.sleep(20)
+        send(2000)  # warm
+        time.sleep(3)
+        before = memory_kib(app.proc.pid)[1]
+        while sent < 2000 + EVENTS:
+            send(5000)
+        time.sleep(5)
+        after = memory_kib(app.proc.pid)[1]
+        return before, after
+
+
 def main():
+    road = {}
+
+    def run_road():
+        try:
+            road["result"] = event_road()
+        except Exception as e:  # reported in its row
+            road["result"] = e
+    road_thread = threading.Thread(target=run_road)
+    road_thread.start()
     rows = {"empty WebKitGTK host (baseline)": empty_host,
             "island, idle events": idle_island,
             "island, notification + clipboard churn": churning_island}
@@ -124,6 +165,7 @@ def main():
         t.start()
     for t in threads:
         t.join()
+    road_thread.join()
 
     print(f"host memory: anonymous PSS every {SAMPLE_EVERY} s over {SECONDS:.0f} s after a {WARM_UP:.0f} s "
           f"warm-up, least-squares slope (goal for the island: under {GOAL_MIB_PER_HOUR} MiB an hour)")
@@ -140,6 +182,13 @@ def main():
         extra = ", ".join(f"{v} {k}" for k, v in counts.items())
         print(f"{name:<42} {first:7.1f} -> {last:7.1f} MiB, slope {slope:+7.3f} MiB/h{verdict}"
               + (f"  ({extra})" if extra else ""))
+    result = road["result"]
+    if isinstance(result, Exception):
+        print(f"{'event road':<42} failed: {result}")
+    else:
+        before, after = result
+        print(f"{'event road, ' + format(EVENTS, ',') + ' events':<42} {before / 1024:7.1f} -> {after / 1024:7.1f} MiB, "
+              f"{(after - before) * 1024 / EVENTS:+6.1f} bytes an event (goal: no growth)")
 
 
 if __name__ == "__main__":
