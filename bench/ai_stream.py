@@ -34,7 +34,8 @@ const now = () => performance.timeOrigin + performance.now();
 window.__NIMBARA__.listen('ai://delta', p => {
   const b = window.__bench;
   if (!(p.id in b.first)) b.first[p.id] = now();
-  b.count[p.id] = (b.count[p.id] || 0) + 1;
+  // A page that falls behind is handed the waiting pieces of a chat joined into one event.
+  b.count[p.id] = (b.count[p.id] || 0) + ((p.text.match(/piece \\d+ /g) || [p.text]).length);
   b.last[p.id] = now();
 });
 // The page's own reading of the same stream: the same line splitting and the same JSON lookup.

@@ -1,11 +1,14 @@
 // The application: the loop, the single-instance guard and the hand-over from a second launch.
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +27,27 @@ using namespace std::chrono_literals;
 
 // How long a second launch waits for the running instance to take its hand-over.
 constexpr auto kHandOverLimit = 10'000ms;
+// How long quitting waits for the page to write what it has not written yet: a hung page must
+// not keep the program alive.
+constexpr guint kPageWriteLimitMs = 1000;
+constexpr guint kStoragePollMs = 25;
+
+// A quit signal's only work is a byte for the loop; a second one ends the process at once, as
+// if the program had not handled the first, whatever the loop is doing.
+std::atomic<int> g_quit_signals{0};
+int g_quit_pipe[2] = {-1, -1};
+
+void on_quit_signal(int sig) {
+    if (g_quit_signals.fetch_add(1) > 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    int saved = errno;
+    char byte = 'q';
+    (void)!::write(g_quit_pipe[1], &byte, 1);
+    errno = saved;
+}
 
 // Every way start-up can fail before the loop runs ends the same way: the message first, nothing
 // unwound. The code is 1 rather than an abort: a missing display is the desktop's state, not a
@@ -105,7 +129,7 @@ GtkShell::GtkShell(const AppConfig& config, ShellOptions options, Dispatcher& di
       hooks_(std::move(hooks)),
       window_(*this),
       posts_([this] { wake_loop(); }),
-      events_(posts_, [this](const std::string& n, const json& p) { deliver_event(n, p); }),
+      events_(posts_, [this](const std::string& n, const json& p) { return deliver_event(n, p); }),
       main_thread_(std::this_thread::get_id()),
       drops_(std::make_unique<FileDrops>(events_)) {}
 
@@ -170,17 +194,90 @@ void GtkShell::request_exit(int code) {
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer self) -> gboolean {
-            auto* shell = static_cast<GtkShell*>(self);
-            if (shell->app_) g_application_quit(G_APPLICATION(shell->app_));
+            static_cast<GtkShell*>(self)->begin_quit();
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
+}
+
+// Every way to quit comes here: the page writes its last changes first, within a bound.
+void GtkShell::begin_quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    remove_source(page_restart_);
+    quit_deadline_ = g_timeout_add(
+        kPageWriteLimitMs,
+        [](gpointer self) -> gboolean {
+            static_cast<GtkShell*>(self)->quit_deadline_ = 0;
+            static_cast<GtkShell*>(self)->finish_quit();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+    flush_page([](GtkShell* self, bool wrote) {
+        if (wrote)
+            self->await_storage();
+        else
+            self->finish_quit();
+    });
+    // The island goes at once; what remains is the page's writing. Hidden only now: a hidden page
+    // writes by itself, and the call above must reach it first to learn whether anything was
+    // written.
+    if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
+}
+
+// The engine's network process keeps the page's storage and writes it to disk in its own time
+// (about half a second after a change), also when the program ends. Seeing the write land is
+// the one confirmation to be had; the deadline above still holds, also for a write that landed
+// between the page's and the first look.
+void GtkShell::await_storage() {
+    // Taken once the page has written: a commit seen after this one holds its writes.
+    storage_before_ = FolderSnapshot::of(storage_dir_);
+    storage_poll_ = g_timeout_add(
+        kStoragePollMs,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkShell*>(data);
+            if (FolderSnapshot::of(self->storage_dir_) == self->storage_before_)
+                return G_SOURCE_CONTINUE;
+            self->storage_poll_ = 0;
+            self->finish_quit();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkShell::finish_quit() {
+    if (quit_finished_) return;
+    quit_finished_ = true;
+    remove_source(quit_deadline_);
+    remove_source(storage_poll_);
+    if (app_) g_application_quit(G_APPLICATION(app_));
+}
+
+void GtkShell::watch_quit_signals() {
+    if (!g_unix_open_pipe(g_quit_pipe, FD_CLOEXEC, nullptr)) return;
+    for (int fd : g_quit_pipe) g_unix_set_fd_nonblocking(fd, TRUE, nullptr);
+    g_unix_fd_add(
+        g_quit_pipe[0], G_IO_IN,
+        [](gint fd, GIOCondition, gpointer self) -> gboolean {
+            char byte = 0;
+            while (::read(fd, &byte, 1) > 0) {
+            }
+            static_cast<GtkShell*>(self)->request_exit(0);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
 void GtkShell::startup() {
     started_ = true;
     if (deadline_) deadline_->settle();
     g_application_hold(G_APPLICATION(app_));
+    watch_quit_signals();
     build_window();
     if (hooks_.setup) {
         Status s = hooks_.setup();

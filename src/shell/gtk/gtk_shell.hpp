@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app_config.hpp"
+#include "core/restart_backoff.hpp"
+#include "shell/folder_snapshot.hpp"
 #include "shell/shell.hpp"
 
 namespace nimbara {
@@ -63,6 +65,10 @@ class GtkShell final : public Shell {
     void startup();
     void command_line(GApplicationCommandLine* cl);
     void wake_loop();
+    void watch_quit_signals();
+    void begin_quit();
+    void await_storage();
+    void finish_quit();
 
     // main_window.cpp
     void build_window();
@@ -75,7 +81,12 @@ class GtkShell final : public Shell {
     WebKitUserContentManager* make_content_manager();
     void connect_view_signals();
     void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
-    void deliver_event(const std::string& name, const json& payload);
+    bool deliver_event(const std::string& name, const json& payload);
+    void on_web_process_ended(WebKitWebProcessTerminationReason reason);
+    void load_page();
+    // Asks the page to write what it has not written yet; `done` runs once it has (told whether
+    // it wrote anything to its storage), or once it could not (no page, a page that failed).
+    void flush_page(void (*done)(GtkShell*, bool wrote));
     static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 GtkShell* self);
 
@@ -97,9 +108,23 @@ class GtkShell final : public Shell {
     bool started_ = false;
     HandOverDeadline* deadline_ = nullptr;  // while run() registers and hands over
     std::atomic<int> exit_code_{0};
+    bool quitting_ = false;
+    bool quit_finished_ = false;
+    guint quit_deadline_ = 0;
+    std::string storage_dir_;  // where the engine keeps the page's storage
+    FolderSnapshot storage_before_;
+    guint storage_poll_ = 0;
+    RestartBackoff page_restarts_;
+    guint page_restart_ = 0;
     bool placed_ = false;
     int placed_x_ = 0, placed_y_ = 0;
 };
+
+// Removes a pending timer or watch of the loop, if any, and forgets its id.
+inline void remove_source(guint& id) {
+    if (id) g_source_remove(id);
+    id = 0;
+}
 
 // Answers a request for a file of the embedded front end (app_scheme.cpp).
 void serve_app_file(WebKitURISchemeRequest* request);

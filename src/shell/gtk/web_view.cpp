@@ -1,10 +1,14 @@
 // The web view: its context and storage, the page bridge (calls in, answers and events out) and
 // the rules that keep the page on its own origin.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "core/bridge_protocol.hpp"
+#include "shell/debug_log.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/page_call.hpp"
 #include "shell/gtk/web_test_route.hpp"
 #include "version.hpp"
 
@@ -14,6 +18,45 @@ namespace {
 constexpr const char* kScheme = "nimbara";
 constexpr const char* kHandlerName = "nimbara";
 constexpr const char* kTestHandlerName = "nimbaraTest";
+constexpr const char* kEmitEvent = "const b = window.__NIMBARA__; if (b) b.__emit(n, p);";
+// The page writes what it has not written yet when it is hidden or goes; the host ends without
+// it going, so it tells the page so, and learns whether that wrote anything to its storage.
+constexpr const char* kPageGoes = R"(
+const proto = Storage.prototype, set = proto.setItem, remove = proto.removeItem;
+let wrote = false;
+proto.setItem = function (...a) { wrote = true; return set.apply(this, a); };
+proto.removeItem = function (...a) { wrote = true; return remove.apply(this, a); };
+try {
+  window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));
+} finally {
+  proto.setItem = set;
+  proto.removeItem = remove;
+}
+return wrote;)";
+
+// The result of a call into the page, which is owned by whoever finishes the call: true only for a
+// page that answered true.
+bool finish_page_call(GObject* view, GAsyncResult* result) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
+                                                                            result, &error);
+    bool yes = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value) g_object_unref(value);
+    g_clear_error(&error);
+    return yes;
+}
+
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return "crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return "went past its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return "was ended by the program";
+    }
+    return "ended";
+}
 
 std::string user_dir(const char* base, const char* leaf) {
     gchar* path = g_build_filename(base, "nimbara", leaf, nullptr);
@@ -86,6 +129,7 @@ void allow_automation(WebKitWebContext* context, GtkShell* shell) {
 
 WebKitWebContext* GtkShell::make_web_context() {
     std::string data_dir = user_dir(g_get_user_data_dir(), "webdata");
+    storage_dir_ = data_dir;
     std::string cache_dir = user_dir(g_get_user_cache_dir(), "webcache");
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
@@ -150,12 +194,50 @@ void GtkShell::build_view() {
     connect_view_signals();
     drops_->connect(GTK_WIDGET(view_));
 
+    load_page();
+}
+
+void GtkShell::load_page() {
     std::string url = config_.origin + "/" + config_.window.url;
     webkit_web_view_load_uri(view_, url.c_str());
 }
 
+// The page's process can end at any time (the kernel's out-of-memory killer, a fault in the
+// engine). The page's records are in storage, so loading it again brings the island back; a page
+// that keeps ending is given up on, and the rest of the host carries on.
+void GtkShell::on_web_process_ended(WebKitWebProcessTerminationReason reason) {
+    if (quitting_) return;
+    std::string why = std::string("web view: the page's process ") + termination_text(reason);
+    std::optional<std::chrono::milliseconds> wait =
+        page_restarts_.ended(std::chrono::steady_clock::now());
+    if (!wait) {
+        debug_log(why + "; it ended again too soon after " +
+                  std::to_string(page_restarts_.in_a_row()) +
+                  " restarts in a row and is not started again (the tray still works)");
+        if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
+        return;
+    }
+    debug_log(why + "; loading the page again in " + std::to_string(wait->count()) +
+              " ms (restart " + std::to_string(page_restarts_.in_a_row()) + " in a row)");
+    remove_source(page_restart_);
+    page_restart_ = g_timeout_add(
+        static_cast<guint>(wait->count()),
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkShell*>(data);
+            self->page_restart_ = 0;
+            self->page_restarts_.restarted(std::chrono::steady_clock::now());
+            self->load_page();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
 void GtkShell::connect_view_signals() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(keep_on_origin), nullptr);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                    GtkShell* self) { self->on_web_process_ended(reason); }),
+                     this);
     if (!options_.devtools) {
         g_signal_connect(view_, "context-menu",
                          G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
@@ -191,18 +273,38 @@ void GtkShell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     handle_bridge_message(dispatcher_, options_.bridge_key, text, answer_channel);
 }
 
-void GtkShell::deliver_event(const std::string& name, const json& payload) {
-    if (!view_) return;
+bool GtkShell::deliver_event(const std::string& name, const json& payload) {
+    if (!view_) return false;
     // The payload travels as a string argument and is parsed in the page: it is never part of
-    // the script's text, whatever characters it holds.
-    std::string text = event_payload_text(payload);
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&builder, "{sv}", "n", g_variant_new_string(name.c_str()));
-    g_variant_builder_add(&builder, "{sv}", "p", g_variant_new_string(text.c_str()));
+    // the script's text, whatever characters it holds. The engine only borrows the arguments,
+    // and tells when the page has run the call, which frees room for the next event.
+    call_with_arguments(event_arguments(name, event_payload_text(payload)), [this](GVariant* args) {
+        webkit_web_view_call_async_javascript_function(
+            view_, kEmitEvent, -1, args, nullptr, nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer self) {
+                finish_page_call(view, result);
+                static_cast<GtkShell*>(self)->events_.taken();
+            },
+            this);
+    });
+    return true;
+}
+
+void GtkShell::flush_page(void (*done)(GtkShell*, bool wrote)) {
+    if (!view_) return done(this, false);
+    struct Call {
+        GtkShell* shell;
+        void (*done)(GtkShell*, bool);
+    };
     webkit_web_view_call_async_javascript_function(
-        view_, "const b = window.__NIMBARA__; if (b) b.__emit(n, p);", -1,
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+        view_, kPageGoes, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            bool wrote = finish_page_call(view, result);
+            auto* call = static_cast<Call*>(data);
+            call->done(call->shell, wrote);
+            delete call;
+        },
+        new Call{this, done});
 }
 
 void GtkShell::on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

@@ -1,0 +1,71 @@
+#include "shell/folder_snapshot.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+namespace nimbara {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kWal = "localstorage/app.localstorage-wal";
+
+void write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A folder laid out as the engine's storage is, removed again at the end.
+struct StorageFolder {
+    fs::path dir;
+    StorageFolder() {
+        std::string pattern = (fs::temp_directory_path() / "nimbara-snapshot-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) dir = pattern;
+        fs::create_directories(dir / "localstorage");
+        write(dir / kWal, "one");
+    }
+    ~StorageFolder() { fs::remove_all(dir); }
+    StorageFolder(const StorageFolder&) = delete;
+    StorageFolder& operator=(const StorageFolder&) = delete;
+};
+
+TEST(FolderSnapshot, SeesAnyFileBelowWrittenAddedOrRemoved) {
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(5);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        bool seen;
+    } cases[] = {
+        {"nothing", [](const fs::path&) {}, false},
+        {"the same size written later",
+         [&](const fs::path& d) {
+             write(d / kWal, "two");
+             fs::last_write_time(d / kWal, later);
+         },
+         true},
+        {"grown", [](const fs::path& d) { write(d / kWal, "three"); }, true},
+        {"a new file", [](const fs::path& d) { write(d / "salt", "x"); }, true},
+        {"a file gone", [](const fs::path& d) { fs::remove(d / kWal); }, true},
+        {"an empty folder added", [](const fs::path& d) { fs::create_directory(d / "new"); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StorageFolder folder;
+        ASSERT_FALSE(folder.dir.empty());
+        FolderSnapshot before = FolderSnapshot::of(folder.dir);
+        c.change(folder.dir);
+        EXPECT_EQ(FolderSnapshot::of(folder.dir) != before, c.seen);
+    }
+}
+
+TEST(FolderSnapshot, AMissingFolderReadsAsEmpty) {
+    StorageFolder folder;
+    EXPECT_EQ(FolderSnapshot::of(folder.dir / "absent"), FolderSnapshot::of(folder.dir / "gone"));
+    EXPECT_NE(FolderSnapshot::of(folder.dir), FolderSnapshot::of(folder.dir / "absent"));
+}
+
+}  // namespace
+}  // namespace nimbara

@@ -1,0 +1,150 @@
+"""The real program's end and its page's process: quitting keeps the page's last change, quit
+signals take the same way out, and a web process that dies is replaced."""
+import json
+import os
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+from harness import Desktop, wait_for, within
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "bench"))
+from idle import children  # noqa: E402
+from test_desk import pixels  # noqa: E402
+
+SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
+# A change the page writes 150 ms after it is made, so it is still pending when the quit arrives.
+CHANGE = ("window.__nimbaraTest.settingsStore.set({theme: arguments[0]});")
+# Keeps the page's thread busy for good, as a page stuck in a loop would, once the driver has had
+# its answer.
+HANG = "setTimeout(() => { for (;;) {} }, 300); return null;"
+
+
+def stored_theme(app):
+    text = app.js("return localStorage.getItem('nimbara.settings.v1')")
+    return text and json.loads(text).get("theme")
+
+
+def web_processes(app):
+    return children(app.proc.pid, "WebKitWebProces")
+
+
+class QuitKeepsTheLastChange(unittest.TestCase):
+    def ready(self, app):
+        wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+
+    def test_a_change_is_kept_whichever_way_the_program_is_asked_to_end(self):
+        ways = {
+            # The page changes a setting and quits in the same moment, as the settings' Quit does.
+            "quit_app": lambda app, theme: app.js(
+                CHANGE + " window.__NIMBARA__.invoke('quit_app').catch(() => {}); return null;", theme),
+            "SIGTERM": lambda app, theme: (app.js(CHANGE + " return null;", theme),
+                                           os.kill(app.proc.pid, signal.SIGTERM)),
+            "SIGHUP": lambda app, theme: (app.js(CHANGE + " return null;", theme),
+                                          os.kill(app.proc.pid, signal.SIGHUP)),
+        }
+        with Desktop() as desk:
+            for way, theme in zip(ways, ("obsidian", "paper", "kawung")):
+                with self.subTest(way=way):
+                    with desk.launch() as app:
+                        self.ready(app)
+                        ways[way](app, theme)
+                        self.assertEqual(app.wait_exit(10), 0)
+                    with desk.launch() as app:
+                        self.assertEqual(stored_theme(app), theme)
+
+    def test_a_hung_page_holds_the_end_only_briefly_and_a_second_signal_ends_at_once(self):
+        with Desktop() as desk:
+            with desk.launch() as app:
+                self.ready(app)
+                app.js(HANG)
+                time.sleep(0.6)
+                started = time.monotonic()
+                os.kill(app.proc.pid, signal.SIGTERM)
+                self.assertEqual(app.wait_exit(10), 0)
+                self.assertLess(time.monotonic() - started, 3.0)
+            with desk.launch() as app:
+                self.ready(app)
+                app.js(HANG)
+                time.sleep(0.6)
+                os.kill(app.proc.pid, signal.SIGINT)
+                time.sleep(0.1)
+                started = time.monotonic()
+                os.kill(app.proc.pid, signal.SIGINT)
+                self.assertEqual(app.wait_exit(10), -signal.SIGINT)
+                self.assertLess(time.monotonic() - started, 0.5)
+
+
+def debug_log(desk):
+    with open(os.path.join(desk.env["XDG_RUNTIME_DIR"], "nimbara-debug.log")) as f:
+        return f.read()
+
+
+def settled_web_process(app, old=()):
+    """A web process other than `old` that has lived long enough to have loaded the page: WebKit
+    itself gives up on the whole program when a web process dies before it has reported in."""
+    pid = wait_for(lambda: [p for p in web_processes(app) if p not in old], timeout=15,
+                   what="a new web process")[0]
+    time.sleep(1.5)
+    return pid
+
+
+class WebProcessRecovers(unittest.TestCase):
+    # The WebDriver session ends with the page's process, so these tests watch the program from
+    # outside: the window, the hotkey the page registers, the debug log, the stored records.
+
+    def test_a_killed_web_process_is_replaced_and_the_island_works_again(self):
+        with Desktop() as desk:
+            with desk.launch(extra_env={"PLEN_DEBUG": "1"}) as app:
+                wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+                # A light theme, so the painted island stands out from the desktop behind it.
+                app.js(CHANGE + " return null;", "paper")
+                wait_for(app.is_viewable, what="the island shown")
+                closed = wait_for(lambda: app.geometry(), what="the island's size")
+                first = settled_web_process(app)
+                os.kill(first, signal.SIGKILL)
+                settled_web_process(app, old=(first,))
+
+                # The new page registered its hotkey and hears its event: the island opens.
+                def opened():
+                    desk.run(["xdotool", "key", "ctrl+alt+g"])
+                    return within(lambda: app.geometry()["HEIGHT"] > closed["HEIGHT"] + 100, timeout=1)
+                wait_for(opened, timeout=15, what="the island opened by its hotkey in the new page")
+                g = wait_for(lambda: app.geometry(), what="the open island")
+                time.sleep(1.0)
+                shot = desk.screenshot(os.path.join(SHOTS, "nimbara-web-process-recovered.png"))
+                backdrop = pixels(shot, 0, desk.size[1] - 1, 1, 1)[0][0]
+                rows = pixels(shot, g["X"], g["Y"] + 10, g["WIDTH"], 40)
+                drawn = sum(1 for row in rows for px in row
+                            if px and sum(abs(a - b) for a, b in zip(px, backdrop)) > 60)
+                self.assertGreater(drawn, g["WIDTH"] * 40 // 4, "the open island is painted")
+                self.assertIn("web view: the page's process crashed; loading the page again in 250 ms",
+                              debug_log(desk))
+                os.kill(app.proc.pid, signal.SIGTERM)
+                self.assertEqual(app.wait_exit(10), 0)
+            with desk.launch() as app:
+                self.assertEqual(stored_theme(app), "paper", "the stored records are intact")
+
+    def test_a_page_that_keeps_dying_is_given_up_on_and_the_program_stays(self):
+        with Desktop() as desk, desk.launch(extra_env={"PLEN_DEBUG": "1"}) as app:
+            old = []
+            for _ in range(8):
+                pid = settled_web_process(app, old)
+                old.append(pid)
+                os.kill(pid, signal.SIGKILL)
+                if within(lambda: "not started again" in debug_log(desk), timeout=0.5):
+                    break
+            self.assertIn("after 5 restarts in a row and is not started again (the tray still works)",
+                          debug_log(desk))
+            time.sleep(2)
+            self.assertEqual(web_processes(app), [])
+            self.assertIsNone(app.proc.poll(), "the program keeps running")
+            os.kill(app.proc.pid, signal.SIGTERM)
+            self.assertEqual(app.wait_exit(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
