@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { inlinePieces, parseMarkdown, type Piece } from './markdown';
+import { cutRuns, inlinePieces, parseMarkdown, type Piece } from './markdown';
 
 const t = (text: string): Piece => ({ kind: 'text', text });
 const c = (text: string): Piece => ({ kind: 'code', text });
@@ -67,5 +67,45 @@ describe('blocks', () => {
       { kind: 'para', lines: [[t('mid')], []] },
       { kind: 'code', code: '<b>' },
     ]);
+  });
+});
+
+describe('runs of a long block', () => {
+  const lines = (n: number, width: number) =>
+    Array.from({ length: n }, (_, i) => `${i}`.padEnd(width, 'x')).join('\n');
+  const pair = '\u{1F600}';
+
+  it.each<[string, string, number]>([
+    ['a short text', 'abc', 10],
+    ['exactly one run', 'abcdefghij', 10],
+    ['short lines', lines(40, 7), 20],
+    ['a trailing line feed', `${lines(9, 5)}\n`, 12],
+    ['one line longer than a run', 'y'.repeat(95), 10],
+    ['a long line among short ones', `ab\n${'z'.repeat(33)}\ncd\nef`, 8],
+    ['surrogate pairs across every cut', pair.repeat(30), 7],
+    ['line feeds only', '\n'.repeat(25), 4],
+  ])('%s: joined they give the text back, none longer than a run', (_, text, most) => {
+    const runs = cutRuns(text, most);
+    expect(runs.join('')).toBe(text);
+    for (const run of runs) {
+      expect(run.length).toBeLessThanOrEqual(most);
+      expect(run).not.toBe('');
+      // No run starts with the low half of a pair.
+      expect(run.charCodeAt(0) >= 0xdc00 && run.charCodeAt(0) <= 0xdfff).toBe(false);
+    }
+  });
+
+  it('ends a run just after the last line feed in reach', () => {
+    expect(cutRuns('aaa\nbb\ncccc\nd', 8)).toEqual(['aaa\nbb\n', 'cccc\nd']);
+    expect(cutRuns('aaa\nbbbbbbbbbbbb', 8)).toEqual(['aaa\n', 'bbbbbbbb', 'bbbb']);
+  });
+
+  it('keeps every run but the last as the text grows', () => {
+    const full = `${lines(30, 9)}\n${'w'.repeat(50)}\n${lines(12, 3)}`;
+    const whole = cutRuns(full, 16);
+    for (let end = 0; end <= full.length; end += 7) {
+      const runs = cutRuns(full.slice(0, end), 16);
+      expect(runs.slice(0, -1)).toEqual(whole.slice(0, runs.length - 1));
+    }
   });
 });
