@@ -2,7 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { freshPage } from '../app/testSupport';
-import { ChatMarkdown } from './ChatMarkdown';
+import { ChatMarkdown, manyBlocks } from './ChatMarkdown';
 import { longBlockChars, paragraphLines } from './markdown';
 
 // The real reader, counted: how many paragraphs or runs a draw reads again.
@@ -97,6 +97,24 @@ describe('ChatMarkdown', () => {
     vi.mocked(paragraphLines).mockClear();
     redraw(`${text}\n${longLines(900, 3)}`);
     expect(paragraphLines).not.toHaveBeenCalled();
+  });
+
+  it('draws an answer of many blocks in parts that hold each one in order, and reads again only the one that grew', () => {
+    const paras = Array.from({ length: manyBlocks + 100 }, (_, i) => `para ${i} **b**`);
+    const md = draw(`${paras.join('\n\n')}\n\n\`\`\`\nend()\n\`\`\``);
+    const parts = [...md.children];
+    expect(parts.length).toBeGreaterThan(2);
+    expect(parts.every((p) => p.className === 'md-part')).toBe(true);
+    expect([...md.querySelectorAll('.md-part > p')].map((p) => p.innerHTML)).toEqual(
+      paras.map((p) => p.replace('**b**', '<strong>b</strong>')),
+    );
+    expect(md.querySelector('.md-part:last-child > .md-code pre')?.textContent).toBe('end()');
+
+    vi.mocked(paragraphLines).mockClear();
+    const grown = redraw(`${paras.join('\n\n')} more`);
+    expect(vi.mocked(paragraphLines).mock.calls).toEqual([[`${paras.at(-1)} more`]]);
+    expect([...grown.children].slice(0, -1)).toEqual(parts.slice(0, grown.children.length - 1));
+    expect(grown.querySelector('.md-code')).toBeNull();
   });
 
   it('draws a long code box in runs and still copies and shows its whole text', () => {

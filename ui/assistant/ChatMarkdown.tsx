@@ -9,7 +9,16 @@
 import { Component, type ComponentChildren } from 'preact';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
-import { cutRuns, inlinePieces, longBlockChars, paragraphLines, rawBlocks, type Piece, type RawBlock } from './markdown';
+import {
+  cutRuns,
+  groupBlocks,
+  inlinePieces,
+  longBlockChars,
+  paragraphLines,
+  rawBlocks,
+  type Piece,
+  type RawBlock,
+} from './markdown';
 
 function pieceNode(p: Piece, key: number) {
   if (p.kind === 'code') return <code key={key}>{p.text}</code>;
@@ -88,6 +97,31 @@ class MarkdownBlock extends Component<RawBlock> {
   }
 }
 
+function sameBlocks(a: readonly RawBlock[], b: readonly RawBlock[]): boolean {
+  return a.length === b.length && a.every((x, i) => x.text === b[i]?.text && x.kind === b[i]?.kind);
+}
+
+/** Some blocks of an answer of many, drawn again only when one of them changed. */
+class Part extends Component<{ blocks: RawBlock[] }> {
+  override shouldComponentUpdate(next: { blocks: RawBlock[] }): boolean {
+    return !sameBlocks(next.blocks, this.props.blocks);
+  }
+
+  override render() {
+    const { blocks } = this.props;
+    return (
+      <div class="md-part" style={{ containIntrinsicBlockSize: runHeight(blocks.map((b) => b.text).join('\n\n')) }}>
+        {blocks.map((b, i) => (
+          <MarkdownBlock key={i} kind={b.kind} text={b.text} />
+        ))}
+      </div>
+    );
+  }
+}
+
+/** From this many blocks on, an answer is drawn in parts, and those out of sight are not laid out. */
+export const manyBlocks = 200;
+
 /** An answer, drawn again only when its text changed (an earlier one stays as it is while the last one grows). */
 export class ChatMarkdown extends Component<{ text: string }> {
   override shouldComponentUpdate(next: { text: string }): boolean {
@@ -95,9 +129,19 @@ export class ChatMarkdown extends Component<{ text: string }> {
   }
 
   override render() {
+    const blocks = rawBlocks(this.props.text);
+    if (blocks.length >= manyBlocks) {
+      return (
+        <div class="md md-parts">
+          {groupBlocks(blocks).map((part, i) => (
+            <Part key={i} blocks={part} />
+          ))}
+        </div>
+      );
+    }
     return (
       <div class="md">
-        {rawBlocks(this.props.text).map((b, i) => (
+        {blocks.map((b, i) => (
           <MarkdownBlock key={i} kind={b.kind} text={b.text} />
         ))}
       </div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cutRuns, inlinePieces, parseMarkdown, type Piece } from './markdown';
+import { cutRuns, groupBlocks, inlinePieces, parseMarkdown, rawBlocks, type Piece, type RawBlock } from './markdown';
 
 const t = (text: string): Piece => ({ kind: 'text', text });
 const c = (text: string): Piece => ({ kind: 'code', text });
@@ -106,6 +106,35 @@ describe('runs of a long block', () => {
     for (let end = 0; end <= full.length; end += 7) {
       const runs = cutRuns(full.slice(0, end), 16);
       expect(runs.slice(0, -1)).toEqual(whole.slice(0, runs.length - 1));
+    }
+  });
+});
+
+describe('parts of an answer of many blocks', () => {
+  const para = (text: string): RawBlock => ({ kind: 'para', text });
+  const size = (part: RawBlock[]) => part.reduce((n, b) => n + b.text.length, 0);
+
+  it.each<[string, RawBlock[], number]>([
+    ['no blocks', [], 10],
+    ['small blocks', Array.from({ length: 30 }, (_, i) => para('p'.repeat(1 + (i % 4)))), 10],
+    ['blocks larger than a part', [para('a'.repeat(25)), { kind: 'code', text: 'c'.repeat(3) }, para('b'.repeat(40))], 10],
+    ['one block', [para('x')], 10],
+  ])('%s: in order they hold every block, each part closing at its size', (_, blocks, most) => {
+    const parts = groupBlocks(blocks, most);
+    expect(parts.flat()).toEqual(blocks);
+    for (const [i, part] of parts.entries()) {
+      expect(part.length).toBeGreaterThan(0);
+      expect(size(part.slice(0, -1))).toBeLessThan(most);
+      if (i < parts.length - 1) expect(size(part)).toBeGreaterThanOrEqual(most);
+    }
+  });
+
+  it('keeps every part but the last as the answer grows', () => {
+    const full = Array.from({ length: 120 }, (_, i) => `${i} `.repeat(1 + (i % 9))).join('\n\n');
+    const whole = groupBlocks(rawBlocks(full), 40);
+    for (let end = 0; end <= full.length; end += 11) {
+      const parts = groupBlocks(rawBlocks(full.slice(0, end)), 40);
+      expect(parts.slice(0, -1)).toEqual(whole.slice(0, Math.max(0, parts.length - 1)));
     }
   });
 });

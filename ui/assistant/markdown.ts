@@ -93,3 +93,26 @@ export function cutRuns(text: string, most = runChars): string[] {
   out.push(text.slice(at));
   return out;
 }
+
+/**
+ * Blocks grouped into parts: a part closes with the block that brings it to
+ * `most` characters. A part's end depends only on the blocks in it, and only
+ * the last block of an answer can still grow, so as an answer grows its
+ * earlier parts stay as they were. In order, the parts hold every block.
+ */
+export function groupBlocks(blocks: readonly RawBlock[], most = runChars): RawBlock[][] {
+  const out: RawBlock[][] = [];
+  let part: RawBlock[] = [];
+  let size = 0;
+  for (const block of blocks) {
+    part.push(block);
+    size += block.text.length;
+    if (size >= most) {
+      out.push(part);
+      part = [];
+      size = 0;
+    }
+  }
+  if (part.length > 0) out.push(part);
+  return out;
+}
