@@ -3,9 +3,10 @@
 //
 // A streamed answer is drawn again as it grows, so what did not change is not
 // read or laid out again: each block is skipped while its text stays the same,
-// and a long block is drawn in runs, of which only the growing last one
-// changes. Runs out of sight are not laid out at all (content-visibility), so a
-// million characters cost the web view no more than the screenful in view.
+// a long block is drawn in runs and an answer of many blocks in parts, of which
+// only the growing last one changes. Runs and parts out of sight are not laid
+// out at all (content-visibility), so a million characters cost the web view
+// little more than the screenful in view.
 import { Component, type ComponentChildren } from 'preact';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
