@@ -6,7 +6,8 @@ normally, in one run of the real program against the fake web services:
   search        the host's symbol search: a normal answer, then a 150 MB body;
   chat          the chat view following a stream: a short answer, then 2,000 lines at 200 a
                 second (one paragraph of 200,000 characters), then 16 KB pieces at 200 a second,
-                which the page stops at its 1,000,000-character cap.
+                which the page stops at its 1,000,000-character cap: of short lines in one
+                paragraph, of short paragraphs, and of one line without a break.
 Per row: resident memory (MiB) of the host and of its web process before the request, the highest
 seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
 through the page while it ran (how long the page kept the bridge waiting).
@@ -195,10 +196,13 @@ def main():
                 for i in range(2000):
                     fast += [{"raw": openai_line(f"piece {i:05d} " + "word " * 17 + "\n")}, {"sleep_ms": 5}]
                 bench.chat("chat, 200 pieces/s for 10 s", fast)
-                huge = []
-                for _ in range(400):
-                    huge += [{"raw": openai_line(("x" * 63 + "\n") * 256)}, {"sleep_ms": 5}]
-                bench.chat("chat, 16 KB pieces past the cap", huge)
+                for name, piece in [("chat, 16 KB pieces past the cap", ("x" * 63 + "\n") * 256),
+                                    ("  the same of short paragraphs", ("x" * 62 + "\n\n") * 256),
+                                    ("  the same in one line", "x" * 16384)]:
+                    huge = []
+                    for _ in range(400):
+                        huge += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]
+                    bench.chat(name, huge)
             app.fire("quit_app")
 
 

@@ -256,10 +256,15 @@ class AiWithKeyring(unittest.TestCase):
             steps += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]
         steps.append({"raw": "data: [DONE]\n\n"})
         chat_id = self.stream_in_view("huge", steps, "Panjang")
-        # The page stops following at the cap. Drawing a million characters of short lines takes
-        # the web view a few seconds here, once; the page then answers at once again, while the
-        # whole 6.5 M characters would have kept it busy far past this test's patience.
-        note = wait_for(lambda: self.text(".msg.assistant .err"), timeout=10, interval=0.2, what="the note")
+        # The page stops following at the cap, and keeps answering while the answer grows to it: a
+        # million characters of short lines laid out again at every draw kept it busy for seconds.
+        slowest = 0.0
+        deadline = time.monotonic() + 10
+        while not self.text(".msg.assistant .err") and time.monotonic() < deadline:
+            slowest = max(slowest, self.round_trip())
+            time.sleep(0.1)
+        self.assertLess(slowest, 1.0, "a command round trip while the answer grows to the cap")
+        note = wait_for(lambda: self.text(".msg.assistant .err"), timeout=1, interval=0.2, what="the note")
         self.assertEqual(note, "Answer stopped: longer than 1,000,000 characters.")
         self.assertEqual(self.app.js("return document.querySelector('.ai-act').title"), "Send")
         self.wait_done(chat_id, timeout=15)

@@ -232,9 +232,9 @@ describe('a fast or long stream', () => {
   it.each([
     [0, 50],
     [10_000, 50],
-    [100_000, 500],
-    [1_000_000, 5000],
-    [5_000_000, 5000],
+    [100_000, 100],
+    [1_000_000, 1000],
+    [5_000_000, 1000],
   ])('draws an answer of %i characters at most every %i ms', (length, ms) => {
     expect(drawEveryMs(length)).toBe(ms);
   });

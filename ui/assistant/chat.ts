@@ -56,14 +56,14 @@ export function updateLastChatEntry(change: (entry: ChatEntry) => Partial<ChatEn
 }
 
 /**
- * How often a streamed answer is drawn: every draw lays out the whole answer,
- * so pieces that arrive closer than this are joined first. Laying out costs
- * the web view about a millisecond per thousand characters (a million took
- * one to four seconds on a machine without a GPU), so the wait grows with the
- * answer to keep drawing to a small share of the page's time.
+ * How often a streamed answer is drawn: pieces that arrive closer than this
+ * are joined first. Only the changed end of an answer is laid out again, but a
+ * draw still reads the whole answer and the user data is saved after it (tens
+ * of milliseconds for a million characters), so the wait grows with the answer
+ * to keep drawing to a small share of the page's time.
  */
 export function drawEveryMs(answerLength: number): number {
-  return Math.min(5000, Math.max(50, answerLength / 200));
+  return Math.min(1000, Math.max(50, answerLength / 1000));
 }
 
 // Text received for the followed request and not yet in the chat.
