@@ -15,11 +15,32 @@ Goal: the island's host grows by less than 0.1 MiB an hour in both rows.
 Beside them, the event road alone: 100,000 events (BENCH_EVENTS) pushed through the host's real
 emission path to the page as fast as it takes them, and the host's anonymous PSS before and after,
 per event (goal: no growth).
+The notification server closes each notification EXPIRE_SECONDS after it showed, as a server's
+expiry does. One that never closes them makes the host keep up to 1,024 open ids (about 110 KiB,
+so a replacement is told from a new one), which at one a second fills over its first 17 minutes
+and reads as growth in a 30-minute run, though it stops there.
+
+The anonymous PSS moves in pages and arenas: each thread that first allocates gets a glibc arena
+of its own (a 132 KiB region), a new thread's stack is touched, and WebKit's own allocator commits
+its pages as it goes. Over half an hour that adds a few hundred KiB in steps, on the empty WebKitGTK
+host too, so the slope differs by about 0.5 MiB an hour from run to run: finer than that it cannot
+tell. With BENCH_HEAPTRACK=1 two more rows run the island under heaptrack (WebKit's allocator
+switched to malloc so heaptrack sees its allocations too) and give the bytes in use, byte-exact:
+the least-squares slope through each minute's lowest value after the warm-up (a minute's lowest
+leaves out what is allocated and freed within it). That row is the one to hold to the goal.
+
 Run after a build: `/usr/bin/python3 bench/host_memory.py`. BENCH_SECONDS (default 1800) is the
 measured stretch, BENCH_WARM_UP (default 300) the warm-up before it."""
+import collections
+import contextlib
+import json
 import os
+import queue
+import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -35,6 +56,8 @@ WARM_UP = float(os.environ.get("BENCH_WARM_UP", "300"))
 SAMPLE_EVERY = 10
 GOAL_MIB_PER_HOUR = 0.1
 POINTER_SPOTS = ((900, 500), (640, 600))
+EXPIRE_SECONDS = 10
+HEAPTRACK = os.environ.get("BENCH_HEAPTRACK") == "1"
 
 
 def slope_per_hour(samples):
@@ -93,22 +116,98 @@ def idle_island():
                        lambda: app.proc.poll() is None), {}
 
 
+def notification_churn(desk, server):
+    """One notification and one copy a second; each notification closed EXPIRE_SECONDS later."""
+    counts = {"notifications": 0, "copies": 0, "closed": 0}
+    shown = collections.deque()  # (tick, id), oldest first
+
+    def churn(tick):
+        move_pointer(desk, tick)
+        subprocess.Popen(["notify-send", "-a", "Chat", f"Ana {tick}", f"Pesan nomor {tick} " * 8],
+                         env=desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(10)
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"],
+                       input=f"copy {tick} ".encode() * 40, env=desk.env,
+                       stderr=subprocess.DEVNULL, timeout=10)
+        counts["notifications"] += 1
+        counts["copies"] += 1
+        while True:
+            try:
+                line = server.lines.get_nowait()
+            except queue.Empty:
+                break
+            if "notify" in line:
+                shown.append((tick, line["id"]))
+        while shown and tick - shown[0][0] >= EXPIRE_SECONDS:
+            server.proc.stdin.write(json.dumps({"close": shown.popleft()[1]}) + "\n")
+            server.proc.stdin.flush()
+            counts["closed"] += 1
+    return churn, counts
+
+
 def churning_island():
-    counts = {"notifications": 0, "copies": 0}
-    with Desktop() as desk, NotificationServer(desk.env):
+    with Desktop() as desk, NotificationServer(desk.env) as server:
         with desk.launch(automation=False, extra_env={"PLEN_NOTIF_TEST": "1"}) as app:
             wait_for(app.is_viewable, timeout=20, what="the island shown")
-
-            def churn(tick):
-                move_pointer(desk, tick)
-                subprocess.Popen(["notify-send", "-a", "Chat", f"Ana {tick}", f"Pesan nomor {tick} " * 8],
-                                 env=desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait(10)
-                subprocess.run(["xclip", "-selection", "clipboard", "-i"],
-                               input=f"copy {tick} ".encode() * 40, env=desk.env,
-                               stderr=subprocess.DEVNULL, timeout=10)
-                counts["notifications"] += 1
-                counts["copies"] += 1
+            churn, counts = notification_churn(desk, server)
             return run_for(app.proc.pid, churn, lambda: app.proc.poll() is None), counts
+
+
+def heap_in_use(data):
+    """(seconds, bytes) of the heap in use over a run, from heaptrack's data file."""
+    massif = data + ".massif"
+    subprocess.run(["heaptrack_print", "-f", data, "-p", "0", "-a", "0", "-T", "0", "-M", massif,
+                    "--massif-detailed-freq", "0"], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    out, t = [], None
+    with open(massif) as f:
+        for line in f:
+            if line.startswith("time="):
+                t = float(line[5:])
+            elif line.startswith("mem_heap_B="):
+                out.append((t, int(line[11:])))
+    return out
+
+
+def minute_floors(series):
+    """(seconds after the warm-up, KiB) of each whole minute's lowest value after the warm-up."""
+    floors = {}
+    for t, v in series:
+        if t >= WARM_UP:
+            minute = int((t - WARM_UP) // 60)
+            floors[minute] = min(floors.get(minute, v), v)
+    last = int(SECONDS // 60)  # the minute cut short by the end is left out
+    return [(m * 60, v / 1024) for m, v in sorted(floors.items()) if m < last]
+
+
+def under_heaptrack(churning):
+    """Runs the island under heaptrack for the warm-up and the stretch, idle or churning; each
+    minute's floor of the heap in use. The program is ended by SIGKILL at the end, so heaptrack
+    finishes its file with what the program held then."""
+    folder = tempfile.mkdtemp(prefix="nimbara-heaptrack-")
+    data = os.path.join(folder, "host")
+    extra = {"Malloc": "1"}  # WebKit's allocator hands over to malloc, where heaptrack sees it
+    try:
+        with Desktop() as desk, contextlib.ExitStack() as stack:
+            counts = {}
+            each_second = lambda tick: move_pointer(desk, tick)  # noqa: E731
+            if churning:
+                extra["PLEN_NOTIF_TEST"] = "1"
+                each_second, counts = notification_churn(desk, stack.enter_context(NotificationServer(desk.env)))
+            app = stack.enter_context(desk.launch(automation=False, extra_env=extra,
+                                                  wrapper=["heaptrack", "-o", data]))
+            wait_for(app.is_viewable, timeout=60, what="the island shown")
+            pid = wait_for(lambda: program_child(app.proc.pid), what="the program under heaptrack")
+            run_for(pid, each_second, lambda: app.proc.poll() is None)
+            os.kill(pid, signal.SIGKILL)
+            app.proc.wait(600)
+        return minute_floors(heap_in_use(data + ".zst")), counts
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def program_child(pid):
+    found = subprocess.run(["pgrep", "-P", str(pid), "-x", "nimbara"], capture_output=True, text=True)
+    return int(found.stdout.split()[0]) if found.stdout.split() else None
 
 
 EVENTS = int(os.environ.get("BENCH_EVENTS", "100000"))
@@ -153,6 +252,9 @@ def main():
     rows = {"empty WebKitGTK host (baseline)": empty_host,
             "island, idle events": idle_island,
             "island, notification + clipboard churn": churning_island}
+    if HEAPTRACK:
+        rows["heap in use (heaptrack), idle events"] = lambda: under_heaptrack(False)
+        rows["heap in use (heaptrack), churn"] = lambda: under_heaptrack(True)
     results = {}
 
     def run(name, fn):
@@ -168,7 +270,8 @@ def main():
     road_thread.join()
 
     print(f"host memory: anonymous PSS every {SAMPLE_EVERY} s over {SECONDS:.0f} s after a {WARM_UP:.0f} s "
-          f"warm-up, least-squares slope (goal for the island: under {GOAL_MIB_PER_HOUR} MiB an hour)")
+          f"warm-up, least-squares slope (goal for the island: under {GOAL_MIB_PER_HOUR} MiB an hour)"
+          + ("; heap in use: each minute's floor" if HEAPTRACK else ""))
     for name in rows:
         result = results[name]
         if isinstance(result, Exception):

@@ -11,8 +11,11 @@ void NotifyPairing::open(OpenId id) {
         open_.erase(open_order_.front());
         open_order_.pop_front();
     }
-    // Closed ids linger in the order list; drop them once they outnumber the open ones.
-    if (open_order_.size() > 2 * kMaxOpen) {
+    // Closed ids linger in the order list; drop them once they outnumber the open ones, so the
+    // list follows what is open now rather than filling up to the cap over an hour of
+    // notifications that all closed. The slack keeps the sweep rare: at most one per
+    // kOrderSlack notifications, or per as many as are open.
+    if (open_order_.size() > 2 * open_.size() + kOrderSlack) {
         std::erase_if(open_order_, [this](const OpenId& i) { return !open_.contains(i); });
     }
 }

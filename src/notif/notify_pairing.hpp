@@ -40,9 +40,13 @@ class NotifyPairing {
         return open_.contains({server, id});
     }
     std::size_t pending() const { return pending_.size(); }
+    // Ids held for the order of opening, closed ones among them.
+    std::size_t remembered() const { return open_order_.size(); }
 
   private:
     using OpenId = std::pair<std::string, std::uint32_t>;  // server, id
+
+    static constexpr std::size_t kOrderSlack = 32;
 
     void open(OpenId id);
     void owner_changed(const std::string& previous);

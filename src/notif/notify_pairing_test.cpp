@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,23 @@ TEST(NotifyPairing, TablesStayBounded) {
         p.take({call(":2.1", id), answer(Kind::Reply, ":2.1", id, 1000 + id)}, 0);
     EXPECT_FALSE(p.is_open(kServer, 1001));
     EXPECT_TRUE(p.is_open(kServer, 1000 + NotifyPairing::kMaxOpen + 5));
+}
+
+// A server that closes what it shows (expiry, dismissal) leaves a few open at any time: what the
+// pairing holds follows those, however many came and went before.
+TEST(NotifyPairing, ClosedIdsAreLetGo) {
+    NotifyPairing p;
+    constexpr std::uint32_t kShownAtOnce = 10;
+    std::size_t most = 0;
+    for (std::uint32_t id = 1; id <= 3 * NotifyPairing::kMaxOpen; ++id) {
+        std::vector<BusCopy> copies{call(":1.7", id), answer(Kind::Reply, ":1.7", id, id)};
+        if (id > kShownAtOnce) copies.push_back(closed(id - kShownAtOnce));
+        ASSERT_EQ(ids(p.take(std::move(copies), 0)), std::vector<std::uint32_t>{id});
+        most = std::max(most, p.remembered());
+    }
+    EXPECT_LE(most, 100u);
+    EXPECT_TRUE(p.is_open(kServer, 3 * NotifyPairing::kMaxOpen));
+    EXPECT_FALSE(p.is_open(kServer, 3 * NotifyPairing::kMaxOpen - kShownAtOnce));
 }
 
 }  // namespace

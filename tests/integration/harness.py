@@ -185,8 +185,8 @@ class Desktop:
         """Runs a helper command (xdotool, xprop, ...) on this desktop."""
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30, **kw)
 
-    def launch(self, automation=True, extra_env=None):
-        return App(self, automation=automation, extra_env=extra_env)
+    def launch(self, automation=True, extra_env=None, wrapper=()):
+        return App(self, automation=automation, extra_env=extra_env, wrapper=wrapper)
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
@@ -201,8 +201,11 @@ class WebDriverError(RuntimeError):
 class App:
     """The program on a desktop, with a WebDriver session on its page."""
 
-    def __init__(self, desk: Desktop, automation=True, extra_env=None):
+    def __init__(self, desk: Desktop, automation=True, extra_env=None, wrapper=()):
+        """wrapper: a command the program runs under (a profiler), its arguments before the
+        program's path; the program is then the wrapper's child, not `proc`."""
         self.desk = desk
+        self.wrapper = list(wrapper)
         self.automation = automation
         self.extra_env = extra_env or {}
         self.proc = None
@@ -221,7 +224,7 @@ class App:
             env["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector}"
         fd, self.log_path = tempfile.mkstemp(prefix="nimbara-log-", suffix=".txt")
         self.log = os.fdopen(fd, "w")
-        self.proc = spawn([PROGRAM], env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = spawn([*self.wrapper, PROGRAM], env, stdout=self.log, stderr=subprocess.STDOUT)
         try:
             if self.automation:
                 port = free_port()
