@@ -249,6 +249,13 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::string latin1_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char b : bytes) append_utf8(b, out);
+    return out;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         Utf8Step step = decode_utf8_at(bytes, i);

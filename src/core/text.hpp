@@ -26,6 +26,9 @@ std::u32string decode_utf8(std::string_view bytes);
 // Bytes to valid UTF-8, ill-formed parts replaced as above.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// ISO 8859-1 bytes (X11's STRING) as UTF-8: every byte is the code point of the same value.
+std::string latin1_to_utf8(std::string_view bytes);
+
 // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
 bool is_valid_utf8(std::string_view bytes);
 

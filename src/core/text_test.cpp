@@ -44,6 +44,18 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalSubpartOnce) {
     for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.in), c.out) << c.name;
 }
 
+TEST(Latin1ToUtf8, EveryByteIsTheCodePointOfItsValue) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"plain ASCII", "plain ASCII"},
+        {"caf\xE9 cr\xE8me", "caf\xC3\xA9 cr\xC3\xA8me"},
+        {"\x80\xA0\xFF", "\xC2\x80\xC2\xA0\xC3\xBF"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(latin1_to_utf8(c.in), c.out) << c.in;
+}
+
 TEST(TrimUnicodeSpace, StripsEveryWhiteSpaceCodePointAtBothEndsOnly) {
     struct Case {
         std::string in, out;

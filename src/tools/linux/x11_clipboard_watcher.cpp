@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/event_table.hpp"
+#include "core/text.hpp"
 #include "sys/linux/xcb_support.hpp"
 #include "sys/sys_threads.hpp"
 
@@ -35,20 +36,6 @@ constexpr std::string_view kAtomNames[] = {
     "CLIPBOARD", "TARGETS", "UTF8_STRING", "INCR", "NIMBARA_CLIP", "x-kde-passwordManagerHint",
 };
 enum AtomIndex { Clipboard, Targets, Utf8String, Incr, Transfer, PasswordHint, AtomCount };
-
-std::string latin1_to_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char b : bytes) {
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 int ms_until(Clock::time_point when) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
