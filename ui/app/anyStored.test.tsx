@@ -270,7 +270,9 @@ async function walk(list: Damage[], lang: Lang): Promise<string[]> {
     }
     vi.useRealTimers();
   }
-  problems.push(...logged);
+  // A record damaged whole into something that is no record is kept aside, and saying so is the point.
+  const setAside = (line: string) => list.some((d) => d.path.length === 0) && /^logged \[load nimbara\.\w+\.v1\] could not be read/.test(line);
+  problems.push(...logged.filter((line) => !setAside(line)));
   logged.length = 0;
   return problems;
 }

@@ -30,6 +30,7 @@ export function nameFromAddress(url: string): string {
 
 /** A source is its address; a missing id is made up, a missing name read from the address. */
 export const sourceShape: EntryShape = {
+  unique: 'id',
   needs: { url: isFilledText },
   fills: { id: [isText, freshId], name: [isText, (e) => nameFromAddress(e.url as string)] },
 };
@@ -40,6 +41,7 @@ export const sourceShape: EntryShape = {
  * is no text (a null) reads as none.
  */
 export const eventShape: EntryShape = {
+  unique: 'id',
   needs: { id: isText, start: isInstant },
   fills: {
     title: [isText, () => ''],

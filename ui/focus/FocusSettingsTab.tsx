@@ -10,8 +10,11 @@ import { pomodoroRanges, repairPomodoro, repairWater, waterRanges } from './repa
 export function FocusSettingsTab() {
   const pomodoro = repairPomodoro(useSettings((s) => s.pomodoro), defaultSettings.pomodoro);
   const water = repairWater(useSettings((s) => s.water), defaultSettings.water);
-  const setPomodoro = (patch: Partial<PomodoroSettings>) => setSettings({ pomodoro: { ...pomodoro, ...patch } });
-  const setWater = (patch: Partial<WaterSettings>) => setSettings({ water: { ...water, ...patch } });
+  // Written over the stored group, so fields another build keeps there survive a stepper.
+  const setPomodoro = (patch: Partial<PomodoroSettings>) =>
+    setSettings((s) => ({ pomodoro: { ...s.pomodoro, ...repairPomodoro(s.pomodoro, defaultSettings.pomodoro), ...patch } }));
+  const setWater = (patch: Partial<WaterSettings>) =>
+    setSettings((s) => ({ water: { ...s.water, ...repairWater(s.water, defaultSettings.water), ...patch } }));
   const min = localize(' mnt');
   const length = (key: keyof PomodoroSettings, suffix: string) => (
     <NumberStepper

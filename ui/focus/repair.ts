@@ -69,6 +69,7 @@ export function repairFocusSettings(loaded: Settings, defaults: Settings): Parti
  * reads as no due time, so the task stays.
  */
 export const todoShape: EntryShape = {
+  unique: 'id',
   needs: { text: isFilledText },
   fills: { id: [isText, freshId], done: [isBool, () => false], createdAt: [isFiniteNumber, () => 0] },
   may: { due: isInstant, preNotified: isBool, dueNotified: isBool },

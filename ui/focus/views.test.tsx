@@ -304,7 +304,7 @@ describe('the focus view', () => {
 
 describe('fields another build added to the focus groups', () => {
   it('survive a length preset, a glass of water and a finished session', () => {
-    settingsStore.set((s) => ({ pomodoro: { ...s.pomodoro, chime: 'bell' } }));
+    settingsStore.set((s) => ({ pomodoro: { ...s.pomodoro, chime: 'bell' }, water: { ...s.water, sound: 'drop' } }));
     dataStore.set({
       water: { date: '2025-10-22', count: 1, source: 'watch' } as never,
       focusToday: { date: '2025-10-22', sessions: 1, streak: 4 } as never,
@@ -317,6 +317,13 @@ describe('fields another build added to the focus groups', () => {
     expect(settingsStore.get().pomodoro).toEqual({ focus: 45, short: 5, long: 15, longEvery: 4, chime: 'bell' });
     expect(dataStore.get().water).toEqual({ date: '2025-10-22', count: 2, source: 'watch' });
     expect(dataStore.get().focusToday).toEqual({ date: '2025-10-22', sessions: 2, streak: 4 });
+    // The settings tab's stepper and toggle write over the stored groups too.
+    mount('settings');
+    act(() => uiStore.set({ settingsTab: 'focus' }));
+    act(() => ($$('.st-row')[1]!.querySelector('[aria-label="+"]') as HTMLElement).click());
+    act(() => ($$('.st-row')[4]!.querySelector('.toggle') as HTMLElement).click());
+    expect(settingsStore.get().pomodoro).toEqual({ focus: 45, short: 6, long: 15, longEvery: 4, chime: 'bell' });
+    expect(settingsStore.get().water).toMatchObject({ enabled: true, sound: 'drop' });
   });
 });
 

@@ -44,6 +44,9 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Bagian ini gagal dimuat.': 'This part failed to load.',
   'Penyimpanan penuh: perubahan terakhir tidak tersimpan.': 'Storage is full: the latest changes were not saved.',
   'Gagal menyimpan: perubahan terakhir tidak tersimpan.': 'Saving failed: the latest changes were not saved.',
+  'Data tersimpan tidak terbaca; dimulai dari bawaan.': 'A stored record could not be read; it starts from the defaults.',
+  '"{key}" tidak dapat disimpan terpisah.': '"{key}" could not be kept aside.',
+  'Isi "{key}" disimpan terpisah sebagai "{aside}".': 'The text of "{key}" is kept aside as "{aside}".',
 
   // Weather conditions.
   Cerah: 'Clear',

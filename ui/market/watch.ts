@@ -3,7 +3,7 @@
 import { invokeSafe, isDesktop } from '../host/bridge';
 import type { SearchHit } from '../host/contract';
 import type { MarketGroup, Settings, WatchItem } from '../state/records';
-import { changedFields, clampInt, freshId, isBool, isFiniteNumber, isRecord, isText, keepWhere } from '../state/repair';
+import { changedFields, clampInt, freshId, isBool, isFiniteNumber, isRecord, isText, keepWhere, uniqueNames } from '../state/repair';
 import { createStore, type Store } from '../state/store';
 import { settingsStore } from '../state/stores';
 import { defaultWatchList } from './defaults';
@@ -124,7 +124,7 @@ function repairAlerts(list: unknown[]): PriceAlert[] {
     const a = priceAlert(raw);
     return a ? [a] : [];
   });
-  return out.length === list.length && out.every((a, i) => a === list[i]) ? (list as PriceAlert[]) : out;
+  return uniqueNames(out.length === list.length && out.every((a, i) => a === list[i]) ? (list as PriceAlert[]) : out, 'id');
 }
 
 /**

@@ -32,6 +32,7 @@ const isNotifEntry = (e: unknown): e is NotifEntry =>
  * from the app and the time.
  */
 export const notifShape: EntryShape = {
+  unique: 'id',
   needs: { app: isText },
   fills: {
     title: [isText, () => ''],

@@ -190,6 +190,11 @@ describe('entries kept with a field mended', () => {
     ['a shelf item without a name', 'data', { shelf: [{ path: '/home/u/b.txt', addedAt: 5 }] }, (l) => l.data.shelf, [{ path: '/home/u/b.txt', name: 'b.txt', addedAt: 5 }]],
     ['a calendar source without a name', 'settings', { calendar: { sources: [{ id: 'c', url: 'webcal://cal.example.test/x.ics' }], remindMin: 10 } }, (l) => l.settings.calendar.sources, [{ id: 'c', url: 'webcal://cal.example.test/x.ics', name: 'cal.example.test' }]],
     ['a deck button without an icon', 'settings', { deck: [{ ...settings.deck[0], icon: null }] }, (l) => l.settings.deck, [{ ...settings.deck[0], icon: 'bolt' }]],
+    ['a city whose name is null: another place, so the default city whole', 'settings', { city: { name: null, lat: -7.2575, lon: 112.7521 } }, (l) => l.settings.city, { name: 'Jakarta', lat: -6.2088, lon: 106.8456 }],
+    ['a city without its latitude', 'settings', { city: { name: 'Surabaya', lon: 112.7521 } }, (l) => l.settings.city.name, 'Jakarta'],
+    ['two notifications without an id or time from one app', 'data', { notifs: [{ app: 'Mail', title: 'a' }, { app: 'Mail', title: 'b' }] }, (l) => new Set(l.data.notifs.map((n) => n.id)).size, 2],
+    ['two tasks of one id: the first keeps it', 'data', { todos: [{ ...task, text: 'A' }, { ...task, text: 'B' }] }, (l) => [l.data.todos[0]!.id === task.id, l.data.todos[1]!.id !== task.id, l.data.todos[1]!.text], [true, true, 'B']],
+    ['two deck buttons and two sources of one id', 'settings', { deck: [settings.deck[0], { ...settings.deck[0], label: 'B' }], calendar: { sources: [{ id: 'c', url: 'https://a.test/x.ics' }, { id: 'c', url: 'https://b.test/y.ics' }], remindMin: 10 } }, (l) => [new Set(l.settings.deck.map((b) => b.id)).size, new Set(l.settings.calendar.sources.map((c) => c.id)).size, l.settings.deck[0]!.id], [2, 2, settings.deck[0]!.id]],
     ['a provider without a model', 'settings', { ai: { ...(settings.ai as object), cfg: { ...((settings.ai as { cfg: object }).cfg), ollama: { baseUrl: 'http://box:11434/v1', extra: 1 } } } }, (l) => l.settings.ai.cfg.ollama, { model: 'llama3.2', baseUrl: 'http://box:11434/v1', extra: 1 }],
   ])('%s', (_name, record, over, pick, expected) => {
     expect(pick(load(record, over))).toEqual(expected);

@@ -83,6 +83,8 @@ export function keepWhere<T>(list: unknown, ok: (v: unknown) => v is T): T[] {
  */
 export interface EntryShape {
   needs: Readonly<Record<string, (v: unknown) => boolean>>;
+  /** The field that names the entry in its list: a later entry repeating a name takes a fresh one, so no action reaches two entries. */
+  unique?: string;
   fills?: Readonly<Record<string, readonly [ok: (v: unknown) => boolean, fallback: (entry: Fields) => unknown]>>;
   may?: Readonly<Record<string, (v: unknown) => boolean>>;
 }
@@ -113,7 +115,35 @@ export function mendList<T>(list: unknown, shape: EntryShape): T[] {
     if ((entry === null || entry !== raw) && !out) out = list.slice(0, i);
     if (entry && out) out.push(entry);
   });
-  return (out ?? list) as T[];
+  const mended = (out ?? list) as T[];
+  return shape.unique ? uniqueNames(mended, shape.unique) : mended;
+}
+
+/**
+ * The entries with each name held by one entry only: the first keeps a name,
+ * a later one repeating it gets a fresh one that no entry holds. The very
+ * list when no name repeats.
+ */
+export function uniqueNames<T>(list: T[], field: string): T[] {
+  const nameOf = (entry: T) => (entry as Fields)[field];
+  const taken = new Set<unknown>();
+  let stored: Set<unknown> | undefined;
+  let out: T[] | null = null;
+  list.forEach((entry, i) => {
+    const name = nameOf(entry);
+    if (!taken.has(name)) {
+      taken.add(name);
+      out?.push(entry);
+      return;
+    }
+    out ??= list.slice(0, i);
+    stored ??= new Set(list.map(nameOf));
+    let fresh = freshId();
+    while (stored.has(fresh) || taken.has(fresh)) fresh = freshId();
+    taken.add(fresh);
+    out.push({ ...entry, [field]: fresh });
+  });
+  return out ?? list;
 }
 
 /** A text that is not empty. */
@@ -191,7 +221,7 @@ function repairInTurn<T extends object>(
 }
 
 /** Nested settings records whose fields only hold together. */
-const wholeSettings = ['city'];
+export const wholeSettings: readonly string[] = ['city'];
 
 /** A loaded settings record made usable: kinds, then the island's own fields, then each feature's. */
 export function repairStoredSettings(loaded: Settings, defaults: Settings, list: readonly Feature[] = features()): Settings {

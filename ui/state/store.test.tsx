@@ -28,6 +28,11 @@ describe('deepMerge', () => {
     expect(deepMerge(defaults, stored)).toMatchObject(expected);
   });
 
+  it('takes a record named whole as it was stored, so no field of it comes from the defaults', () => {
+    expect(deepMerge(defaults, { city: { name: null, lat: -7.26 } }, ['city'])).toMatchObject({ city: { name: null, lat: -7.26 } });
+    expect(deepMerge(defaults, { city: null }, ['city'])).toMatchObject({ city: defaults.city });
+  });
+
   it('does not change either input', () => {
     const a = structuredClone(defaults);
     deepMerge(a, { prayer: { hanafi: true } });
@@ -53,6 +58,32 @@ describe('createStore loading', () => {
   ])('starts from the defaults with %s', (_, text) => {
     const mem = memoryStorage(text === undefined ? {} : { k: text });
     expect(createStore(defaults, 'k', undefined, { storage: mem.get }).get()).toEqual(defaults);
+  });
+
+  it('keeps an unreadable record aside under a key of its own before anything writes over it', () => {
+    vi.useFakeTimers();
+    const told: unknown[] = [];
+    const open = (text: string, mem = memoryStorage()) => {
+      mem.data.set('k', text);
+      const store = createStore(defaults, 'k', undefined, { storage: mem.get, unreadable: (aside) => void told.push(aside) });
+      return { store, mem };
+    };
+    const { store, mem } = open('{"size":"s",}');
+    expect(store.get()).toEqual(defaults);
+    store.set({ size: 'l' });
+    vi.advanceTimersByTime(150);
+    expect(mem.data.get('k.unreadable.1')).toBe('{"size":"s",}');
+    // Found again before a change (already aside, not told again), then another bad text beside it.
+    open('', mem);
+    open('{"size":"s",}', mem);
+    open('[1,2]', mem);
+    expect(mem.data.get('k.unreadable.2')).toBe('[1,2]');
+    expect(told).toEqual([
+      { key: 'k.unreadable.1', before: false },
+      { key: 'k.unreadable.1', before: true },
+      { key: 'k.unreadable.2', before: false },
+    ]);
+    vi.useRealTimers();
   });
 
   it('merges a stored record over the defaults and repairs it', () => {
@@ -119,6 +150,16 @@ describe('createStore changes', () => {
     expect(mem.writes).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(mem.writes).toEqual([['k', '{"n":10}']]);
+  });
+
+  it('writes about once a second while changes keep coming every 50 ms', () => {
+    const mem = memoryStorage();
+    const store = createStore({ n: 0 }, 'k', undefined, { storage: mem.get });
+    for (let i = 1; i <= 60; i++) {
+      store.set({ n: i });
+      vi.advanceTimersByTime(50);
+    }
+    expect(mem.writes.map(([, text]) => JSON.parse(text).n)).toEqual([20, 40, 60]);
   });
 
   it('writes only the listed keys when given a list', () => {

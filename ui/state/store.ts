@@ -1,6 +1,6 @@
 // Observable records: every change makes a new top-level record, notifies the
 // subscribers at once and, for persisted records, is written 150 ms after the
-// last change.
+// last change, or at the latest a second after the first change not yet written.
 import { useEffect, useReducer, useRef } from 'preact/hooks';
 import { contained, debugLog } from '../kit/debugLog';
 import { after } from '../kit/timers';
@@ -15,7 +15,15 @@ export interface Store<T extends object> {
   sub(callback: () => void): () => void;
 }
 
+/** Where an unreadable record's text went: `key` holds it (null when storage refused it), `before` when an earlier load already put it there. */
+export interface SetAside {
+  key: string | null;
+  before: boolean;
+}
+
 export const writeDelayMs = 150;
+/** The longest a change waits while others keep coming (a streamed answer changes the chat every 50 ms). */
+export const writeMaxWaitMs = 1000;
 
 export interface StoreOptions<T> {
   /** Where the storage comes from; tests hand in their own. */
@@ -28,6 +36,10 @@ export interface StoreOptions<T> {
   makeRoom?: () => boolean;
   /** Told of each write that landed. */
   written?: () => void;
+  /** Nested records taken whole from what was stored: their fields only hold together, so none is filled from the defaults. */
+  whole?: readonly string[];
+  /** Told when the stored text could not be read and the defaults load instead; see `SetAside`. */
+  unreadable?: (aside: SetAside, err: unknown) => void;
 }
 
 // Every store with a change not yet written, so a page about to go can write them all.
@@ -58,20 +70,25 @@ export function createStore<T extends object>(
   options: StoreOptions<T> = {},
 ): Store<T> {
   const storage = options.storage ?? defaultStorage;
-  let state = key ? load(defaults, key, storage, options.repair) : defaults;
+  let state = key ? load(defaults, key, storage, options) : defaults;
   const subscribers: (() => void)[] = [];
   let cancelPending: (() => void) | undefined;
+  // When the oldest change not yet written was made; a steady stream of changes still writes about once a second.
+  let pendingSince: number | undefined;
+
+  // The record's own fields that live only in memory; fields no build of this one knows are written back as loaded.
+  const transient = persistKeys ? (Object.keys(defaults) as (keyof T)[]).filter((k) => !persistKeys.includes(k)) : [];
 
   /** The record's text; parts JSON cannot write are left out of the record for good, with one log line. */
   const serialise = (): string => {
-    const record = persistKeys ? pick(state, persistKeys) : state;
+    const record = omit(state, transient);
     try {
       return JSON.stringify(record);
     } catch (err) {
       const { value, dropped } = writableCopy(record, defaults);
       if (dropped.length === 0) throw err;
       debugLog(`save ${key ?? ''}`, `left out what cannot be written: ${dropped.join(', ')}`);
-      state = persistKeys ? { ...omit(state, persistKeys), ...value } : (value as T);
+      state = { ...pick(state, transient), ...value } as T;
       return JSON.stringify(value);
     }
   };
@@ -79,6 +96,7 @@ export function createStore<T extends object>(
   const write = () => {
     cancelPending?.();
     cancelPending = undefined;
+    pendingSince = undefined;
     unwritten.delete(write);
     if (!key) return;
     try {
@@ -111,8 +129,10 @@ export function createStore<T extends object>(
       // one that throws is logged and the others, and the write, still follow.
       for (const cb of subscribers.slice()) contained('store subscriber', cb);
       if (key) {
+        const now = Date.now();
+        pendingSince ??= now;
         cancelPending?.();
-        cancelPending = after(writeDelayMs, write);
+        cancelPending = after(Math.min(writeDelayMs, pendingSince + writeMaxWaitMs - now), write);
         unwritten.add(write);
       }
     },
@@ -126,24 +146,44 @@ export function createStore<T extends object>(
   };
 }
 
-function load<T extends object>(
-  defaults: T,
-  key: string,
-  storage: () => Storage | null,
-  repair: ((loaded: T) => T) | undefined,
-): T {
-  let parsed: unknown;
+function load<T extends object>(defaults: T, key: string, storage: () => Storage | null, options: StoreOptions<T>): T {
+  let text: string | null | undefined;
   try {
-    const text = storage()?.getItem(key);
-    if (!text) return defaults;
-    parsed = JSON.parse(text);
+    text = storage()?.getItem(key);
   } catch {
     return defaults;
   }
-  // A stored number, text or list would otherwise replace the whole record.
-  if (!isPlainObject(parsed)) return defaults;
-  const merged = deepMerge(defaults, parsed) as T;
-  return repair ? repair(merged) : merged;
+  if (!text) return defaults;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+    // A stored number, text or list would otherwise replace the whole record.
+    if (!isPlainObject(parsed)) throw new Error(`the record is ${parsed === null ? 'null' : Array.isArray(parsed) ? 'a list' : typeof parsed}`);
+  } catch (err) {
+    // The next change writes the defaults over it, so what was there is kept aside first.
+    options.unreadable?.(keepAside(storage, key, text), err);
+    return defaults;
+  }
+  const merged = deepMerge(defaults, parsed, options.whole) as T;
+  return options.repair ? options.repair(merged) : merged;
+}
+
+/** The key an unreadable record's text is kept under: the first free one, or the one already holding that very text. */
+function keepAside(storage: () => Storage | null, key: string, text: string): SetAside {
+  try {
+    const s = storage();
+    if (!s) return { key: null, before: false };
+    for (let n = 1; ; n++) {
+      const aside = `${key}.unreadable.${n}`;
+      const held = s.getItem(aside);
+      if (held === text) return { key: aside, before: true };
+      if (held !== null) continue;
+      s.setItem(aside, text);
+      return { key: aside, before: false };
+    }
+  } catch {
+    return { key: null, before: false };
+  }
 }
 
 /** Whether storage refused a write for want of room (engines name it differently). */
@@ -153,6 +193,7 @@ export function isQuotaError(err: unknown): boolean {
 }
 
 function omit<T extends object>(record: T, keys: readonly (keyof T)[]): T {
+  if (keys.length === 0) return record;
   const out = { ...record };
   for (const k of keys) delete out[k];
   return out;
@@ -169,15 +210,17 @@ export function isPlainObject(v: unknown): v is Record<string, unknown> {
 }
 
 /**
- * Merges a stored record over the defaults: nested records key by key, a
- * stored list or scalar replaces the default whole, a stored null keeps the
- * default, and keys the defaults lack are kept.
+ * Merges a stored record over the defaults: nested records key by key (but
+ * those named in `whole`, taken as stored), a stored list or scalar replaces
+ * the default whole, a stored null keeps the default, and keys the defaults
+ * lack are kept.
  */
-export function deepMerge(a: unknown, b: unknown): unknown {
+export function deepMerge(a: unknown, b: unknown, whole: readonly string[] = []): unknown {
   if (!isPlainObject(a) || !isPlainObject(b)) return b ?? a;
   const out: Record<string, unknown> = { ...a };
   for (const k of Object.keys(b)) {
-    const value = Object.prototype.hasOwnProperty.call(a, k) ? deepMerge(a[k], b[k]) : b[k];
+    const merges = Object.prototype.hasOwnProperty.call(a, k) && !(whole.includes(k) && b[k] != null);
+    const value = merges ? deepMerge(a[k], b[k]) : b[k];
     // Defined, not assigned: a stored "__proto__" key stays plain data.
     Object.defineProperty(out, k, { value, enumerable: true, writable: true, configurable: true });
   }

@@ -109,16 +109,39 @@ describe('resetSettings', () => {
   afterEach(() => vi.useRealTimers());
 
   it('stores English while an Indonesian page stays Indonesian', () => {
-    const mem = pageWithSettings({ lang: 'id', size: 'l', extra: 'kept' }, 'id');
+    const mem = pageWithSettings({ lang: 'id', size: 'l', extra: 'kept', pomodoro: { focus: 50, chime: 'bell' } }, 'id');
     resetSettings();
     vi.advanceTimersByTime(150);
     const stored = JSON.parse(mem.data.get(settingsKey) ?? '{}');
     expect(stored.lang).toBe('en');
     expect(stored.size).toBe('m');
     expect(stored.extra).toBe('kept');
+    expect(stored.pomodoro).toEqual({ ...defaultSettings.pomodoro, chime: 'bell' });
     expect(uiLanguage()).toBe('id');
     // Texts made at page load stay in the page's language until the reload.
     expect(stored.deck[1].label).toBe('Putar / jeda');
-    expect(settingsStore.get()).toMatchObject({ ...defaultSettings, extra: 'kept' });
+    expect(settingsStore.get()).toMatchObject({ ...defaultSettings, pomodoro: stored.pomodoro, extra: 'kept' });
+  });
+});
+
+describe('a stored record that cannot be read', () => {
+  it.each(['en', 'id'] as const)('is kept aside, and the user is told once which key holds it (%s)', (lang) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const bad = '{"size":"l","deck":[],}';
+    const mem = memoryStorage({ [settingsKey]: bad, [dataKey]: '{"notes":"mine"}' });
+    freshPage(lang, mem.get);
+    expect(mem.data.get(`${settingsKey}.unreadable.1`)).toBe(bad);
+    expect(dataStore.get().notes).toBe('mine');
+    const told = uiStore.get().alerts.filter((a) => a.key === `unreadable-${settingsKey}`);
+    expect(told).toHaveLength(1);
+    expect(told[0]!.ttl).toBe(0);
+    expect(told[0]!.title).toBe(
+      lang === 'en' ? 'A stored record could not be read; it starts from the defaults.' : 'Data tersimpan tidak terbaca; dimulai dari bawaan.',
+    );
+    expect(told[0]!.text).toContain(`${settingsKey}.unreadable.1`);
+    freshPage(lang, mem.get);
+    expect(uiStore.get().alerts.filter((a) => a.key === `unreadable-${settingsKey}`)).toHaveLength(0);
+    expect(warn).toHaveBeenCalledWith(`[load ${settingsKey}]`, expect.stringContaining(`${settingsKey}.unreadable.1`));
+    warn.mockRestore();
   });
 });

@@ -7,9 +7,10 @@ import { createLiveStores } from './live';
 import { defaultStorage } from './migrate';
 import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
-import { repairStoredData, repairStoredSettings } from './repair';
+import { repairStoredData, repairStoredSettings, wholeSettings } from './repair';
 import { watchSaving } from './saveAlert';
-import { createStore, useStore, type Patch, type Store, type StoreOptions } from './store';
+import { createStore, isPlainObject, useStore, type Patch, type Store, type StoreOptions } from './store';
+import { announceUnreadable, noteUnreadable } from './unreadable';
 
 export const dataKey = 'nimbara.data.v1';
 
@@ -32,8 +33,10 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
   settingsStore = createStore(defaults, settingsKey, undefined, {
     storage,
     repair: (loaded) => repairStoredSettings(loaded, defaults),
+    whole: wholeSettings,
     makeRoom,
     ...watchSaving(settingsKey),
+    ...noteUnreadable(settingsKey),
   });
   uiStore = createStore(initialUiState());
   const dataDefaults = defaultUserData();
@@ -42,9 +45,11 @@ export function createSharedStores(storage?: StoreOptions<never>['storage']): vo
     repair: (loaded) => repairStoredData(loaded, dataDefaults),
     makeRoom,
     ...watchSaving(dataKey),
+    ...noteUnreadable(dataKey),
   });
   createLiveStores();
   for (const f of features()) f.createStores?.();
+  announceUnreadable();
 }
 
 export function useSettings<S>(selector: (s: Settings) => S): S {
@@ -70,8 +75,16 @@ export function openView(view: ViewId): void {
 
 /**
  * Puts every setting back to its default. Stored fields the defaults don't
- * know survive; the page keeps its language until the next load.
+ * know survive, in groups too; the page keeps its language until the next load.
  */
 export function resetSettings(): void {
-  settingsStore.set(defaultSettings);
+  settingsStore.set((stored) => {
+    const out: Record<string, unknown> = { ...defaultSettings };
+    // A group's fields no build of this one knows stay beside its defaults; a city is another place and goes whole.
+    for (const [key, value] of Object.entries(defaultSettings)) {
+      const held = (stored as unknown as Record<string, unknown>)[key];
+      if (isPlainObject(value) && isPlainObject(held) && !wholeSettings.includes(key)) out[key] = { ...held, ...value };
+    }
+    return out as unknown as Settings;
+  });
 }

@@ -36,6 +36,7 @@ export const defaultDeckIcon = 'bolt';
  * icon takes a default (a made-up id, the value, the editor's own icon).
  */
 export const deckShape: EntryShape = {
+  unique: 'id',
   needs: { kind: isFilledText, value: isText },
   fills: {
     id: [isText, freshId],

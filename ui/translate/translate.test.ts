@@ -219,13 +219,14 @@ describe('translateStore', () => {
 
   it('keeps only the languages and defaults the target to the page language', async () => {
     setPageLanguage('id');
-    const mem = memoryStorage({ [translateKey]: JSON.stringify({ from: 'ja', to: 'klingon', text: 'old' }) });
+    const mem = memoryStorage({ [translateKey]: JSON.stringify({ from: 'ja', to: 'klingon', text: 'old', recent: ['ko'] }) });
     vi.stubGlobal('localStorage', mem.storage);
     const store = translateStore();
-    expect(store.get()).toEqual({ text: '', from: 'ja', to: 'id' });
+    expect(store.get()).toEqual({ text: '', from: 'ja', to: 'id', recent: ['ko'] });
     store.set({ text: 'konnichiwa', to: 'en' });
     await vi.advanceTimersByTimeAsync(200);
-    expect(JSON.parse(mem.data.get(translateKey) ?? '')).toEqual({ from: 'ja', to: 'en' });
+    // The typed text stays in memory; a field another build keeps is written back.
+    expect(JSON.parse(mem.data.get(translateKey) ?? '')).toEqual({ from: 'ja', to: 'en', recent: ['ko'] });
     setPageLanguage('en');
   });
 });

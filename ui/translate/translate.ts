@@ -85,6 +85,7 @@ export function translateStore(): Store<TranslateState> {
     store = createStore(defaults, translateKey, ['from', 'to'], {
       // A hand-edited code would leave the drop-downs without a matching entry.
       repair: (s) => ({
+        ...s,
         text: '',
         from: s.from === 'auto' || knownCode(s.from) ? s.from : defaults.from,
         to: knownCode(s.to) ? s.to : defaults.to,
