@@ -248,6 +248,24 @@ class AiWithKeyring(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 3)
         self.assertFalse(self.app.js("return !!document.querySelector('.msg.assistant .err')"))
 
+    def test_7a_the_question_is_stored_while_its_answer_streams(self):
+        # A piece every 50 ms for eight seconds: every piece changes the chat, and a write that waited
+        # for a quiet moment would not come before the answer ends.
+        steps = []
+        for i in range(160):
+            steps += [{"raw": openai_line(f"bit {i} ")}, {"sleep_ms": 50}]
+        steps.append({"raw": "data: [DONE]\n\n"})
+        chat_id = self.stream_in_view("steady", steps, "Simpan pertanyaan ini")
+        started = time.monotonic()
+
+        def stored_question():
+            d = self.app.js("return JSON.parse(localStorage.getItem('nimbara.data.v1') || '{}');")
+            return any(m.get("content") == "Simpan pertanyaan ini" for m in d.get("chat", []))
+        wait_for(stored_question, timeout=2, interval=0.1, what="the question stored while the answer streams")
+        self.assertFalse(any(n == "ai://done" for n, _ in self.events(chat_id)), "the answer was still streaming")
+        self.assertLess(time.monotonic() - started, 2.5)
+        self.wait_done(chat_id, timeout=20)
+
     def test_8_an_endless_answer_stops_at_the_cap_and_the_page_keeps_answering(self):
         # 16 KB pieces at 200 a second: read whole, 400 of them would make a 6.5 M-character answer.
         piece = ("x" * 63 + "\n") * 256
