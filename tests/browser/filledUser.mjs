@@ -57,7 +57,7 @@ export function filledUser({ lang = 'en', theme = 'parang', size = 'm', now = Da
     ],
     calendar: {
       remindMin: 10,
-      sources: ['Kantor', 'Keluarga', 'Libur nasional', 'Jadwal-rapat-mingguan-tim-pengembangan-produk-dan-antarmuka', arabic.feed].map((name, i) => ({
+      sources: ['Kantor', 'Keluarga', 'Libur nasional', 'JadwalRapatMingguanTimPengembanganProdukDanDesainAntarmukaPenggunaSertaTinjauanKeamananDanKinerjaAplikasiSeluler', arabic.feed].map((name, i) => ({
         id: `c${i}`,
         name,
         url: `https://calendar.example/${i}.ics`,
