@@ -202,6 +202,40 @@ describe('browser preview', () => {
     assert.deepEqual(found, []);
   });
 
+  it('ends a long sung line in the closed island with an ellipsis and reads an Arabic one from the right', async () => {
+    const found = [];
+    for (const profile of [['s', 'terminal', 'en'], ['m', 'parang', 'id'], ['l', 'paper', 'en']]) {
+      const page = await openFilled(profile);
+      await page.evaluate(() => window.__nimbaraTest.settingsStore.set({ slots: ['music'] }));
+      // The first line of the filled track's lyrics is long, the second Arabic.
+      for (const [at, start] of [[1_000, 'Di bawah'], [301_000, 'سنغني']]) {
+        await page.evaluate((positionMs) => {
+          const test = window.__nimbaraTest;
+          test.mediaStore.set((s) => ({ media: { ...s.media, positionMs }, mediaAt: Date.now() }));
+          test.uiStore.set({ mode: 'closed', pinned: false });
+        }, at);
+        await page.waitForFunction((s) => document.querySelector('.slot .lyric')?.textContent.startsWith(s), start);
+        const line = await page.$eval('.slot .lyric', (el) => {
+          const cs = getComputedStyle(el);
+          const room = el.closest('.mtxt').getBoundingClientRect();
+          const box = el.getBoundingClientRect();
+          return {
+            text: el.textContent.slice(0, 12),
+            inside: box.left >= room.left - 1 && box.right <= room.right + 1,
+            elided: el.scrollWidth <= el.clientWidth || (cs.textOverflow === 'ellipsis' && cs.overflowX === 'hidden'),
+            direction: cs.direction,
+          };
+        });
+        const want = { inside: true, elided: true, direction: at === 1_000 ? 'ltr' : 'rtl' };
+        const got = { inside: line.inside, elided: line.elided, direction: line.direction };
+        if (JSON.stringify(got) !== JSON.stringify(want)) found.push(`${profile.join(' ')} ${line.text}: ${JSON.stringify(got)}`);
+      }
+      found.push(...page.problems);
+      await page.close();
+    }
+    assert.deepEqual(found, []);
+  });
+
   it('keeps the stopwatch card its size once the settings view has loaded its styles', async () => {
     const page = await openFilled(['m', 'obsidian', 'en']);
     const card = async () => {
