@@ -6,142 +6,14 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, pageClockStart } from './chromium.mjs';
-import { filledUser, storeUser } from './filledUser.mjs';
+import { filledUser, oddMedia, oddQuotes, storeUser } from './filledUser.mjs';
+import { layoutProblems } from './layoutProblems.mjs';
 import { serveDir } from './server.mjs';
 import { isServiceRequest, routeServices } from './webFixtures.mjs';
 
 const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 
 const isFavicon = (url) => new URL(url, 'http://x').pathname === '/favicon.ico';
-
-/**
- * What a well-used profile breaks in the open panel, as sentences; runs in the page. `boxes` names
- * the view's boxes (cards, rows): no text crosses its box or what clips it on the way unless an
- * ellipsis shows the cut, and an ellipsis stands only where the text has no more room. Texts in a
- * ring stay inside its inner circle, every rail button inside the panel, every tab on one line,
- * whole, icon unsquashed, and a hint wider than its field ends with an ellipsis.
- */
-const layoutProblems = (boxes) => {
-  const out = [];
-  const tol = 1;
-  const panel = document.querySelector('.l-open');
-  const view = panel.querySelector('.view');
-  const name = (el) => [el.tagName.toLowerCase(), ...el.classList].join('.');
-  const shown = (el) => el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden';
-  const textRect = (node) => {
-    const range = document.createRange();
-    range.selectNodeContents(node);
-    return range.getBoundingClientRect();
-  };
-  const texts = (root) => {
-    const found = [];
-    const walk = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    for (let t = walk.nextNode(); t; t = walk.nextNode()) {
-      if (t.data.trim() && shown(t.parentElement) && textRect(t).width > 0) found.push(t);
-    }
-    return found;
-  };
-  // Room an elided element leaves unused before its next neighbour or its parent's edge.
-  const spare = (el) => {
-    const parent = el.parentElement;
-    const cs = getComputedStyle(parent);
-    const next = el.nextElementSibling;
-    const end = next && shown(next)
-      ? next.getBoundingClientRect().left - (parseFloat(cs.columnGap) || 0)
-      : parent.getBoundingClientRect().right - parseFloat(cs.paddingRight) - parseFloat(cs.borderRightWidth);
-    return end - el.getBoundingClientRect().right;
-  };
-
-  // Texts of a box: inside it, and inside whatever clips them on the way, unless an ellipsis shows the cut.
-  for (const box of view.querySelectorAll(boxes)) {
-    if (!shown(box)) continue;
-    for (const t of texts(box)) {
-      let r = textRect(t);
-      const what = JSON.stringify(t.data.trim().slice(0, 24));
-      for (let a = t.parentElement; a; a = a.parentElement) {
-        const cs = getComputedStyle(a);
-        const ar = a.getBoundingClientRect();
-        const last = a === box;
-        const clipsX = last || cs.overflowX !== 'visible';
-        const clipsY = last || cs.overflowY !== 'visible';
-        const scrolls = /auto|scroll/.test(cs.overflowY);
-        const outX = r.left < ar.left - tol || r.right > ar.right + tol;
-        const outY = r.top < ar.top - tol || r.bottom > ar.bottom + tol;
-        const ellipsis = (cs.textOverflow === 'ellipsis' && clipsX) || cs.webkitLineClamp !== 'none';
-        if (clipsX && outX && !ellipsis) {
-          out.push(`${what} is cut by ${name(a)} across`);
-          break;
-        }
-        if (clipsY && outY && !scrolls && cs.webkitLineClamp === 'none') {
-          out.push(`${what} is cut by ${name(a)} down`);
-          break;
-        }
-        if (ellipsis && (outX || outY)) {
-          if (spare(a) > 8) out.push(`${what} ends in an ellipsis with room to spare in ${name(a.parentElement)}`);
-          r = ar;
-        } else if (scrolls) r = ar;
-        if (last) break;
-      }
-    }
-  }
-
-  // Texts inside a ring stay inside its inner circle.
-  for (const ring of view.querySelectorAll('.ring')) {
-    const c = ring.querySelector('circle');
-    const rr = ring.getBoundingClientRect();
-    const inner = Number(c.getAttribute('r')) - Number(c.getAttribute('stroke-width')) / 2;
-    const cx = rr.left + rr.width / 2;
-    const cy = rr.top + rr.height / 2;
-    for (const t of texts(ring)) {
-      const r = textRect(t);
-      const far = Math.max(...[[r.left, r.top], [r.right, r.top], [r.left, r.bottom], [r.right, r.bottom]]
-        .map(([x, y]) => Math.hypot(x - cx, y - cy)));
-      if (far > inner + tol) out.push(`${JSON.stringify(t.data.trim())} crosses its ring`);
-    }
-  }
-
-  // Every rail button inside the rail, the rail inside the panel.
-  const pr = panel.getBoundingClientRect();
-  for (const b of panel.querySelectorAll('.rail > button')) {
-    const r = b.getBoundingClientRect();
-    if (r.top < pr.top - tol || r.bottom > pr.bottom + tol || r.bottom > b.parentElement.getBoundingClientRect().bottom + tol) {
-      out.push(`rail button ${b.getAttribute('aria-label')} lies outside the panel`);
-    }
-  }
-
-  // Tabs: each label on one line, whole, inside the view.
-  const vr = view.getBoundingClientRect();
-  for (const tab of view.querySelectorAll('.seg > button, [role="tablist"] > button')) {
-    const r = tab.getBoundingClientRect();
-    const label = tab.textContent.trim();
-    if (r.left < vr.left - tol || r.right > vr.right + tol) out.push(`tab ${label} lies outside the view`);
-    for (const t of texts(tab)) {
-      const range = document.createRange();
-      range.selectNodeContents(t);
-      const lines = new Set([...range.getClientRects()].map((q) => Math.round(q.top)));
-      const tr = range.getBoundingClientRect();
-      if (lines.size > 1) out.push(`tab ${label} wraps`);
-      if (tr.left < r.left - tol || tr.right > r.right + tol) out.push(`tab ${label} is cut`);
-    }
-    for (const svg of tab.querySelectorAll('svg')) {
-      if (svg.getBoundingClientRect().width < Number(svg.getAttribute('width')) - tol) out.push(`tab ${label} squashes its icon`);
-    }
-  }
-
-  // A field's hint wider than the field ends with an ellipsis.
-  const ctx = document.createElement('canvas').getContext('2d');
-  for (const field of view.querySelectorAll('input[placeholder], textarea[placeholder]')) {
-    if (!shown(field) || field.value) continue;
-    const cs = getComputedStyle(field);
-    const ph = getComputedStyle(field, '::placeholder');
-    ctx.font = `${ph.fontStyle} ${ph.fontWeight} ${ph.fontSize} ${ph.fontFamily}`;
-    ctx.letterSpacing = ph.letterSpacing === 'normal' ? '0px' : ph.letterSpacing;
-    const room = field.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
-    const wide = ctx.measureText(field.placeholder).width;
-    if (wide > room + tol && cs.textOverflow !== 'ellipsis') out.push(`the hint "${field.placeholder.slice(0, 24)}" is cut`);
-  }
-  return out;
-};
 
 // One row per view at a size, theme and language; the monospace theme and the longer language
 // come often, since they need the most room.
@@ -172,21 +44,23 @@ const layoutRows = [
   ['settings:look', 's', 'terminal', 'en'],
   ['settings:look', 's', 'parang', 'id'],
   ['settings:market', 's', 'terminal', 'id'],
+  ['settings:cal', 's', 'parang', 'en'],
   ['calendar', 's', 'terminal', 'id'],
   ['music', 's', 'paper', 'en'],
+  ['music', 'l', 'terminal', 'id'],
 ];
 
 /** Per view: what shows it has settled, and the boxes whose texts must stay inside them. */
 const layoutViews = {
   home: { ready: '.b-market .mini-row', boxes: '.card' },
-  market: { ready: '.mrow', boxes: '.mrow, .mk-detail' },
-  focus: { ready: '.sw .sw-t', boxes: '.card' },
+  market: { ready: '.mrow', boxes: '.mrow, .mrow-l, .mk-detail' },
+  focus: { ready: '.sw .sw-t', boxes: '.card, .water' },
   ai: { ready: '.ai-msgs .msg', boxes: '.bubble' },
   tools: { ready: '.tools-body > *', boxes: '.tool-row, .card, .deck-btn' },
   prayer: { ready: '.pr-row', boxes: '.pr-left, .pr-row' },
   settings: { ready: '.st-row', boxes: '.st-row, .theme' },
   calendar: { ready: '.cal-grid', boxes: '.cal-l, .cal-r' },
-  music: { ready: '.music-l', boxes: '.music-l, .card' },
+  music: { ready: '.ly', boxes: '.music-l, .card, .lyrics' },
 };
 
 describe('browser preview', () => {
@@ -239,7 +113,7 @@ describe('browser preview', () => {
     assert.deepEqual(problems, []);
     assert.deepEqual(foreign, []);
     assert.equal(await page.title(), 'Nimbara');
-    assert.equal(await page.getAttribute('html', 'lang'), 'id');
+    assert.equal(await page.getAttribute('html', 'lang'), 'en');
     assert.equal(await page.getAttribute('.stage', 'data-theme'), 'parang');
     await page.close();
   });
@@ -283,6 +157,16 @@ describe('browser preview', () => {
     await page.addInitScript(storeUser, filledUser({ size, theme, lang, now: pageClockStart.getTime() }));
     await page.goto(server.url, { waitUntil: 'load' });
     await page.waitForSelector('#root .stage .pill');
+    // The odd quote and the playing track come over what the page has loaded by then.
+    await page.waitForFunction(() => !['idle', 'loading'].includes(window.__nimbaraTest.quotesStore.get().quotesState));
+    await page.evaluate(
+      ([quotes, media]) => {
+        const test = window.__nimbaraTest;
+        test.quotesStore.set((s) => ({ quotes: { ...s.quotes, ...quotes } }));
+        test.mediaStore.set(media);
+      },
+      [oddQuotes(pageClockStart.getTime() / 1000), oddMedia(pageClockStart.getTime())],
+    );
     page.problems = problems;
     return page;
   }
@@ -304,13 +188,49 @@ describe('browser preview', () => {
     return layoutViews[id];
   }
 
-  it('lets nothing of a filled view cross its edge, leave the panel or wrap a tab', async () => {
+  it('lets nothing of a filled view cross its edge, leave the panel, wrap a tab or lose its direction', async () => {
     const found = [];
     for (const [view, ...profile] of layoutRows) {
       const page = await openFilled(profile);
       const { boxes } = await show(page, view);
       const problems = await page.evaluate(layoutProblems, boxes);
+      const lang = await page.getAttribute('html', 'lang');
+      if (lang !== profile[2]) problems.push(`the document says its language is ${lang}`);
       found.push(...problems.map((p) => `${view} ${profile.join(' ')}: ${p}`), ...page.problems);
+      await page.close();
+    }
+    assert.deepEqual(found, []);
+  });
+
+  it('ends a long sung line in the closed island with an ellipsis and reads an Arabic one from the right', async () => {
+    const found = [];
+    for (const profile of [['s', 'terminal', 'en'], ['m', 'parang', 'id'], ['l', 'paper', 'en']]) {
+      const page = await openFilled(profile);
+      await page.evaluate(() => window.__nimbaraTest.settingsStore.set({ slots: ['music'] }));
+      // The first line of the filled track's lyrics is long, the second Arabic.
+      for (const [at, start] of [[1_000, 'Di bawah'], [301_000, 'سنغني']]) {
+        await page.evaluate((positionMs) => {
+          const test = window.__nimbaraTest;
+          test.mediaStore.set((s) => ({ media: { ...s.media, positionMs }, mediaAt: Date.now() }));
+          test.uiStore.set({ mode: 'closed', pinned: false });
+        }, at);
+        await page.waitForFunction((s) => document.querySelector('.slot .lyric')?.textContent.startsWith(s), start);
+        const line = await page.$eval('.slot .lyric', (el) => {
+          const cs = getComputedStyle(el);
+          const room = el.closest('.mtxt').getBoundingClientRect();
+          const box = el.getBoundingClientRect();
+          return {
+            text: el.textContent.slice(0, 12),
+            inside: box.left >= room.left - 1 && box.right <= room.right + 1,
+            elided: el.scrollWidth <= el.clientWidth || (cs.textOverflow === 'ellipsis' && cs.overflowX === 'hidden'),
+            direction: cs.direction,
+          };
+        });
+        const want = { inside: true, elided: true, direction: at === 1_000 ? 'ltr' : 'rtl' };
+        const got = { inside: line.inside, elided: line.elided, direction: line.direction };
+        if (JSON.stringify(got) !== JSON.stringify(want)) found.push(`${profile.join(' ')} ${line.text}: ${JSON.stringify(got)}`);
+      }
+      found.push(...page.problems);
       await page.close();
     }
     assert.deepEqual(found, []);

@@ -100,6 +100,13 @@ class HidingBehindFullScreen(DeskCase):
         time.sleep(2.2)
         self.assertTrue(self.app.is_viewable(), "later samples must not hide it again")
         self.assertTrue(self.page_fullscreen())
+        # Kept above, yet stacked under the focused full-screen window, as README says.
+        island = int(self.app.window_id())
+        self.assertIn("_NET_WM_STATE_ABOVE", self.desk.run(["xprop", "-id", str(island), "_NET_WM_STATE"]).stdout)
+        stacking = self.desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+        order = [int(w, 16) for w in stacking.split("#", 1)[1].replace(",", " ").split()]
+        full = int(self.desk.run(["xdotool", "search", "--name", "^fullscreen-app$"]).stdout.split()[-1])
+        self.assertLess(order.index(island), order.index(full))
 
 
 class MascotAndClock(DeskCase):

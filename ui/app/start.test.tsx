@@ -27,6 +27,7 @@ describe('startPage', () => {
     const mem = start({ 'zedezuviv.settings.v1': JSON.stringify({ lang: 'id', size: 'l', theme: 'paper' }) });
     expect(mem.data.get('nimbara.settings.v1')).toBe(mem.data.get('zedezuviv.settings.v1'));
     expect(uiLanguage()).toBe('id');
+    expect(document.documentElement.lang).toBe('id');
     expect(settingsStore.get().size).toBe('l');
     // Default texts are produced in the page language, so the language came first.
     expect(settingsStore.get().deck[1]?.label).toBe('Putar / jeda');
@@ -34,6 +35,7 @@ describe('startPage', () => {
 
   it('mounts the root view with the look settings', () => {
     start({ 'nimbara.settings.v1': JSON.stringify({ theme: 'paper', shape: 'float', motion: false }) });
+    expect(document.documentElement.lang).toBe('en');
     const stage = root.querySelector('.stage');
     expect(stage?.getAttribute('data-theme')).toBe('paper');
     expect(stage?.getAttribute('data-shape')).toBe('float');

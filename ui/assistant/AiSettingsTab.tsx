@@ -152,6 +152,7 @@ export function AiSettingsTab() {
           {localize('Instruksi sistem')}
         </label>
         <textarea
+          dir="auto"
           id="ai-system"
           rows={3}
           value={ai.system}

@@ -49,7 +49,7 @@ function tags(el: Element): string[] {
 describe('ChatMarkdown', () => {
   it('draws paragraphs, line breaks, inline code, bold and a code box', () => {
     const md = draw('Hi **there**\nrun `ls`\n\n```sh\nls -la\n```');
-    expect(md.innerHTML).toContain('<p>Hi <strong>there</strong><br>run <code>ls</code></p><div class="md-code"><pre>ls -la</pre>');
+    expect(md.innerHTML).toContain('<p dir="auto">Hi <strong>there</strong><br>run <code>ls</code></p><div class="md-code"><pre>ls -la</pre>');
     expect(md.querySelector('.md-code > pre')?.textContent).toBe('ls -la');
   });
 
@@ -77,7 +77,7 @@ describe('ChatMarkdown', () => {
     expect(text.length).toBeGreaterThan(longBlockChars);
     const md = draw(text);
     const [intro, para] = [...md.children];
-    expect(intro?.outerHTML).toBe('<p>Intro</p>');
+    expect(intro?.outerHTML).toBe('<p dir="auto">Intro</p>');
     const runs = [...para!.children];
     expect(runs.length).toBeGreaterThan(5);
     expect(runs.every((r) => r.className === 'md-run')).toBe(true);
@@ -129,7 +129,7 @@ describe('ChatMarkdown', () => {
     expect(md.querySelector('b')).toBeNull();
     act(() => md.querySelector<HTMLButtonElement>('.md-copy')!.click());
     expect(writeText).toHaveBeenCalledWith(code);
-    expect(md.lastElementChild?.outerHTML).toBe('<p>after</p>');
+    expect(md.lastElementChild?.outerHTML).toBe('<p dir="auto">after</p>');
   });
 
   it('copies the code box text and shrugs off a refused clipboard', async () => {

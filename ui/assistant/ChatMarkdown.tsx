@@ -94,7 +94,7 @@ class MarkdownBlock extends Component<RawBlock> {
 
   override render() {
     const { kind, text } = this.props;
-    return kind === 'code' ? <CodeBox code={text} /> : <p>{blockBody(text, false)}</p>;
+    return kind === 'code' ? <CodeBox code={text} /> : <p dir="auto">{blockBody(text, false)}</p>;
   }
 }
 

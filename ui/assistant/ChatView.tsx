@@ -149,6 +149,7 @@ export function ChatView() {
       )}
       <div class="ai-input">
         <textarea
+          dir="auto"
           rows={1}
           value={input}
           placeholder={localize('Tulis pesan…  (Enter kirim, Shift+Enter baris baru)')}

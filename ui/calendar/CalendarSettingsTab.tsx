@@ -62,6 +62,7 @@ export function CalendarSettingsTab() {
       ))}
       <div class="cal-form">
         <input
+          dir="auto"
           class="addsym narrow"
           value={name}
           placeholder={localize('Nama (mis. Kerja)')}

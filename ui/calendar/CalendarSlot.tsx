@@ -68,7 +68,9 @@ function SlotBody({ now, next }: NextEventAnswer) {
   return (
     <>
       <Icon name="calendar" size={15} class="slot-ic" />
-      <b class="mtxt">{next.title}</b>
+      <b class="mtxt" dir="auto">
+        {next.title}
+      </b>
       <span class={soon ? 'chip gold' : 'chip'}>
         {started ? localize('berlangsung') : `${fmtClock(next.start)} · ${fmtCountdown(next.start - now)}`}
       </span>

@@ -178,8 +178,14 @@ function EventRow({ event: e, now }: { event: CalEvent; now: number }) {
     <div class={['cal-ev', past && 'past', live && 'live'].filter(Boolean).join(' ')}>
       <span class="cal-time num">{eventTimeText(e)}</span>
       <div class="cal-main">
-        <b class="cal-line">{e.title}</b>
-        {!e.link && e.location && <div class="small cal-line">{e.location}</div>}
+        <b class="cal-line" dir="auto">
+          {e.title}
+        </b>
+        {!e.link && e.location && (
+          <div class="small cal-line" dir="auto">
+            {e.location}
+          </div>
+        )}
         <div class="small dim cal-line">{e.source}</div>
       </div>
       {e.link && (

@@ -96,6 +96,7 @@ export function CommandBox({ placeholder }: { placeholder?: string }) {
       <label class="cmd-in">
         <Icon name="search" size={15} />
         <input
+          dir="auto"
           ref={input}
           type="text"
           spellcheck={false}

@@ -47,7 +47,11 @@ function PomodoroCard() {
           <span class="pomo-t num">{fmtDuration(leftMs / 1000)}</span>
         </Ring>
         <div class="pomo-r">
-          {linked && <span class="chip trunc">{linked.text}</span>}
+          {linked && (
+            <span class="chip trunc" dir="auto">
+              {linked.text}
+            </span>
+          )}
           <div class="pomo-btns">
             {idle && (
               <button type="button" class="btn on" onClick={() => startTimer('focus')}>

@@ -28,7 +28,9 @@ function TaskRow({ todo, now }: { todo: TodoItem; now: number }) {
         {todo.done && <Icon name="check" size={12} />}
       </button>
       <div class="todo-x">
-        <div class="todo-t">{todo.text}</div>
+        <div class="todo-t" dir="auto">
+          {todo.text}
+        </div>
         {todo.due !== undefined && <div class={late ? 'todo-d late' : 'todo-d'}>{fmtRelativeDay(todo.due, now)}</div>}
       </div>
       {!todo.done && (

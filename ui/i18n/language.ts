@@ -23,9 +23,13 @@ export function readLanguage(storage: () => Storage | null = defaultStorage): La
   }
 }
 
-/** Fixes the page language; page start calls it once (tests call it per case). */
+/**
+ * Fixes the page language; page start calls it once (tests call it per case). The document says
+ * it too, for screen readers, hyphenation and the choice of fonts.
+ */
 export function setPageLanguage(lang: Lang): void {
   pageLanguage = lang;
+  if (typeof document === 'object') document.documentElement.lang = lang;
 }
 
 export function uiLanguage(): Lang {

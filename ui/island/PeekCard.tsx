@@ -33,8 +33,14 @@ export function PeekCard({ alert }: { alert: Alert }) {
         <Icon name={alert.icon} size={20} />
       </div>
       <div class="peek-t">
-        <div class="peek-title">{alert.title}</div>
-        {alert.text && <div class="peek-text">{alert.text}</div>}
+        <div class="peek-title" dir="auto">
+          {alert.title}
+        </div>
+        {alert.text && (
+          <div class="peek-text" dir="auto">
+            {alert.text}
+          </div>
+        )}
         {typeof alert.value === 'number' && (
           <div class="bar peek-bar">
             <i style={{ width: `${progressPercent(alert.value)}%` }} />

@@ -79,7 +79,8 @@ describe('Sparkline', () => {
     expect(svg.querySelector('.spark-base')!.getAttribute('stroke-dasharray')).toBe('2 3');
     expect(svg.querySelector('.spark-area')!.getAttribute('fill-opacity')).toBe('0.12');
     expect(svg.querySelector('.spark-dot')!.getAttribute('r')).toBe('2.2');
-    expect(svg.querySelector('.spark-dot')!.getAttribute('cx')).toBe('80');
+    // The dot sits inside the box, short of its right edge by the line's padding.
+    expect(svg.querySelector('.spark-dot')!.getAttribute('cx')).toBe('77.4');
   });
 
   it.each([

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { sparkGeometry } from './sparkline';
 
 const box = { width: 80, height: 24, lineWidth: 1.6 };
-// Padding is line width + 1, so values span y 2.6 (top) to 21.4 (bottom).
+// Padding is line width + 1 on every side, so values span y 2.6 (top) to 21.4 (bottom)
+// and x 2.6 to width - 2.6.
 const top = 2.6;
 const bottom = 21.4;
 
@@ -28,10 +29,10 @@ describe('sparkGeometry', () => {
     expect(ys(sparkGeometry({ ...box, values })!.points)).toEqual(want);
   });
 
-  it('spreads the points over the whole width with one decimal', () => {
+  it('spreads the points over the width inside the padding with one decimal', () => {
     const g = sparkGeometry({ ...box, width: 100, values: [1, 2, 3, 4] })!;
-    expect(xs(g.points)).toEqual([0, 33.3, 66.7, 100]);
-    expect(g.last).toEqual({ x: 100, y: top });
+    expect(xs(g.points)).toEqual([2.6, 34.2, 65.8, 97.4]);
+    expect(g.last).toEqual({ x: 97.4, y: top });
   });
 
   it('widens the scale to a base outside the values, keeping its line inside', () => {
@@ -54,13 +55,13 @@ describe('sparkGeometry', () => {
 
   it('leaves out values that are not finite numbers instead of drawing NaN', () => {
     const g = sparkGeometry({ ...box, values: [0, Number.NaN, 10, Number.POSITIVE_INFINITY, 5] })!;
-    expect(g.points).toBe('0,21.4 40,2.6 80,12');
+    expect(g.points).toBe('2.6,21.4 40,2.6 77.4,12');
     expect(g.area).not.toMatch(/NaN|Infinity/);
   });
 
-  it('closes the area along the bottom edge', () => {
+  it('closes the area along the bottom edge under the line', () => {
     const g = sparkGeometry({ ...box, values: [0, 10] })!;
-    expect(g.area).toBe('M0,21.4L80,2.6L80,24L0,24Z');
+    expect(g.area).toBe('M2.6,21.4L77.4,2.6L77.4,24L2.6,24Z');
   });
 
   it('pads by the line width', () => {

@@ -35,14 +35,15 @@ export function sparkGeometry({ values, width, height, base, lineWidth }: SparkI
   const max = Math.max(...scale);
   const span = max - min || 1;
   const pad = lineWidth + 1;
-  const x = (i: number) => one((i / (vals.length - 1)) * width);
+  // The same padding across keeps the round ends and the last point's dot inside the box.
+  const x = (i: number) => one(pad + (i / (vals.length - 1)) * (width - 2 * pad));
   const y = (v: number) => one(pad + (1 - (v - min) / span) * (height - 2 * pad));
   const xy = vals.map((v, i) => [x(i), y(v)] as const);
   const points = xy.map(([px, py]) => `${px},${py}`).join(' ');
   const lastPoint = xy[xy.length - 1]!;
   return {
     points,
-    area: `M${points.replaceAll(' ', 'L')}L${one(width)},${one(height)}L0,${one(height)}Z`,
+    area: `M${points.replaceAll(' ', 'L')}L${lastPoint[0]},${one(height)}L${xy[0]![0]},${one(height)}Z`,
     baseY: hasBase ? y(base) : null,
     last: { x: lastPoint[0], y: lastPoint[1] },
   };

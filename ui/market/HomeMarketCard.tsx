@@ -24,7 +24,7 @@ export function HomeMarketCard() {
       <div class="mini-list">
         {rows.map((r) => (
           <div class="mini-row" key={r.symbol}>
-            <b>{r.label}</b>
+            <b dir="auto">{r.label}</b>
             <QuoteSpark q={r.q} width={58} height={20} />
             <span class="num">{tickerPriceText(r.q, r.symbol)}</span>
             <QuotePct v={r.q.changePct} />

@@ -77,7 +77,12 @@ export function MarketSettingsTab() {
               <span class="wl-gl">{localize(groupLabels[g])}</span>
               {items.map((w) => (
                 <span class={w.pinned ? 'wl-i on' : 'wl-i'} key={w.symbol}>
-                  <button type="button" title={localize('Tampilkan di ticker notch')} onClick={() => togglePinned(w.symbol)}>
+                  <button
+                    type="button"
+                    dir="auto"
+                    title={localize('Tampilkan di ticker notch')}
+                    onClick={() => togglePinned(w.symbol)}
+                  >
                     {w.label}
                   </button>
                   <button type="button" class="rm" aria-label={localize('Hapus')} onClick={() => removeWatch(w.symbol)}>

@@ -33,7 +33,7 @@ export function MarketTicker() {
     <div class="tk-row" aria-hidden={hidden ? 'true' : undefined}>
       {items.map(({ w, q }) => (
         <span class="tk" key={w.symbol}>
-          <b>{w.label}</b>
+          <b dir="auto">{w.label}</b>
           <em class="num">{tickerPriceText(q, w.symbol)}</em>
           <QuotePct v={q.changePct} />
         </span>

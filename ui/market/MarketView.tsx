@@ -70,8 +70,10 @@ export function MarketDetail({ row }: { row: MarketRow }) {
     <div class="mk-detail">
       <div class="mk-dh">
         <div>
-          <h3>{row.label}</h3>
-          <div class="dim">{q.name}</div>
+          <h3 dir="auto">{row.label}</h3>
+          <div class="dim" dir="auto">
+            {q.name}
+          </div>
         </div>
         {isMarketStale(q) && <span class="chip">{localize('pasar tutup')}</span>}
       </div>
@@ -181,8 +183,10 @@ export function MarketView() {
                 onClick={() => marketViewState.set({ selected: r.symbol })}
               >
                 <span class="mrow-l">
-                  <b>{r.label}</b>
-                  <span class="mrow-n">{r.q.name}</span>
+                  <b dir="auto">{r.label}</b>
+                  <span class="mrow-n" dir="auto">
+                    {r.q.name}
+                  </span>
                 </span>
                 <QuoteSpark q={r.q} width={64} height={22} />
                 <span class="num mrow-p">{quotePriceText(r.q, r.symbol, true)}</span>

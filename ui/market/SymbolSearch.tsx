@@ -67,7 +67,9 @@ export function SymbolSearch() {
           {hits.map((h) => (
             <button type="button" key={h.symbol} onClick={() => choose(h)}>
               <b>{h.symbol}</b>
-              <span class="drop-n">{h.name}</span>
+              <span class="drop-n" dir="auto">
+                {h.name}
+              </span>
               <span class="drop-x">{h.exchange}</span>
             </button>
           ))}

@@ -18,6 +18,14 @@ describe('fmtPrice', () => {
     [2_500_000_000, 'IDR', true, 'Rp 2.50M', 'Rp 2.50B'],
     [2_500_000_000, 'IDR', false, 'Rp 2.500.000.000', 'Rp 2,500,000,000'],
     [16_320.4, 'IDR', false, 'Rp 16.320', 'Rp 16,320'],
+    // Below 100 rupiah whole rupiah would hide the figure: three significant digits.
+    [0.37825, 'IDR', true, 'Rp 0,378', 'Rp 0.378'],
+    [0.0000123456, 'IDR', false, 'Rp 0,0000123', 'Rp 0.0000123'],
+    [4.6, 'IDR', false, 'Rp 4,6', 'Rp 4.6'],
+    [68, 'IDR', true, 'Rp 68', 'Rp 68'],
+    [99.98, 'IDR', false, 'Rp 100', 'Rp 100'],
+    [100.4, 'IDR', false, 'Rp 100', 'Rp 100'],
+    [0, 'IDR', false, 'Rp 0', 'Rp 0'],
     [12.5, 'EUR', false, 'EUR 12.50', 'EUR 12.50'],
     [64_004.567, 'USD', false, '$64,004.57', '$64,004.57'],
     [64_004.567, 'USD', true, '$64,005', '$64,005'],
@@ -45,6 +53,8 @@ describe('the place rules', () => {
     ['BTC-USD', 69500.5, 'USD', '$69,501', '$69,501', '$69,501', '$69,500.5', '$69,500.5'],
     ['BBCA.JK', 9850, 'IDR', 'Rp 9.850', 'Rp 9,850', 'Rp 9,850', 'Rp 9,850', 'Rp 9,850'],
     ['^IXIC', 999.5, 'USD', '999,50', '999.50', '999.50', '999.50', '999.50'],
+    // A dollar token shown in rupiah (0.00002314 USD at 16,345.5).
+    ['SHIB-USD', 0.378234, 'IDR', 'Rp 0,378', 'Rp 0.378', 'Rp 0.378', 'Rp 0.378', 'Rp 0.378'],
   ])('%s at %s', (symbol, price, currency, tickerId, tickerEn, list, detail, alert) => {
     const q = quote(price, currency);
     setPageLanguage('id');

@@ -14,11 +14,19 @@ export function isIndexOrFx(symbol: string): boolean {
 const rupiahFormats = new Map<string, Intl.NumberFormat>();
 let enGrouped: Intl.NumberFormat[] | undefined;
 
-function rupiahWhole(value: number): string {
-  const tag = localeTag();
-  let f = rupiahFormats.get(tag);
-  if (!f) rupiahFormats.set(tag, (f = new Intl.NumberFormat(tag, { maximumFractionDigits: 0 })));
-  return f.format(Math.round(value));
+// Below this many rupiah whole rupiah would hide the figure (a token at Rp 0.378 would read
+// "Rp 0", one at Rp 4.6 "Rp 5"), so smaller amounts keep three significant digits.
+const smallRupiah = 100;
+
+function rupiahText(value: number): string {
+  const small = value !== 0 && Math.abs(value) < smallRupiah;
+  const key = `${localeTag()}:${small ? 'small' : 'whole'}`;
+  let f = rupiahFormats.get(key);
+  if (!f) {
+    const digits = small ? { maximumSignificantDigits: 3 } : { maximumFractionDigits: 0 };
+    rupiahFormats.set(key, (f = new Intl.NumberFormat(localeTag(), digits)));
+  }
+  return f.format(small ? value : Math.round(value));
 }
 
 function enUs(compact: boolean): Intl.NumberFormat {
@@ -36,7 +44,7 @@ export function fmtPrice(value: number, currency: string, compact = false): stri
   if (currency === 'IDR') {
     if (compact && value >= 1e9) return `Rp ${(value / 1e9).toFixed(2)}${id ? 'M' : 'B'}`;
     if (compact && value >= 1e6) return `Rp ${(value / 1e6).toFixed(1)}${id ? 'jt' : 'M'}`;
-    return `Rp ${rupiahWhole(value)}`;
+    return `Rp ${rupiahText(value)}`;
   }
   const prefix = currency === 'USD' || currency === '' ? '$' : `${currency} `;
   if (value >= 1000) return prefix + enUs(compact).format(value);

@@ -69,6 +69,7 @@ export function LyricsPane({ lyrics, seconds, offset, onOffset }: Props) {
           {lines.map((line, i) => (
             <p
               key={i}
+              dir="auto"
               class={i === current ? 'ly on' : i < current ? 'ly past' : 'ly'}
               onClick={() => void mediaSeek(lineSeekMs(line.t))}
             >
@@ -79,7 +80,7 @@ export function LyricsPane({ lyrics, seconds, offset, onOffset }: Props) {
       ) : plain ? (
         <div class="ly-list">
           {plain.split('\n').map((text, i) => (
-            <p key={i} class="ly plain">
+            <p key={i} class="ly plain" dir="auto">
               {text || '\u00a0'}
             </p>
           ))}

@@ -29,8 +29,12 @@ export function MusicCard() {
         <div class="mc-top">
           <Cover art={art} class="art" iconSize={22} />
           <div class="mc-txt">
-            <b class="ell">{media.title}</b>
-            <span class="ell mc-sub">{media.artist || media.app}</span>
+            <b class="ell" dir="auto">
+              {media.title}
+            </b>
+            <span class="ell mc-sub" dir="auto">
+              {media.artist || media.app}
+            </span>
           </div>
         </div>
         <Transport playing={media.playing} />

@@ -29,13 +29,18 @@ export function MusicSlot() {
       <Cover art={art} class="art-s" iconSize={12} />
       <span class="mtxt">
         {lyric ? (
-          <span class="lyric" key={lyric}>
+          <span class="lyric" key={lyric} dir="auto">
             {lyric}
           </span>
         ) : (
           <>
-            <b>{media.title}</b>
-            {media.artist && <span class="dim"> · {media.artist}</span>}
+            <b dir="auto">{media.title}</b>
+            {media.artist && (
+              <span class="dim">
+                {' · '}
+                <span dir="auto">{media.artist}</span>
+              </span>
+            )}
           </>
         )}
       </span>

@@ -49,8 +49,12 @@ export function MusicView() {
       <div class="music-l">
         <Cover art={art} class="art xl" iconSize={36} />
         <div class="music-meta">
-          <b class="ell music-title">{media.title}</b>
-          <span class="ell dim">{media.artist}</span>
+          <b class="ell music-title" dir="auto">
+            {media.title}
+          </b>
+          <span class="ell dim" dir="auto">
+            {media.artist}
+          </span>
           {small && <span class="ell music-small">{small}</span>}
         </div>
         <div class="seek" onClick={onSeek}>

@@ -23,10 +23,19 @@ function Entry({ entry }: { entry: NotifEntry }) {
     <div class="nf-item">
       <div class="nf-col">
         <div class="nf-line">
-          <b>{entry.app}</b>
-          {entry.title && ` · ${entry.title}`}
+          <b dir="auto">{entry.app}</b>
+          {entry.title && (
+            <>
+              {' · '}
+              <span dir="auto">{entry.title}</span>
+            </>
+          )}
         </div>
-        {entry.text && <div class="nf-line dim">{entry.text}</div>}
+        {entry.text && (
+          <div class="nf-line dim" dir="auto">
+            {entry.text}
+          </div>
+        )}
         <div class="nf-time">{fmtRelativeDay(entry.ts)}</div>
       </div>
       <button type="button" class="icon-btn sm" title={label} aria-label={label} onClick={() => removeEntry(entry.id)}>

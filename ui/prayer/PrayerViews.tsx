@@ -69,7 +69,7 @@ export function PrayerView() {
         <div class="pr-hijri">{hijriDate(now)}</div>
         <button type="button" class="linklike" onClick={() => openView('settings')}>
           <Icon name="globe" size={12} />
-          {city.name} · {methodById(prayer.method).name}
+          <span dir="auto">{city.name}</span> · {methodById(prayer.method).name}
         </button>
         {ramadan && <span class="chip gold">{localize('Ramadan · Maghrib = berbuka')}</span>}
       </div>

@@ -12,7 +12,9 @@ export function SettingRow({ label, desc, children }: SettingRowProps) {
   return (
     <div class="st-row">
       <div class="st-l">
-        <div class="st-label">{label}</div>
+        <div class="st-label" dir="auto">
+          {label}
+        </div>
         {desc && <div class="st-desc">{desc}</div>}
       </div>
       <div class="st-ctl">{children}</div>

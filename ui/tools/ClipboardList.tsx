@@ -36,7 +36,9 @@ export function ClipboardList() {
       {clips.slice(0, shown).map((c) => (
         <div class="tool-row" key={c.text}>
           <button type="button" class="tool-main" title={localize('Salin kembali')} onClick={() => copyBack(c.text)}>
-            <span class="clip-text">{clipPreview(c.text)}</span>
+            <span class="clip-text" dir="auto">
+              {clipPreview(c.text)}
+            </span>
             <span class="tool-sub">
               {fmtRelativeDay(c.at)} · {c.text.length} {localize('karakter')}
             </span>

@@ -38,7 +38,9 @@ export function ClockCard() {
         <button type="button" class="cc-event" title={event.title} onClick={() => openView('calendar')}>
           <Icon name="calendar" size={12} />
           <b>{fmtClock(event.start)}</b>
-          <span class="trunc">{event.title}</span>
+          <span class="trunc" dir="auto">
+            {event.title}
+          </span>
         </button>
       )}
       <div class="chips">

@@ -41,6 +41,7 @@ function DeckEditor({ copy, stored, onChange, onSave, onCancel, onDelete }: Edit
     <div class="deck-editor">
       <div class="deck-editor-row">
         <input
+          dir="auto"
           class="deck-field deck-label"
           placeholder={localize('Nama tombol')}
           value={copy.label}
@@ -155,7 +156,9 @@ export function DeckPanel() {
               onClick={() => (editMode ? setCopy({ ...b }) : runButton(b))}
             >
               <Icon name={b.icon} size={22} />
-              <span class="deck-name">{b.label}</span>
+              <span class="deck-name" dir="auto">
+                {b.label}
+              </span>
             </button>
           ))}
           {editMode && (

@@ -33,7 +33,9 @@ export function FileShelf() {
           >
             <span class="shelf-name">
               <Icon name="file" size={13} />
-              <span class="shelf-n">{item.name}</span>
+              <span class="shelf-n" dir="auto">
+                {item.name}
+              </span>
             </span>
             <span class="tool-sub">{item.path}</span>
           </button>

@@ -6,6 +6,7 @@ export function NotesPad() {
   const notes = useData((d) => d.notes);
   return (
     <textarea
+      dir="auto"
       class="notes-pad"
       spellcheck={false}
       placeholder={localize('Catatan cepat… tersimpan otomatis di perangkat ini.')}

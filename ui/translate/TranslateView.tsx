@@ -124,7 +124,7 @@ export function TranslateView() {
     );
   } else if (result && !blank) {
     body = (
-      <div class={busy ? 'tr-out stale' : 'tr-out'} lang={state.to}>
+      <div class={busy ? 'tr-out stale' : 'tr-out'} lang={state.to} dir="auto">
         {result.text}
         {result.translit && <div class="tr-translit">{result.translit}</div>}
       </div>
@@ -157,6 +157,7 @@ export function TranslateView() {
       <div class="tr-panes">
         <div class="tr-pane">
           <textarea
+            dir="auto"
             value={state.text}
             maxLength={maxInput}
             spellcheck={false}

@@ -31,7 +31,9 @@ export function HomeWeatherCard() {
         </div>
       </div>
       <div class="wx-more">
-        <span>{cityName}</span>
+        <span class="wx-city" dir="auto">
+          {cityName}
+        </span>
         <span class="num">
           {temperatureText(weather.lo)} / {temperatureText(weather.hi)} · {localize('hujan')} {Number.isFinite(weather.rain) ? `${Math.round(weather.rain)}%` : '—'}
         </span>
