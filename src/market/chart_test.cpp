@@ -124,6 +124,8 @@ TEST(ParseChartQuote, NameCurrencyAndTime) {
         {R"("regularMarketTime":-5)", "S", "", -5},
         {R"("regularMarketTime":9223372036854775807)", "S", "", 9223372036854775807},
         {R"("regularMarketTime":9223372036854775808)", "S", "", 0},
+        // Past the double range: that value is lost, not the answer.
+        {R"("regularMarketTime":1e400)", "S", "", 0},
     };
     for (const auto& c : cases) {
         auto q = parse_chart_quote("S", chart(std::string(R"("regularMarketPrice":1,)") + c.meta));
@@ -149,8 +151,8 @@ TEST(ParseChartQuote, AnyBreakInThePathToThePriceGivesNothing) {
         chart(R"("regularMarketPrice":null)"),
         chart(R"("regularMarketPrice":"16300")"),
         chart(R"("price":1)"),
-        // A number past the double range makes the whole body unreadable.
-        chart(R"("regularMarketPrice":1,"regularMarketTime":1e400)"),
+        // A number past the double range is no number.
+        chart(R"("regularMarketPrice":1e400)"),
     };
     for (const auto& body : cases) EXPECT_FALSE(parse_chart_quote("S", body)) << body;
 }
