@@ -177,20 +177,29 @@ TEST_F(HttpClientTest, RedirectsLeadToThisMachineOnlyAtThePortAsked) {
     EXPECT_EQ(fetch(client, "https://fake.test/elsewhere").body, "arrived");
 }
 
-TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
+TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForOrOfUnclearLengthIsAReadFailure) {
     struct Case {
         const char* name;
         const char* header;
         const char* value;
-        bool readable;
+        const char* fault;  // a word of the error, or null when the answer reads
     };
+    // The fake adds the body's own length (10) after the route's headers.
     const Case cases[] = {
-        {"gzip", "Content-Encoding", "gzip", false},
-        {"upper", "Content-Encoding", "GZIP", false},
-        {"brotli", "Content-Encoding", "br", false},
-        {"stacked", "Content-Encoding", "identity, deflate", false},
-        {"identity", "Content-Encoding", "identity", true},
-        {"empty", "Content-Encoding", "", true},
+        {"gzip", "Content-Encoding", "gzip", "coding"},
+        {"upper", "Content-Encoding", "GZIP", "coding"},
+        {"brotli", "Content-Encoding", "br", "coding"},
+        {"stacked", "Content-Encoding", "identity, deflate", "coding"},
+        {"folded", "Content-Encoding", "identity\r\n gzip", "coding"},
+        {"folded-onto-empty", "Content-Encoding", "\r\n\tgzip", "coding"},
+        {"identity", "Content-Encoding", "identity", nullptr},
+        {"empty", "Content-Encoding", "", nullptr},
+        {"folded-identity", "Content-Encoding", "\r\n identity", nullptr},
+        {"two-lengths", "Content-Length", "3", "lengths"},
+        {"two-lengths-listed", "Content-Length", "10, 3", "lengths"},
+        {"length-folded", "Content-Length", "10\r\n 3", "lengths"},
+        {"same-length-twice", "Content-Length", "10", nullptr},
+        {"one-length-listed", "Content-Length", "10 , 010", nullptr},
     };
     for (const Case& c : cases)
         fake.route({{"path", std::string("/") + c.name},
@@ -205,10 +214,10 @@ TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
     EXPECT_EQ(fetch(client, "https://fake.test/moved").kind, Kind::Complete);
     for (const Case& c : cases) {
         HttpResult r = fetch(client, std::string("https://fake.test/") + c.name);
-        EXPECT_EQ(r.kind, c.readable ? Kind::Complete : Kind::ReadFailed) << c.name;
-        EXPECT_EQ(r.body.empty(), !c.readable) << c.name;
-        if (!c.readable) {
-            EXPECT_NE(r.error.find("coding"), std::string::npos) << r.error;
+        EXPECT_EQ(r.kind, c.fault ? Kind::ReadFailed : Kind::Complete) << c.name;
+        EXPECT_EQ(r.body.size(), c.fault ? 0u : 10u) << c.name;
+        if (c.fault) {
+            EXPECT_NE(r.error.find(c.fault), std::string::npos) << c.name << ": " << r.error;
         }
     }
 }

@@ -116,6 +116,9 @@ struct Transfer {
     bool rejected = false;
     bool too_large = false;
     bool coded = false;  // the answer came in a coding that was not asked for
+    bool mixed_lengths = false;         // Content-Length said two different things, or nothing
+    std::string field;                  // the header field being read, folded lines joined
+    std::optional<std::string> length;  // the Content-Length, leading zeros dropped
     std::string body;
     char error[CURL_ERROR_SIZE] = {};
     std::unique_ptr<StreamPart> stream;  // set for a streamed POST
@@ -131,6 +134,9 @@ struct Transfer {
     void new_hop() {
         status = 0;
         location_seen = following = head_done = rejected = too_large = coded = false;
+        mixed_lengths = false;
+        field.clear();
+        length.reset();
         refused_peer = false;
         body.clear();
         error[0] = '\0';
