@@ -417,6 +417,28 @@ TEST_F(HttpClientTest, HttpsProxyCarriesTheRequest) {
               std::vector<std::string>{"CONNECT query1.finance.yahoo.com:443 HTTP/1.1"});
 }
 
+// Behind a proxy the address is all there is to check: a name with a trailing dot is the same
+// name, so it leads to this machine as much as the plain one.
+TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
+    std::string port = std::to_string(fake.https_port());
+    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."})
+        fake.route({{"path", "/to-" + host},
+                    {"status", 302},
+                    {"location", "https://" + host + ":" + port + "/x"}});
+    std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
+    ClientConfig c = config({{{"HTTPS_PROXY", proxy}, {"HTTP_PROXY", proxy}}});
+    c.connect_to.clear();  // the proxy alone knows the way
+    HttpClient client(c);
+    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."}) {
+        HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + host);
+        EXPECT_EQ(r.kind, Kind::SendFailed) << host;
+        EXPECT_NE(r.error.find("local address"), std::string::npos)
+            << host << ": " << r.error;
+    }
+    for (const auto& line : fake.proxy_requests())
+        EXPECT_EQ(line, "CONNECT query1.finance.yahoo.com:443 HTTP/1.1");
+}
+
 TEST_F(HttpClientTest, NoProxyBypassesTheProxy) {
     fake.route({{"path", "/p"}, {"body", "direct"}});
     HttpClient client(

@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "net/http_transfer.hpp"
+#include "net/url_parts.hpp"
 
 namespace nimbara {
 namespace {
@@ -113,34 +114,17 @@ int on_connected(void* user, char* peer_ip, char* /*local_ip*/, int peer_port, i
     return CURL_PREREQFUNC_ABORT;
 }
 
-// The host and port of an absolute address, lower-cased; nothing when it cannot be parsed.
-std::optional<std::pair<std::string, std::string>> host_and_port(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<std::pair<std::string, std::string>> out;
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-        out.emplace(lower_ascii(host), port);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(u);
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> HttpClient::Impl::refuse_redirect(const Transfer& t,
                                                              std::string_view target) {
     if (iequals_prefix(t.url, "https://") && iequals_prefix(target, "http://"))
         return "redirect from https to plain http refused";
-    auto to = host_and_port(std::string(target));
+    std::optional<UrlParts> to = read_url(target);
     if (!to) return "redirect to an address that cannot be followed";
-    if (!is_loopback_host(to->first)) return std::nullopt;
-    auto from = host_and_port(t.request.url);
-    if (from && is_loopback_host(from->first) && from->second == to->second) return std::nullopt;
+    if (!is_loopback_host(to->host)) return std::nullopt;
+    std::optional<UrlParts> from = read_url(t.request.url);
+    if (from && is_loopback_host(from->host) && from->port == to->port) return std::nullopt;
     return "redirect to a local address refused";
 }
 

@@ -36,11 +36,13 @@ bool iequals_prefix(std::string_view text, std::string_view prefix);
 bool is_success(long status);
 // The code of a status line ("HTTP/1.1 200 OK"), 0 when it has none.
 long status_of_line(std::string_view line);
-// "scheme://host:port" of an address, lower-cased, without user or path: what the per-host cap
+// "scheme://host:port" of an address as read_url reads it (the port always given, a name's
+// trailing dot dropped), so one server has one key however it is spelled: what the per-host cap
 // counts by.
 std::string origin_of(std::string_view url);
 // 127.0.0.0/8, ::1, the unspecified addresses (which reach this machine too) and IPv4-mapped
-// forms of them; a name only when it is "localhost" or ends in ".localhost".
+// forms of them; a name only when it is "localhost" or ends in ".localhost", a trailing dot
+// allowed.
 bool is_loopback_host(std::string_view host);
 // Whether a Content-Encoding or Transfer-Encoding value names only codings the client reads
 // without asking: identity, and chunked for a transfer.
