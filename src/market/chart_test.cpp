@@ -105,6 +105,32 @@ TEST(ParseChartQuote, SparkAndPreviousClose) {
     EXPECT_EQ(zero_prev->change_pct, 0);
 }
 
+// However long the series, the page gets a short one of the same shape: evenly picked, the first
+// and the last close kept, gaps not counted.
+TEST(ParseChartQuote, LongSeriesAreEvenlyThinned) {
+    auto series = [](std::size_t n, bool gaps) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i) {
+            if (gaps) text += "null,";
+            text += std::to_string(i) + (i + 1 < n ? "," : "]");
+        }
+        return text;
+    };
+    for (std::size_t n : {std::size_t{200}, std::size_t{201}, std::size_t{1000},
+                          std::size_t{300'000}}) {
+        for (bool gaps : {false, true}) {
+            auto q = parse_chart_quote("S", chart(R"("regularMarketPrice":1)", series(n, gaps)));
+            ASSERT_TRUE(q) << n;
+            ASSERT_EQ(q->spark.size(), std::min(n, kMaxSparkPoints)) << n;
+            EXPECT_EQ(q->spark.front(), 0) << n;
+            EXPECT_EQ(q->spark.back(), static_cast<double>(n - 1)) << n;
+            double step = static_cast<double>(n - 1) / static_cast<double>(q->spark.size() - 1);
+            for (std::size_t i = 0; i < q->spark.size(); ++i)
+                EXPECT_NEAR(q->spark[i], static_cast<double>(i) * step, 0.5) << n << " at " << i;
+        }
+    }
+}
+
 TEST(ParseChartQuote, NameCurrencyAndTime) {
     struct Case {
         const char* meta;
