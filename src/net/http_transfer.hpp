@@ -87,6 +87,7 @@ struct StreamPart {
     Slist headers;
     Clock::time_point last_activity;  // the last chunk or poll
     bool stopped = false;             // a handler asked to stop
+    bool paused = false;              // held until the caller is ready for chunks
     bool capped = false;              // the error body reached its limit
 };
 
