@@ -97,7 +97,7 @@ void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     if (value.is_object() && value.contains("error")) {
         const json* message = at_path(value, {"error", "message"});
         return end_stream(out, message && message->is_string() ? message->get<std::string>()
-                                                        : std::string(kProviderError));
+                                                               : std::string(kProviderError));
     }
     if (kind_ == ChatKind::Anthropic) {
         const json* type = at_path(value, {"type"});

@@ -56,8 +56,8 @@ bool overflows(std::string_view number) {
     std::size_t point = std::min(mantissa.find('.'), mantissa.size());
     std::size_t first = mantissa.find_first_of("123456789");
     if (first == std::string_view::npos) return false;
-    long power = first < point ? static_cast<long>(point - first) - 1
-                               : -static_cast<long>(first - point);
+    long power =
+        first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
     long exponent = 0;
     if (e != std::string_view::npos) {
         std::string_view digits = number.substr(e + 1);

@@ -21,8 +21,9 @@ struct Quote {
     double change = 0;
     double change_pct = 0;
     std::string currency;
-    std::vector<double> spark;  // the day's 15-minute closes, gaps left out, kMaxSparkPoints at most
-    std::int64_t ts = 0;        // Unix seconds of the last price; 0 when unknown
+    // The day's 15-minute closes, gaps left out, kMaxSparkPoints at most.
+    std::vector<double> spark;
+    std::int64_t ts = 0;  // Unix seconds of the last price; 0 when unknown
 };
 
 // The chart address: the symbol as one path segment ("." and ".." add none), then

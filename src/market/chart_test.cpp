@@ -116,8 +116,8 @@ TEST(ParseChartQuote, LongSeriesAreEvenlyThinned) {
         }
         return text;
     };
-    for (std::size_t n : {std::size_t{200}, std::size_t{201}, std::size_t{1000},
-                          std::size_t{300'000}}) {
+    for (std::size_t n :
+         {std::size_t{200}, std::size_t{201}, std::size_t{1000}, std::size_t{300'000}}) {
         for (bool gaps : {false, true}) {
             auto q = parse_chart_quote("S", chart(R"("regularMarketPrice":1)", series(n, gaps)));
             ASSERT_TRUE(q) << n;

@@ -432,8 +432,7 @@ TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
     for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."}) {
         HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + host);
         EXPECT_EQ(r.kind, Kind::SendFailed) << host;
-        EXPECT_NE(r.error.find("local address"), std::string::npos)
-            << host << ": " << r.error;
+        EXPECT_NE(r.error.find("local address"), std::string::npos) << host << ": " << r.error;
     }
     for (const auto& line : fake.proxy_requests())
         EXPECT_EQ(line, "CONNECT query1.finance.yahoo.com:443 HTTP/1.1");

@@ -118,7 +118,7 @@ struct Transfer {
     bool head_done = false;  // the final response's head has arrived
     bool rejected = false;
     bool too_large = false;
-    bool coded = false;  // the answer came in a coding that was not asked for
+    bool coded = false;                 // the answer came in a coding that was not asked for
     bool mixed_lengths = false;         // Content-Length said two different things, or nothing
     std::string field;                  // the header field being read, folded lines joined
     std::optional<std::string> length;  // the Content-Length, leading zeros dropped

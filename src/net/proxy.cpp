@@ -116,7 +116,7 @@ ProxySettings ProxySettings::from_process_environment() {
 std::string ProxySettings::for_url(std::string_view url) const {
     std::optional<UrlParts> parts = read_url(url);
     if (!parts) return {};
-    const std::string& proxy = parts->scheme == "https" ? https
+    const std::string& proxy = parts->scheme == "https"  ? https
                                : parts->scheme == "http" ? http
                                                          : std::string();
     return !proxy.empty() && !no_proxy_matches(no_proxy, parts->host) ? proxy : std::string();
