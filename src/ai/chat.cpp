@@ -67,7 +67,8 @@ void ChatService::start(ChatRequest request) {
 void ChatService::finish(const std::string& id, std::optional<std::string> error) {
     json payload = {{"id", id}, {"error", nullptr}};
     if (error) payload["error"] = std::move(*error);
-    events_.emit(event::kAiDone, std::move(payload));
+    // Often on the client's thread, which never waits for the page; the event is a few bytes.
+    events_.emit_unwaited(event::kAiDone, std::move(payload));
     cancelled_.remove_all(id);
 }
 
