@@ -4,6 +4,8 @@ normally, in one run of the real program against the fake web services:
   forecast      the page's own forecast request: a normal answer, then 1 GiB of zeros behind
                 1 MiB of gzip; each watched for 10 s after the request;
   search        the host's symbol search: a normal answer, then a 150 MB body;
+  spark         one refresh of the market view's 24 charts: the normal answers, then each chart
+                with 300,000 closes (600 KB; a real day has about 27);
   chat          the chat view following a stream: a short answer, then 2,000 lines at 200 a
                 second (one paragraph of 200,000 characters), then 16 KB pieces at 200 a second,
                 which the page stops at its 1,000,000-character cap: of short lines in one
@@ -11,7 +13,7 @@ normally, in one run of the real program against the fake web services:
 Per row: resident memory (MiB) of the host and of its web process before the request, the highest
 seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
 through the page while it ran (how long the page kept the bridge waiting).
-Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,chat
+Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,spark,chat
 picks the groups; each row is printed as it ends).
 """
 import json
@@ -31,7 +33,7 @@ FORECAST = "api.open-meteo.com"
 YAHOO = "query1.finance.yahoo.com"
 CORS = {"Access-Control-Allow-Origin": "*"}
 SETTLE = 3.0
-ONLY = os.environ.get("BENCH_ONLY", "forecast,search,chat").split(",")
+ONLY = os.environ.get("BENCH_ONLY", "forecast,search,spark,chat").split(",")
 HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
         f"{'slowest round trip':>20}")
 
@@ -147,6 +149,26 @@ class Bench:
             threading.Thread(target=run, daemon=True).start()
         self.measure(name, start, lambda: "answer" in box)
 
+    # -- spark --------------------------------------------------------------------------------
+
+    def spark(self, name, route):
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/", **route})
+        seen = len(self.web.requests())
+        symbols = self.app.js("return window.__nimbaraTest.settingsStore.get().watch.length")
+
+        def start():
+            self.app.js("window.__nimbaraTest.refreshQuotesNow(); return null;")
+
+        asked = []
+
+        def finished():
+            # Every chart asked for, then 5 s for the answers to be read and drawn.
+            charts = [r for r in self.web.requests()[seen:] if r["target"].startswith("/v8/finance/chart/")]
+            if not asked and len(charts) >= symbols:
+                asked.append(time.monotonic())
+            return asked and time.monotonic() - asked[0] > 5
+        self.measure(name, start, finished)
+
     # -- chat ---------------------------------------------------------------------------------
 
     def chat(self, name, steps):
@@ -187,6 +209,15 @@ def main():
             if "search" in ONLY:
                 bench.search("search, normal", {"body_file": "yahoo/search_bbni.json"})
                 bench.search("search, 150 MB", {"body_repeat": {"text": "x" * 1000, "count": 150_000}})
+
+            if "spark" in ONLY:
+                app.js("window.__nimbaraTest.uiStore.set({view: 'market'}); return null;")
+                bench.spark("spark, normal", {"body_file": "yahoo/chart_btc_usd.json"})
+                closes = ",".join(str(1 + i % 9) for i in range(300_000))
+                bench.spark("spark, 24 charts of 300,000 closes", {"body": (
+                    '{"chart":{"result":[{"meta":{"regularMarketPrice":5,"chartPreviousClose":4},'
+                    '"indicators":{"quote":[{"close":[' + closes + ']}]}}],"error":null}}')})
+                app.js("window.__nimbaraTest.uiStore.set({view: 'home'}); return null;")
 
             if "chat" in ONLY:
                 app.js("window.__nimbaraTest.uiStore.set({view: 'ai'}); return null;")

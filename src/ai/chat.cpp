@@ -5,8 +5,25 @@
 #include "ai/chat_stream.hpp"
 #include "ai/secrets.hpp"
 #include "core/event_table.hpp"
+#include "core/text.hpp"
 
 namespace nimbara::ai {
+namespace {
+
+// The longest start of valid UTF-8 text that takes at most `units` UTF-16 code units.
+std::string_view first_utf16_units(std::string_view utf8, std::size_t units) {
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        Utf8Step step = decode_utf8_at(utf8, at);
+        std::size_t width = step.code_point > 0xFFFF ? 2 : 1;
+        if (width > units) break;
+        units -= width;
+        at += step.length;
+    }
+    return utf8.substr(0, at);
+}
+
+}  // namespace
 
 void CancelList::add(std::string id) {
     std::lock_guard lock(mutex_);
@@ -50,7 +67,8 @@ void ChatService::start(ChatRequest request) {
 void ChatService::finish(const std::string& id, std::optional<std::string> error) {
     json payload = {{"id", id}, {"error", nullptr}};
     if (error) payload["error"] = std::move(*error);
-    events_.emit(event::kAiDone, std::move(payload));
+    // Often on the client's thread, which never waits for the page; the event is a few bytes.
+    events_.emit_unwaited(event::kAiDone, std::move(payload));
     cancelled_.remove_all(id);
 }
 
@@ -81,6 +99,7 @@ void ChatService::run(const ChatRequest& request) {
         Stream(std::string i, ChatKind kind) : id(std::move(i)), reader(kind) {}
         std::string id;
         ChatStreamReader reader;
+        std::size_t units = 0;  // of the answer so far, in UTF-16 code units as the page counts
         bool ended = false;
         std::optional<std::string> error;
     };
@@ -91,13 +110,29 @@ void ChatService::run(const ChatRequest& request) {
     handlers.chunk = [self, stream](std::string_view bytes) {
         if (self->cancelled_.contains(stream->id)) return false;
         auto read = stream->reader.feed(bytes);
-        for (auto& text : read.deltas)
-            self->events_.emit(event::kAiDelta, {{"id", stream->id}, {"text", std::move(text)}});
+        for (auto& text : read.deltas) {
+            // Ended here too, not only by the page: a page that is busy could not stop it.
+            std::size_t units = utf16_length(text);
+            bool cut = units > kMaxAnswerUnits - stream->units;
+            if (cut) text = first_utf16_units(text, kMaxAnswerUnits - stream->units);
+            stream->units += units;
+            if (!text.empty())
+                self->events_.emit_unwaited(event::kAiDelta,
+                                            {{"id", stream->id}, {"text", std::move(text)}});
+            if (cut) {
+                read.ended = true;
+                read.error = std::string(kAnswerTooLong);
+                break;
+            }
+        }
         if (!read.ended) return true;
         stream->ended = true;
         stream->error = std::move(read.error);
         return false;
     };
+    // While the page is far behind, the transfer waits instead of the client's thread, which
+    // carries every other chat and their time-outs.
+    handlers.ready = [self] { return self->events_.has_room(); };
     // A server that goes silent would otherwise hold a stopped chat's connection for good.
     handlers.poll = [self, stream] { return !self->cancelled_.contains(stream->id); };
     handlers.end = [self, stream](const StreamEnd& end) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ inline constexpr std::string_view kMissingKey = "API key belum diisi. Buka Penga
 inline constexpr std::string_view kConnectFailed = "gagal terhubung: ";
 inline constexpr std::string_view kConnectionLost = "koneksi terputus: ";
 inline constexpr std::string_view kProviderError = "kesalahan dari penyedia AI";
+inline constexpr std::string_view kAnswerTooLong =
+    "Jawaban dihentikan: lebih dari 1.000.000 karakter.";
+
+// The longest answer, in UTF-16 code units (the page's characters): past it the answer ends with
+// kAnswerTooLong. Answers are stored with the user data, which a quota bounds.
+inline constexpr std::size_t kMaxAnswerUnits = 1'000'000;
 
 ChatKind chat_kind(std::string_view provider);
 // Providers that run on the user's own machine or server and may go without a key.

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/json.hpp"
+#include "core/readable_json.hpp"
 #include "core/text.hpp"
 
 namespace nimbara::ai {
@@ -32,27 +33,48 @@ const json* at_path(const json& root, std::initializer_list<std::variant<const c
 ChatStreamReader::Result ChatStreamReader::feed(std::string_view bytes) {
     Result out;
     if (ended_) return out;
+    // A CR that ended the last chunk and an LF that begins this one are one line end.
+    if (after_cr_ && !bytes.empty()) {
+        after_cr_ = false;
+        if (bytes.front() == '\n') bytes.remove_prefix(1);
+    }
     std::size_t searched = buffer_.size();
     buffer_.append(bytes);
+    if (!started_) {
+        // A byte-order mark may open the stream; it is no part of the first line.
+        if (buffer_.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(buffer_))
+            return out;
+        if (buffer_.starts_with(kByteOrderMark)) buffer_.erase(0, kByteOrderMark.size());
+        started_ = true;
+        searched = 0;
+    }
     std::size_t start = 0;
     for (;;) {
-        std::size_t lf = buffer_.find('\n', searched);
-        if (lf == std::string::npos) break;
-        if (lf - start > max_line_) {
-            end(out, std::string(kConnectionLost) + std::string(kLineTooLong));
+        // CRLF, LF and CR all end a line, mixed as they come.
+        std::size_t end = buffer_.find_first_of("\r\n", searched);
+        if (end == std::string::npos) break;
+        if (end - start > max_line_) {
+            end_stream(out, std::string(kConnectionLost) + std::string(kLineTooLong));
             return out;
         }
-        handle_line(std::string_view(buffer_).substr(start, lf + 1 - start), out);
+        handle_line(std::string_view(buffer_).substr(start, end - start), out);
         if (ended_) return out;
-        start = searched = lf + 1;
+        std::size_t next = end + 1;
+        if (buffer_[end] == '\r') {
+            if (next == buffer_.size())
+                after_cr_ = true;
+            else if (buffer_[next] == '\n')
+                ++next;
+        }
+        start = searched = next;
     }
     buffer_.erase(0, start);
     if (buffer_.size() > max_line_)
-        end(out, std::string(kConnectionLost) + std::string(kLineTooLong));
+        end_stream(out, std::string(kConnectionLost) + std::string(kLineTooLong));
     return out;
 }
 
-void ChatStreamReader::end(Result& out, std::optional<std::string> error) {
+void ChatStreamReader::end_stream(Result& out, std::optional<std::string> error) {
     ended_ = out.ended = true;
     out.error = std::move(error);
     buffer_.clear();
@@ -62,23 +84,25 @@ void ChatStreamReader::end(Result& out, std::optional<std::string> error) {
 void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     std::string decoded = decode_utf8_lossy(raw);
     std::string_view line = decoded;
-    while (line.ends_with('\n') || line.ends_with('\r')) line.remove_suffix(1);
     // Event names, comments, ids and blank lines carry nothing for us.
     if (line.size() < 5 || !line.starts_with("data:")) return;
     std::string_view payload = trim_unicode_space(line.substr(5));
     if (payload.empty()) return;
-    if (payload == "[DONE]") return end(out, std::nullopt);
-    json value = json::parse(payload, nullptr, false);
+    if (payload == "[DONE]") return end_stream(out, std::nullopt);
+    // Read as the market answers are: one bad character or number costs that value only.
+    std::optional<std::string> readable = readable_json(payload);
+    if (!readable) return;
+    json value = json::parse(*readable, nullptr, false);
     if (value.is_discarded()) return;
     if (value.is_object() && value.contains("error")) {
         const json* message = at_path(value, {"error", "message"});
-        return end(out, message && message->is_string() ? message->get<std::string>()
-                                                        : std::string(kProviderError));
+        return end_stream(out, message && message->is_string() ? message->get<std::string>()
+                                                               : std::string(kProviderError));
     }
     if (kind_ == ChatKind::Anthropic) {
         const json* type = at_path(value, {"type"});
         if (!type || !type->is_string()) return;
-        if (*type == "message_stop") return end(out, std::nullopt);
+        if (*type == "message_stop") return end_stream(out, std::nullopt);
         const json* text = at_path(value, {"delta", "text"});
         if (*type == "content_block_delta" && text && text->is_string())
             out.deltas.push_back(text->get<std::string>());

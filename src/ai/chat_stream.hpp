@@ -13,7 +13,8 @@ namespace nimbara::ai {
 inline constexpr std::size_t kMaxStreamLine = std::size_t{1} << 20;
 inline constexpr std::string_view kLineTooLong = "stream line longer than 1 MiB";
 
-// Reads a chat answer's server-sent events as the bytes arrive, however they are split.
+// Reads a chat answer's server-sent events as the bytes arrive, however they are split: lines
+// end with CRLF, LF or CR, and a byte-order mark at the start is dropped.
 class ChatStreamReader {
   public:
     struct Result {
@@ -30,11 +31,15 @@ class ChatStreamReader {
 
   private:
     void handle_line(std::string_view raw, Result& out);
-    void end(Result& out, std::optional<std::string> error);
+    void end_stream(Result& out, std::optional<std::string> error);
+
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
     ChatKind kind_;
     std::size_t max_line_;
     std::string buffer_;
+    bool started_ = false;   // past a byte-order mark, if the stream had one
+    bool after_cr_ = false;  // the last line ended with a CR at the end of a chunk
     bool ended_ = false;
 };
 

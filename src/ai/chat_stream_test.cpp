@@ -85,6 +85,43 @@ TEST(ChatStream, AnySplitGivesTheSameEvents) {
     }
 }
 
+std::string openai_piece(std::string_view json_text) {
+    return "data: {\"choices\":[{\"delta\":{\"content\":" + std::string(json_text) + "}}]}";
+}
+
+// Every line end the format allows, a byte-order mark at the start and values the strict parser
+// refuses lose no text, however the bytes are split.
+TEST(ChatStream, LineEndsByteOrderMarkAndOddValuesKeepEveryPiece) {
+    const std::string a = openai_piece(R"("a")"), b = openai_piece(R"("b")");
+    const std::string c = openai_piece(R"("c")");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> deltas;
+    } cases[] = {
+        {"CR only", a + "\r\r" + b + "\r\r", {"a", "b"}},
+        {"mixed", a + "\r\n\r\n" + b + "\n\n" + c + "\r\r", {"a", "b", "c"}},
+        {"CR then LF then CR", a + "\r\n\r" + b + "\r\n\n" + c + "\n", {"a", "b", "c"}},
+        {"byte-order mark", "\xEF\xBB\xBF" + a + "\n\n" + b + "\n", {"a", "b"}},
+        {"a mark later is part of the line", a + "\n\n\xEF\xBB\xBF" + b + "\n", {"a"}},
+        {"lone surrogate", openai_piece(R"("x\ud800y")") + "\n", {"x\xEF\xBF\xBDy"}},
+        {"huge unused number",
+         "data: {\"choices\":[{\"delta\":{\"content\":\"z\"}}],\"usage\":1e400}\n",
+         {"z"}},
+    };
+    for (const auto& row : cases) {
+        Events whole = read_whole(ChatKind::OpenAiCompatible, row.text);
+        EXPECT_EQ(whole.deltas, row.deltas) << row.name;
+        EXPECT_FALSE(whole.ended) << row.name;
+        for (std::size_t cut = 1; cut < row.text.size(); ++cut)
+            ASSERT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, row.text, {cut}), whole)
+                << row.name << " cut at " << cut;
+        std::vector<std::size_t> every;
+        for (std::size_t i = 1; i < row.text.size(); ++i) every.push_back(i);
+        EXPECT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, row.text, every), whole) << row.name;
+    }
+}
+
 TEST(ChatStream, LinesThatEndOrAreIgnored) {
     using K = ChatKind;
     struct Case {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <future>
 #include <thread>
 
 #include "ai/fake_credential_store.hpp"
@@ -25,6 +27,10 @@ struct Event {
 // Records events from any thread; lets a test wait for a chat's end.
 class Recorder final : public EventSink {
   public:
+    // Stands for the page: false while it is far behind.
+    std::atomic<bool> room{true};
+    bool has_room() const override { return room; }
+
     Status emit(std::string_view name, json payload) override {
         std::lock_guard lock(mutex_);
         events_.push_back({std::string(name), std::move(payload)});
@@ -342,6 +348,54 @@ TEST_F(ChatTest, ConcurrentChatsKeepTheirOwnStreams) {
     auto one = events.wait_done("one", 3s);
     EXPECT_EQ(texts(one), std::vector<std::string>{"one1"});
     EXPECT_EQ(error_of(one), nullptr);
+}
+
+// The page is not the only party that ends an answer at its cap: one it cannot take in (it is
+// busy) ends all the same, and its server is let go.
+TEST_F(ChatTest, AnAnswerEndsAtTheCapInTheHost) {
+    key("openai", "sk");
+    json steps = json::array();
+    for (int i = 0; i < 16; ++i) steps.push_back({{"raw", openai_line(std::string(62'499, 'x'))}});
+    // 999,999 units, then a character of two that does not fit.
+    steps.push_back({{"raw", openai_line(std::string(15, 'x') + "\xF0\x9F\x98\x80y")}});
+    steps.push_back({{"hold", true}});
+    fake.route({{"path", "/flood/chat/completions"}, {"sse", steps}});
+    auto got = chat("flood", "openai", "https://api.openai.com/flood");
+    std::string answer;
+    for (const auto& text : texts(got)) answer += text;
+    EXPECT_EQ(answer, std::string(999'999, 'x'));
+    EXPECT_EQ(error_of(got), "Jawaban dihentikan: lebih dari 1.000.000 karakter.");
+    auto sent = requests_to("/flood/chat/completions");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(fake.closed_within(sent[0]["peer_port"], 2s));
+}
+
+// While the page is far behind, a stream waits without holding the client's thread, which goes on
+// with everything else; it resumes with nothing lost once there is room.
+TEST_F(ChatTest, APageFarBehindPausesTheStreamNotTheClient) {
+    key("openai", "sk");
+    fake.route({{"path", "/slow/chat/completions"},
+                {"sse", sse({{{"raw", openai_line("a")}},
+                             {{"raw", openai_line("b")}},
+                             {{"raw", "data: [DONE]\n"}}})}});
+    fake.route({{"path", "/other"}, {"body", "other"}});
+    events.room = false;
+    start("held", "openai", "https://api.openai.com/slow");
+    while (requests_to("/slow/chat/completions").empty()) std::this_thread::sleep_for(10ms);
+
+    auto other = std::make_shared<std::promise<HttpResult>>();
+    auto answered = other->get_future();
+    client->get({"https://fake.test/other", std::nullopt, false, std::nullopt},
+                [other](HttpResult r) { other->set_value(std::move(r)); });
+    ASSERT_EQ(answered.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(answered.get().body, "other");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(events.count("held"), 0u) << "nothing taken while there is no room";
+
+    events.room = true;
+    auto got = events.wait_done("held");
+    EXPECT_EQ(texts(got), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(error_of(got), nullptr);
 }
 
 }  // namespace

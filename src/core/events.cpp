@@ -73,6 +73,19 @@ bool EventQueue::join_chat_piece(std::string_view name, json& payload) {
 }
 
 Status EventQueue::emit(std::string_view name, json payload) {
+    return enqueue(name, std::move(payload), true);
+}
+
+Status EventQueue::emit_unwaited(std::string_view name, json payload) {
+    return enqueue(name, std::move(payload), false);
+}
+
+bool EventQueue::has_room() const {
+    std::lock_guard lock(mutex_);
+    return pending_bytes_ < limits_.pending_bytes;
+}
+
+Status EventQueue::enqueue(std::string_view name, json payload, bool may_wait) {
     if (!valid_event_name(name)) return Status::failure("invalid event name: " + std::string(name));
     const bool sample = coalesces(name);
     bool post = false;
@@ -80,7 +93,7 @@ Status EventQueue::emit(std::string_view name, json payload) {
         std::unique_lock lock(mutex_);
         // Samples replace one another, so they never add up; everything else waits for room
         // when the page has fallen far behind. The loop itself never waits: it is what drains.
-        if (!sample && std::this_thread::get_id() != loop_thread_)
+        if (!sample && may_wait && std::this_thread::get_id() != loop_thread_)
             room_.wait(lock, [this] { return pending_bytes_ < limits_.pending_bytes; });
         if (sample) {
             auto old = std::find_if(pending_.begin(), pending_.end(),

@@ -23,6 +23,13 @@ class EventSink {
   public:
     virtual ~EventSink() = default;
     virtual Status emit(std::string_view name, json payload) = 0;
+    // For a thread that must never wait for the page (the HTTP client's): it holds its events
+    // while has_room() is false, and emit_unwaited() then never waits, even when other threads
+    // have filled the room in between (the limit is passed by one emitter's piece at most).
+    virtual bool has_room() const { return true; }
+    virtual Status emit_unwaited(std::string_view name, json payload) {
+        return emit(name, std::move(payload));
+    }
 };
 
 // How much the host keeps for a page that is slow to take its events.
@@ -33,7 +40,8 @@ struct EventLimits {
     std::size_t in_flight_bytes = std::size_t{4} << 20;
     // The most text one merged chat piece grows to; past it a new piece starts.
     std::size_t join_bytes = std::size_t{1} << 20;
-    // Past this much waiting text, emitters on other threads wait for the page to catch up.
+    // Past this much waiting text, emitters on other threads wait for the page to catch up (or,
+    // when they must not wait, hold their events).
     std::size_t pending_bytes = std::size_t{32} << 20;
 };
 
@@ -56,6 +64,8 @@ class EventQueue final : public EventSink {
           loop_thread_(std::this_thread::get_id()) {}
 
     Status emit(std::string_view name, json payload) override;
+    bool has_room() const override;
+    Status emit_unwaited(std::string_view name, json payload) override;
 
     // The page has run one delivery it borrowed (on the loop thread).
     void taken();
@@ -70,6 +80,7 @@ class EventQueue final : public EventSink {
         std::size_t bytes = 0;
     };
 
+    Status enqueue(std::string_view name, json payload, bool may_wait);
     void pump();
     bool page_is_behind() const;
     void release_one();

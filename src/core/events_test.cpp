@@ -233,6 +233,25 @@ TEST(EventQueue, AProducerFarAheadOfThePageWaitsInsteadOfPilingUp) {
     EXPECT_EQ(page.got.back().first, "ai://done");
 }
 
+// A producer that must never wait (the HTTP client's thread) asks for room first; what it then
+// emits is queued at once even past the bound, which it passes by one piece at most.
+TEST(EventQueue, AProducerThatMustNotWaitSeesTheRoomAndIsNeverHeld) {
+    SlowPage page(EventLimits{.in_flight = 1, .join_bytes = 64, .pending_bytes = 100});
+    ASSERT_TRUE(page.queue.emit("notif://status", "busy").ok());
+    page.loop.drain();
+    EXPECT_TRUE(page.queue.has_room());
+    std::thread producer([&] {
+        while (page.queue.has_room())
+            (void)page.queue.emit_unwaited("ai://delta", {{"id", "a"}, {"text", "0123456789"}});
+        (void)page.queue.emit_unwaited("ai://delta", {{"id", "a"}, {"text", "past the room"}});
+    });
+    producer.join();  // a wait for room here would never end: nothing drains the queue
+    EXPECT_FALSE(page.queue.has_room());
+    page.catch_up();
+    EXPECT_TRUE(page.queue.has_room());
+    EXPECT_TRUE(page.text_of("a").ends_with("past the room"));
+}
+
 }  // namespace
 }  // namespace nimbara
 

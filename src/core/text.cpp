@@ -249,6 +249,12 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::string decode_text(std::string_view bytes) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    return decode_utf8_lossy(bytes);
+}
+
 std::string latin1_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -26,6 +26,10 @@ std::u32string decode_utf8(std::string_view bytes);
 // Bytes to valid UTF-8, ill-formed parts replaced as above.
 std::string decode_utf8_lossy(std::string_view bytes);
 
+// A UTF-8 body as text, the way the web's decoders read one: a byte-order mark at the start is
+// dropped (one only; a second is text), then as decode_utf8_lossy.
+std::string decode_text(std::string_view bytes);
+
 // ISO 8859-1 bytes (X11's STRING) as UTF-8: every byte is the code point of the same value.
 std::string latin1_to_utf8(std::string_view bytes);
 

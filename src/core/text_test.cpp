@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace nimbara {
 namespace {
@@ -42,6 +43,17 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalSubpartOnce) {
         {"NUL survives", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.in), c.out) << c.name;
+}
+
+TEST(DecodeText, DropsOneLeadingByteOrderMark) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\xEF\xBB\xBF{\"a\":1}", "{\"a\":1}"},
+        {"\xEF\xBB\xBF", ""},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
+        {"\xEF\xBBx", "\xEF\xBF\xBDx"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(decode_text(in), out) << in;
 }
 
 TEST(Latin1ToUtf8, EveryByteIsTheCodePointOfItsValue) {

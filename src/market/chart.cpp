@@ -1,5 +1,6 @@
 #include "market/chart.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "market/json_read.hpp"
@@ -45,6 +46,26 @@ std::int64_t unix_time(const json& meta) {
     return 0;
 }
 
+// The numbers of a close series, gaps left out, evenly thinned to kMaxSparkPoints with the first
+// and the last kept. Picked from the parsed array, so the whole series is never copied.
+std::vector<double> spark_points(const json& close) {
+    std::size_t count = 0;
+    for (const auto& v : close) count += v.is_number();
+    std::size_t keep = std::min(count, kMaxSparkPoints);
+    std::vector<double> out;
+    out.reserve(keep);
+    std::size_t rank = 0;  // of the number at hand among the numbers
+    for (const auto& v : close) {
+        if (out.size() == keep) break;
+        if (!v.is_number()) continue;
+        // The i-th point kept is the number of rank round(i × (count − 1) / (keep − 1)).
+        std::size_t i = out.size();
+        std::size_t wanted = keep < 2 ? 0 : (i * (count - 1) + (keep - 1) / 2) / (keep - 1);
+        if (rank++ == wanted) out.push_back(v.get<double>());
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string chart_url(std::string_view base, std::string_view symbol) {
@@ -81,8 +102,7 @@ std::optional<Quote> parse_chart_quote(const std::string& symbol, std::string_vi
     q.price = *price;
     if (const json* close = at_pointer(r, {"indicators", "quote", "0", "close"});
         close && close->is_array())
-        for (const auto& v : *close)
-            if (v.is_number()) q.spark.push_back(v.get<double>());
+        q.spark = spark_points(*close);
 
     if (auto c = number_at(*meta, "chartPreviousClose"))
         q.prev_close = *c;

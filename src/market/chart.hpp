@@ -9,6 +9,10 @@
 
 namespace nimbara::market {
 
+// The most points a day's series keeps: twice a 24-hour day of 15-minute closes. A longer one is
+// evenly thinned as it is read, so an answer of any length costs the page a short line.
+inline constexpr std::size_t kMaxSparkPoints = 200;
+
 struct Quote {
     std::string symbol;  // as asked for, not as the service spells it
     std::string name;
@@ -17,8 +21,9 @@ struct Quote {
     double change = 0;
     double change_pct = 0;
     std::string currency;
-    std::vector<double> spark;  // the day's 15-minute closes, gaps left out
-    std::int64_t ts = 0;        // Unix seconds of the last price; 0 when unknown
+    // The day's 15-minute closes, gaps left out, kMaxSparkPoints at most.
+    std::vector<double> spark;
+    std::int64_t ts = 0;  // Unix seconds of the last price; 0 when unknown
 };
 
 // The chart address: the symbol as one path segment ("." and ".." add none), then

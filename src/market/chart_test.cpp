@@ -105,6 +105,32 @@ TEST(ParseChartQuote, SparkAndPreviousClose) {
     EXPECT_EQ(zero_prev->change_pct, 0);
 }
 
+// However long the series, the page gets a short one of the same shape: evenly picked, the first
+// and the last close kept, gaps not counted.
+TEST(ParseChartQuote, LongSeriesAreEvenlyThinned) {
+    auto series = [](std::size_t n, bool gaps) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i) {
+            if (gaps) text += "null,";
+            text += std::to_string(i) + (i + 1 < n ? "," : "]");
+        }
+        return text;
+    };
+    for (std::size_t n :
+         {std::size_t{200}, std::size_t{201}, std::size_t{1000}, std::size_t{300'000}}) {
+        for (bool gaps : {false, true}) {
+            auto q = parse_chart_quote("S", chart(R"("regularMarketPrice":1)", series(n, gaps)));
+            ASSERT_TRUE(q) << n;
+            ASSERT_EQ(q->spark.size(), std::min(n, kMaxSparkPoints)) << n;
+            EXPECT_EQ(q->spark.front(), 0) << n;
+            EXPECT_EQ(q->spark.back(), static_cast<double>(n - 1)) << n;
+            double step = static_cast<double>(n - 1) / static_cast<double>(q->spark.size() - 1);
+            for (std::size_t i = 0; i < q->spark.size(); ++i)
+                EXPECT_NEAR(q->spark[i], static_cast<double>(i) * step, 0.5) << n << " at " << i;
+        }
+    }
+}
+
 TEST(ParseChartQuote, NameCurrencyAndTime) {
     struct Case {
         const char* meta;
@@ -124,6 +150,8 @@ TEST(ParseChartQuote, NameCurrencyAndTime) {
         {R"("regularMarketTime":-5)", "S", "", -5},
         {R"("regularMarketTime":9223372036854775807)", "S", "", 9223372036854775807},
         {R"("regularMarketTime":9223372036854775808)", "S", "", 0},
+        // Past the double range: that value is lost, not the answer.
+        {R"("regularMarketTime":1e400)", "S", "", 0},
     };
     for (const auto& c : cases) {
         auto q = parse_chart_quote("S", chart(std::string(R"("regularMarketPrice":1,)") + c.meta));
@@ -149,8 +177,8 @@ TEST(ParseChartQuote, AnyBreakInThePathToThePriceGivesNothing) {
         chart(R"("regularMarketPrice":null)"),
         chart(R"("regularMarketPrice":"16300")"),
         chart(R"("price":1)"),
-        // A number past the double range makes the whole body unreadable.
-        chart(R"("regularMarketPrice":1,"regularMarketTime":1e400)"),
+        // A number past the double range is no number.
+        chart(R"("regularMarketPrice":1e400)"),
     };
     for (const auto& body : cases) EXPECT_FALSE(parse_chart_quote("S", body)) << body;
 }

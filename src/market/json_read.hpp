@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/readable_json.hpp"
+
 namespace nimbara::market {
 
 using json = nlohmann::json;
@@ -44,15 +46,6 @@ inline std::string name_by_present_key(const json& object, std::string_view firs
     }
     return fallback;
 }
-
-// Arrays and objects nested deeper than this are refused: the services' answers are a handful
-// deep, while a few bytes per level would let a small body build a huge tree.
-inline constexpr int kMaxJsonDepth = 64;
-
-// The text of an answer made fit to parse: bytes that are not UTF-8 and escapes of lone
-// surrogates (which the parser refuses) become U+FFFD, so one bad character costs that
-// character, not the whole answer. Nothing when it nests deeper than kMaxJsonDepth.
-std::optional<std::string> readable_json(std::string_view body);
 
 // Parses a body; nullopt when it is not JSON. Never throws.
 inline std::optional<json> parse_body(std::string_view body) {

@@ -21,7 +21,7 @@ void fetch_text(const FetchTextOptions& options, const std::string& url,
         using Kind = HttpResult::Kind;
         switch (r.kind) {
             case Kind::Complete:
-                return done(CommandResult::success(decode_utf8_lossy(r.body)));
+                return done(CommandResult::success(decode_text(r.body)));
             case Kind::SendFailed:
                 return done(CommandResult::failure("gagal terhubung: " + r.error));
             case Kind::StatusRejected:

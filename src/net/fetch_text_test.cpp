@@ -121,8 +121,11 @@ TEST_F(FetchTextTest, OtherEncodingsArriveWithReplacementCharacters) {
                 {"headers", {{"Content-Type", "text/plain; charset=ISO-8859-1"}}},
                 {"body_file", "text/latin1.txt"}});
     fake.route({{"path", "/broken"}, {"body_file", "text/invalid_utf8.txt"}});
+    // A byte-order mark is no part of the text.
+    fake.route({{"path", "/marked"}, {"body_hex", "efbbbf7b2261223a317d"}});
     EXPECT_EQ(get("https://fake.test/latin1").value, "Caf" R " cr" R "me br" R "l" R "e\n");
     EXPECT_EQ(get("https://fake.test/broken").value, "ok " R R " end " R " \xF0\x9F\x98\x80\n");
+    EXPECT_EQ(get("https://fake.test/marked").value, "{\"a\":1}");
 }
 
 TEST_F(FetchTextTest, SlowServersRunIntoTheTimeOut) {

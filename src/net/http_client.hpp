@@ -66,6 +66,9 @@ struct HttpResult {
     bool complete() const { return kind == Kind::Complete; }
 };
 
+// How often a paused stream asks whether its caller can take chunks again.
+inline constexpr std::chrono::milliseconds kStreamResumeCheck{50};
+
 // A POST whose answer is read as it arrives (server-sent events). It goes out on a connection of
 // its own that is never pooled, with no User-Agent, no 100-continue wait, a connect time-out and
 // no other: once connected it lasts as long as the server keeps sending or the caller stops it.
@@ -98,6 +101,10 @@ struct StreamEnd {
 struct StreamHandlers {
     std::function<void(long status)> head;              // a 2xx head, before its first chunk
     std::function<bool(std::string_view chunk)> chunk;  // false stops the stream
+    // Whether the caller can take a chunk now. While it cannot, the transfer is paused (the
+    // server is read no further and the client's thread is free), and this is asked again every
+    // kStreamResumeCheck; unset: always.
+    std::function<bool()> ready;
     // About once a second while nothing arrives, before or after the head; false stops it.
     std::function<bool()> poll;
     std::function<void(StreamEnd)> end;  // exactly once, last

@@ -177,20 +177,29 @@ TEST_F(HttpClientTest, RedirectsLeadToThisMachineOnlyAtThePortAsked) {
     EXPECT_EQ(fetch(client, "https://fake.test/elsewhere").body, "arrived");
 }
 
-TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
+TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForOrOfUnclearLengthIsAReadFailure) {
     struct Case {
         const char* name;
         const char* header;
         const char* value;
-        bool readable;
+        const char* fault;  // a word of the error, or null when the answer reads
     };
+    // The fake adds the body's own length (10) after the route's headers.
     const Case cases[] = {
-        {"gzip", "Content-Encoding", "gzip", false},
-        {"upper", "Content-Encoding", "GZIP", false},
-        {"brotli", "Content-Encoding", "br", false},
-        {"stacked", "Content-Encoding", "identity, deflate", false},
-        {"identity", "Content-Encoding", "identity", true},
-        {"empty", "Content-Encoding", "", true},
+        {"gzip", "Content-Encoding", "gzip", "coding"},
+        {"upper", "Content-Encoding", "GZIP", "coding"},
+        {"brotli", "Content-Encoding", "br", "coding"},
+        {"stacked", "Content-Encoding", "identity, deflate", "coding"},
+        {"folded", "Content-Encoding", "identity\r\n gzip", "coding"},
+        {"folded-onto-empty", "Content-Encoding", "\r\n\tgzip", "coding"},
+        {"identity", "Content-Encoding", "identity", nullptr},
+        {"empty", "Content-Encoding", "", nullptr},
+        {"folded-identity", "Content-Encoding", "\r\n identity", nullptr},
+        {"two-lengths", "Content-Length", "3", "lengths"},
+        {"two-lengths-listed", "Content-Length", "10, 3", "lengths"},
+        {"length-folded", "Content-Length", "10\r\n 3", "lengths"},
+        {"same-length-twice", "Content-Length", "10", nullptr},
+        {"one-length-listed", "Content-Length", "10 , 010", nullptr},
     };
     for (const Case& c : cases)
         fake.route({{"path", std::string("/") + c.name},
@@ -205,10 +214,10 @@ TEST_F(HttpClientTest, AnAnswerInACodingNotAskedForIsAReadFailure) {
     EXPECT_EQ(fetch(client, "https://fake.test/moved").kind, Kind::Complete);
     for (const Case& c : cases) {
         HttpResult r = fetch(client, std::string("https://fake.test/") + c.name);
-        EXPECT_EQ(r.kind, c.readable ? Kind::Complete : Kind::ReadFailed) << c.name;
-        EXPECT_EQ(r.body.empty(), !c.readable) << c.name;
-        if (!c.readable) {
-            EXPECT_NE(r.error.find("coding"), std::string::npos) << r.error;
+        EXPECT_EQ(r.kind, c.fault ? Kind::ReadFailed : Kind::Complete) << c.name;
+        EXPECT_EQ(r.body.size(), c.fault ? 0u : 10u) << c.name;
+        if (c.fault) {
+            EXPECT_NE(r.error.find(c.fault), std::string::npos) << c.name << ": " << r.error;
         }
     }
 }
@@ -406,6 +415,27 @@ TEST_F(HttpClientTest, HttpsProxyCarriesTheRequest) {
     EXPECT_EQ(r.body, "through") << r.error;
     EXPECT_EQ(fake.proxy_requests(),
               std::vector<std::string>{"CONNECT query1.finance.yahoo.com:443 HTTP/1.1"});
+}
+
+// Behind a proxy the address is all there is to check: a name with a trailing dot is the same
+// name, so it leads to this machine as much as the plain one.
+TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
+    std::string port = std::to_string(fake.https_port());
+    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."})
+        fake.route({{"path", "/to-" + host},
+                    {"status", 302},
+                    {"location", "https://" + host + ":" + port + "/x"}});
+    std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
+    ClientConfig c = config({{{"HTTPS_PROXY", proxy}, {"HTTP_PROXY", proxy}}});
+    c.connect_to.clear();  // the proxy alone knows the way
+    HttpClient client(c);
+    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."}) {
+        HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + host);
+        EXPECT_EQ(r.kind, Kind::SendFailed) << host;
+        EXPECT_NE(r.error.find("local address"), std::string::npos) << host << ": " << r.error;
+    }
+    for (const auto& line : fake.proxy_requests())
+        EXPECT_EQ(line, "CONNECT query1.finance.yahoo.com:443 HTTP/1.1");
 }
 
 TEST_F(HttpClientTest, NoProxyBypassesTheProxy) {

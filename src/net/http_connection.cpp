@@ -9,6 +9,7 @@
 #include "core/text.hpp"
 #include "net/http_transfer.hpp"
 #include "net/test_hooks.hpp"
+#include "net/url_parts.hpp"
 
 namespace nimbara {
 namespace http_detail {
@@ -50,16 +51,14 @@ long status_of_line(std::string_view line) {
 }
 
 std::string origin_of(std::string_view url) {
-    std::size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos) return lower_ascii(url);
-    std::string_view rest = url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    return lower_ascii(url.substr(0, scheme + 3)) + lower_ascii(rest);
+    std::optional<UrlParts> parts = read_url(url);
+    if (!parts) return lower_ascii(url);  // never started: it cannot hold a connection
+    return parts->scheme + "://" + parts->host + ":" + parts->port;
 }
 
 bool is_loopback_host(std::string_view host) {
     std::string name = lower_ascii(host);
+    if (name.size() > 1 && name.back() == '.') name.pop_back();  // the same name
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
         name = name.substr(1, name.size() - 2);
     if (name == "localhost" || name.ends_with(".localhost")) return true;

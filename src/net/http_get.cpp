@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "net/http_transfer.hpp"
+#include "net/url_parts.hpp"
 
 namespace nimbara {
 namespace {
@@ -19,6 +20,35 @@ bool is_followed_redirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Whether a Content-Length value (a list of equal numbers counts as one) agrees with any seen
+// before; two different lengths leave the body's end unknown.
+bool same_length(Transfer& t, std::string_view value) {
+    while (true) {
+        std::size_t comma = value.find(',');
+        std::string_view number = trim(value.substr(0, comma));
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        while (number.size() > 1 && number.front() == '0') number.remove_prefix(1);
+        if (t.length && *t.length != number) return false;
+        t.length = std::string(number);
+        if (comma == std::string_view::npos) return true;
+        value.remove_prefix(comma + 1);
+    }
+}
+
+// Acts on one whole header field, folded lines joined.
+void read_field(Transfer& t, std::string_view field) {
+    if (iequals_prefix(field, "location:") && !trim(field.substr(9)).empty())
+        t.location_seen = true;
+    // Nothing was asked for but the plain body: a compressed one would pass as garbage.
+    if (iequals_prefix(field, "content-encoding:") && !plain_coding(field.substr(17), false))
+        t.coded = true;
+    if (iequals_prefix(field, "transfer-encoding:") && !plain_coding(field.substr(18), true))
+        t.coded = true;
+    if (iequals_prefix(field, "content-length:") && !same_length(t, field.substr(15)))
+        t.mixed_lengths = true;
+}
+
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t len = size * count;
@@ -26,30 +56,32 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (t->head_done || t->following) return len;  // trailers
     if (line.starts_with("HTTP/")) {
         t->status = status_of_line(line);
-        t->location_seen = t->coded = false;
+        t->location_seen = t->coded = t->mixed_lengths = false;
+        t->field.clear();
+        t->length.reset();
         return len;
     }
-    if (trim(line).empty()) {
-        if (t->status < 200) return len;  // an interim 1xx head
-        if (is_followed_redirect(t->status) && t->location_seen) {
-            t->following = true;
-            t->coded = false;  // its body is skipped, whatever its coding
-            return len;
-        }
-        t->head_done = true;
-        if (t->request.require_success && (t->status < 200 || t->status > 299)) {
-            t->rejected = true;
-            return 0;  // stop before the body
-        }
-        return t->coded ? 0 : len;
+    // A line that begins with a space or a tab goes on with the field before it (the old
+    // folding), so a coding cannot hide on a second line.
+    if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        if (!t->field.empty()) t->field.append(" ").append(trim(line));
+        return len;
     }
-    if (iequals_prefix(line, "location:") && !trim(line.substr(9)).empty()) t->location_seen = true;
-    // Nothing was asked for but the plain body: a compressed one would pass as garbage.
-    if (iequals_prefix(line, "content-encoding:") && !plain_coding(line.substr(17), false))
-        t->coded = true;
-    if (iequals_prefix(line, "transfer-encoding:") && !plain_coding(line.substr(18), true))
-        t->coded = true;
-    return len;
+    read_field(*t, t->field);
+    t->field = trim(line);
+    if (!t->field.empty()) return len;
+    if (t->status < 200) return len;  // an interim 1xx head
+    if (is_followed_redirect(t->status) && t->location_seen) {
+        t->following = true;
+        t->coded = t->mixed_lengths = false;  // its body is skipped, however it is framed
+        return len;
+    }
+    t->head_done = true;
+    if (t->request.require_success && (t->status < 200 || t->status > 299)) {
+        t->rejected = true;
+        return 0;  // stop before the body
+    }
+    return t->coded || t->mixed_lengths ? 0 : len;
 }
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -82,34 +114,17 @@ int on_connected(void* user, char* peer_ip, char* /*local_ip*/, int peer_port, i
     return CURL_PREREQFUNC_ABORT;
 }
 
-// The host and port of an absolute address, lower-cased; nothing when it cannot be parsed.
-std::optional<std::pair<std::string, std::string>> host_and_port(const std::string& url) {
-    CURLU* u = curl_url();
-    if (!u) return std::nullopt;
-    std::optional<std::pair<std::string, std::string>> out;
-    char* host = nullptr;
-    char* port = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
-        out.emplace(lower_ascii(host), port);
-    curl_free(host);
-    curl_free(port);
-    curl_url_cleanup(u);
-    return out;
-}
-
 }  // namespace
 
 std::optional<std::string> HttpClient::Impl::refuse_redirect(const Transfer& t,
                                                              std::string_view target) {
     if (iequals_prefix(t.url, "https://") && iequals_prefix(target, "http://"))
         return "redirect from https to plain http refused";
-    auto to = host_and_port(std::string(target));
+    std::optional<UrlParts> to = read_url(target);
     if (!to) return "redirect to an address that cannot be followed";
-    if (!is_loopback_host(to->first)) return std::nullopt;
-    auto from = host_and_port(t.request.url);
-    if (from && is_loopback_host(from->first) && from->second == to->second) return std::nullopt;
+    if (!is_loopback_host(to->host)) return std::nullopt;
+    std::optional<UrlParts> from = read_url(t.request.url);
+    if (from && is_loopback_host(from->host) && from->port == to->port) return std::nullopt;
     return "redirect to a local address refused";
 }
 
@@ -160,6 +175,10 @@ bool HttpClient::Impl::finish(std::unique_ptr<Transfer> t, CURLcode code) {
     }
     if (t->coded) {
         fail(*t, Kind::ReadFailed, "the server sent its answer in a coding that was not asked for");
+        return false;
+    }
+    if (t->mixed_lengths) {
+        fail(*t, Kind::ReadFailed, "the server gave its answer two different lengths");
         return false;
     }
     if (t->refused_peer) {

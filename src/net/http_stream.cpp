@@ -53,6 +53,19 @@ size_t on_stream_body(char* data, size_t size, size_t count, void* user) {
         t->body.append(data, len);
         return len;
     }
+    if (s.handlers.ready) {
+        bool ready = false;
+        try {
+            ready = s.handlers.ready();
+        } catch (...) {
+            ready = true;  // the chunk handler then decides
+        }
+        if (!ready) {
+            // libcurl keeps this chunk and hands it over again once resumed.
+            s.paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+    }
     bool go = true;
     if (s.handlers.chunk) {
         try {
@@ -108,6 +121,20 @@ int HttpClient::Impl::poll_streams() {
     for (auto& [easy, t] : active) {
         if (!t->stream) continue;
         auto& s = *t->stream;
+        if (s.paused) {
+            bool ready = true;
+            try {
+                ready = s.handlers.ready();
+            } catch (...) {
+            }
+            if (ready) {
+                s.paused = false;
+                // Hands the kept chunk over at once, which may pause the stream again.
+                curl_easy_pause(easy, CURLPAUSE_CONT);
+            } else {
+                next = std::min(next, kStreamResumeCheck);
+            }
+        }
         auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.last_activity);
         if (quiet >= std::chrono::seconds(1)) {
             s.last_activity = now;

@@ -148,6 +148,43 @@ TEST_F(HttpStreamTest, HandlersStopAStreamAtAChunkOrAQuietPoll) {
     for (const auto& r : log) EXPECT_TRUE(fake.closed_within(r["peer_port"], 2s));
 }
 
+// A caller that cannot take chunks pauses the transfer, not the client: a download on the same
+// client is answered meanwhile, a poll can still stop the stream, and once ready it gets every
+// byte.
+TEST_F(HttpStreamTest, ACallerNotReadyPausesTheTransferAndLosesNothing) {
+    fake.route({{"path", "/steps"},
+                {"sse", {{{"raw", "one\n"}}, {{"raw", "two\n"}}, {{"raw", "three\n"}}}}});
+    fake.route({{"path", "/other"}, {"body", "other"}});
+    auto ready = std::make_shared<std::atomic<bool>>(false);
+    auto seen = std::make_shared<Seen>();
+    auto end = seen->end.get_future();
+    StreamHandlers h = handlers(seen);
+    h.ready = [ready] { return ready->load(); };
+    client.post_stream({"https://fake.test/steps", {}, ""}, std::move(h));
+
+    auto other = std::make_shared<std::promise<HttpResult>>();
+    auto answered = other->get_future();
+    client.get({"https://fake.test/other", std::nullopt, false, std::nullopt},
+               [other](HttpResult r) { other->set_value(std::move(r)); });
+    ASSERT_EQ(answered.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(answered.get().body, "other");
+    EXPECT_EQ(end.wait_for(300ms), std::future_status::timeout) << "held while not ready";
+    *ready = true;
+    ASSERT_EQ(end.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(end.get().kind, Kind::Finished);
+    EXPECT_EQ(seen->body, "one\ntwo\nthree\n");
+
+    // Paused, a quiet poll still ends it.
+    auto stopped = std::make_shared<Seen>();
+    auto stopped_end = stopped->end.get_future();
+    StreamHandlers never = handlers(stopped, [] { return false; });
+    never.ready = [] { return false; };
+    client.post_stream({"https://fake.test/steps", {}, ""}, std::move(never));
+    ASSERT_EQ(stopped_end.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(stopped_end.get().kind, Kind::Stopped);
+    EXPECT_EQ(stopped->body, "");
+}
+
 TEST_F(HttpStreamTest, FailuresBeforeAndAfterTheHead) {
     fake.route({{"path", "/cut"}, {"sse", {{{"raw", "part\n"}}, {{"cut", true}}}}});
     auto cut = std::make_shared<Seen>();

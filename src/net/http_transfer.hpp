@@ -36,11 +36,13 @@ bool iequals_prefix(std::string_view text, std::string_view prefix);
 bool is_success(long status);
 // The code of a status line ("HTTP/1.1 200 OK"), 0 when it has none.
 long status_of_line(std::string_view line);
-// "scheme://host:port" of an address, lower-cased, without user or path: what the per-host cap
+// "scheme://host:port" of an address as read_url reads it (the port always given, a name's
+// trailing dot dropped), so one server has one key however it is spelled: what the per-host cap
 // counts by.
 std::string origin_of(std::string_view url);
 // 127.0.0.0/8, ::1, the unspecified addresses (which reach this machine too) and IPv4-mapped
-// forms of them; a name only when it is "localhost" or ends in ".localhost".
+// forms of them; a name only when it is "localhost" or ends in ".localhost", a trailing dot
+// allowed.
 bool is_loopback_host(std::string_view host);
 // Whether a Content-Encoding or Transfer-Encoding value names only codings the client reads
 // without asking: identity, and chunked for a transfer.
@@ -85,6 +87,7 @@ struct StreamPart {
     Slist headers;
     Clock::time_point last_activity;  // the last chunk or poll
     bool stopped = false;             // a handler asked to stop
+    bool paused = false;              // held until the caller is ready for chunks
     bool capped = false;              // the error body reached its limit
 };
 
@@ -115,7 +118,10 @@ struct Transfer {
     bool head_done = false;  // the final response's head has arrived
     bool rejected = false;
     bool too_large = false;
-    bool coded = false;  // the answer came in a coding that was not asked for
+    bool coded = false;                 // the answer came in a coding that was not asked for
+    bool mixed_lengths = false;         // Content-Length said two different things, or nothing
+    std::string field;                  // the header field being read, folded lines joined
+    std::optional<std::string> length;  // the Content-Length, leading zeros dropped
     std::string body;
     char error[CURL_ERROR_SIZE] = {};
     std::unique_ptr<StreamPart> stream;  // set for a streamed POST
@@ -131,6 +137,9 @@ struct Transfer {
     void new_hop() {
         status = 0;
         location_seen = following = head_done = rejected = too_large = coded = false;
+        mixed_lengths = false;
+        field.clear();
+        length.reset();
         refused_peer = false;
         body.clear();
         error[0] = '\0';

@@ -1,15 +1,14 @@
 #include "net/proxy.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "core/text.hpp"
+#include "net/url_parts.hpp"
 
 namespace nimbara {
 namespace {
@@ -91,10 +90,6 @@ bool entry_matches(std::string_view entry, std::string_view host, const Address&
            host[host.size() - domain.size() - 1] == '.';
 }
 
-struct UrlDeleter {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-
 }  // namespace
 
 ProxySettings ProxySettings::from_environment(const Env& env) {
@@ -119,22 +114,12 @@ ProxySettings ProxySettings::from_process_environment() {
 }
 
 std::string ProxySettings::for_url(std::string_view url) const {
-    std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
-    if (!u) return {};
-    std::string text(url);
-    if (curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return {};
-    char* scheme = nullptr;
-    char* host = nullptr;
-    std::string result;
-    if (curl_url_get(u.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(u.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        std::string s = lower_ascii(scheme);
-        const std::string& proxy = s == "https" ? https : s == "http" ? http : std::string();
-        if (!proxy.empty() && !no_proxy_matches(no_proxy, host)) result = proxy;
-    }
-    curl_free(scheme);
-    curl_free(host);
-    return result;
+    std::optional<UrlParts> parts = read_url(url);
+    if (!parts) return {};
+    const std::string& proxy = parts->scheme == "https"  ? https
+                               : parts->scheme == "http" ? http
+                                                         : std::string();
+    return !proxy.empty() && !no_proxy_matches(no_proxy, parts->host) ? proxy : std::string();
 }
 
 bool no_proxy_matches(std::string_view list, std::string_view host_in) {

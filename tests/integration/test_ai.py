@@ -2,7 +2,9 @@
 and the local fake web services."""
 import json
 import os
+import socket
 import tempfile
+import threading
 import time
 import unittest
 
@@ -293,6 +295,57 @@ class AiWithKeyring(unittest.TestCase):
         self.assertEqual(stored["error"], "Jawaban dihentikan: lebih dari 1.000.000 karakter.")
         self.assertGreater(len(stored["content"]), 900_000)
         self.assertLessEqual(len(stored["content"]), 1_000_000)
+
+    def test_10_a_busy_page_neither_lets_a_flood_run_nor_holds_another_chats_time_out(self):
+        # A server that takes the connection and never answers its TLS greeting: the chat's 15 s
+        # connect time-out is all that ends it, and the moment the host lets go is seen here.
+        silent = socket.socket()
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(1)
+        silent.settimeout(60)
+        self.addCleanup(silent.close)
+        let_go = []
+
+        def hold():
+            try:
+                conn, _ = silent.accept()
+                let_go.append(time.monotonic())
+                conn.settimeout(60)
+                while conn.recv(65536):
+                    pass
+                let_go.append(time.monotonic())
+                conn.close()
+            except OSError:
+                pass
+        threading.Thread(target=hold, daemon=True).start()
+
+        # 36 MB of answer once the gate opens, then silence: more than the host keeps for a page.
+        piece = ("x" * 63 + "\n") * 1024
+        steps = [{"gate": "flood"}] + [{"raw": openai_line(piece)} for _ in range(560)] + [{"hold": True}]
+        self.app.call("secret_set", {"name": "ai-openai", "value": KEY})
+        self.web.route({"host": "api.openai.com", "path": "/flood/chat/completions", "sse": steps})
+        self.chat("flood-1", base="https://api.openai.com/flood")
+        self.app.call("ai_chat", {"id": "silent-1", "provider": "custom",
+                                  "baseUrl": f"https://127.0.0.1:{silent.getsockname()[1]}/v1",
+                                  "model": "m", "system": "", "messages": [{"role": "user", "content": "Halo"}]})
+        flood_port = wait_for(lambda: next((r["peer_port"] for r in self.web.requests()
+                                            if r["target"] == "/flood/chat/completions"), None), what="the flood")
+        # The page is busy for 25 s from a second on (the call must be answered first); then the
+        # flood comes.
+        self.app.js("setTimeout(() => { const end = Date.now() + 25000; while (Date.now() < end); }, 1000);"
+                    " return null;")
+        busy_from = time.monotonic() + 1
+        wait_for(lambda: time.monotonic() > busy_from + 0.5, what="the page to be busy")
+        self.web.release("flood")
+        wait_for(lambda: flood_port in self.web.closed(), timeout=30, what="the host to end the flood")
+        self.assertLess(time.monotonic(), busy_from + 20, "the flood ended while the page was busy")
+        wait_for(lambda: len(let_go) == 2, timeout=30, what="the silent server let go")
+        self.assertLess(let_go[1] - let_go[0], 17, "the time-out fired on time")
+
+        flood = self.wait_done("flood-1", timeout=40)
+        self.assertEqual(flood[-1][1]["error"], "Jawaban dihentikan: lebih dari 1.000.000 karakter.")
+        self.assertEqual(sum(len(p["text"]) for n, p in flood if n == "ai://delta"), 1_000_000)
+        self.assertTrue(self.wait_done("silent-1")[-1][1]["error"].startswith("gagal terhubung: "))
 
     def test_9_the_key_is_in_no_log_output_or_file(self):
         self.app.call("secret_set", {"name": "ai-openai", "value": KEY})

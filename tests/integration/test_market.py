@@ -4,12 +4,13 @@ Screenshots land in $NIMBARA_SHOTS (or a fresh temporary folder) for a look."""
 import json
 import os
 import tempfile
+import threading
 import time
 import unittest
 from urllib.parse import unquote
 
 from fakeweb import FakeWeb
-from harness import Desktop, wait_for
+from harness import Desktop, wait_for, within
 
 YAHOO = "query1.finance.yahoo.com"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -21,6 +22,29 @@ CHARTS = {"BTC-USD": "chart_btc_usd.json", "GC=F": "chart_gc_f.json", "IDR=X": "
 
 def chart(symbol):
     return f"/v8/finance/chart/{symbol}"
+
+
+def rss_mib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
+
+
+def web_process_of(host_pid):
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+            if "(WebKitWebProces" in stat and int(stat.rsplit(")", 1)[1].split()[1]) == host_pid:
+                return int(entry)
+        except (OSError, ValueError):
+            continue
+    return None
 
 
 class Market(unittest.TestCase):
@@ -152,6 +176,54 @@ class Market(unittest.TestCase):
         self.ui(mode="closed", pinned=False)
         self.refresh()
         wait_for(lambda: self.text(".peek-title") == "BTC rose to $70,125.5", what="the peek again")
+
+    def test_4_charts_of_endless_closes_cost_little_and_every_row_is_drawn(self):
+        # A real day has about 27 closes; every symbol answers 300,000 (600 KB each).
+        closes = ",".join(str(1 + i % 9) for i in range(300_000))
+        body = ('{"chart":{"result":[{"meta":{"regularMarketPrice":5,"chartPreviousClose":4,'
+                '"currency":"USD","shortName":"Many"},"indicators":{"quote":[{"close":[' + closes + ']}]}}],'
+                '"error":null}}')
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/", "body": body})
+        self.ui(mode="open", view="market", pinned=True)
+        wait_for(lambda: self.texts(".mrow b"), what="the rows")
+        host, web = self.app.proc.pid, web_process_of(self.app.proc.pid)
+        self.assertIsNotNone(web)
+        start = {host: rss_mib(host), web: rss_mib(web)}
+        peak = dict(start)
+        done = threading.Event()
+
+        def sample():
+            while not done.is_set():
+                for pid in peak:
+                    peak[pid] = max(peak[pid], rss_mib(pid))
+                time.sleep(0.02)
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
+        try:
+            self.refresh()
+            slowest = 0.0
+
+            def all_drawn():
+                nonlocal slowest
+                began = time.monotonic()
+                drawn = self.js("""const rows = [...document.querySelectorAll('.mrow')];
+                    return rows.length >= 24 && rows.every(r =>
+                        (r.querySelector('.spark-line')?.getAttribute('points') || '').split(' ').length > 100);""")
+                slowest = max(slowest, time.monotonic() - began)
+                return drawn
+            if not within(all_drawn, 30, 0.2):
+                self.fail(self.js("""return [...document.querySelectorAll('.mrow')].map(r => r.dataset.symbol + ' '
+                    + r.querySelector('.mrow-n').textContent + ' '
+                    + (r.querySelector('.spark-line')?.getAttribute('points') || '').split(' ').length);"""))
+            self.assertLess(slowest, 1.0, "the page kept answering")
+        finally:
+            done.set()
+            sampler.join()
+        for pid, name in ((host, "host"), (web, "web process")):
+            self.assertLess(peak[pid] - start[pid], 100, f"{name}: {start[pid]:.0f} -> {peak[pid]:.0f} MiB")
+        self.assertNotIn("failed to load", self.js("return document.body.textContent"))
+        for symbol, file in CHARTS.items():
+            self.web.route({"host": YAHOO, "path": chart(symbol), "body_file": f"yahoo/{file}"})
 
     def refresh(self):
         """One refresh through the quote loop's own refresh on the automation handle, waited out
