@@ -10,6 +10,7 @@ from urllib.parse import unquote
 
 from fakeweb import FakeWeb
 from harness import Desktop, wait_for
+from test_feeds import web_process_kib
 
 YAHOO = "query1.finance.yahoo.com"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -152,6 +153,54 @@ class Market(unittest.TestCase):
         self.ui(mode="closed", pinned=False)
         self.refresh()
         wait_for(lambda: self.text(".peek-title") == "BTC rose to $70,125.5", what="the peek again")
+
+    def test_4_charts_of_300000_closes_keep_the_page_answering(self):
+        # A real day has about 27 closes; each of these answers carries 300,000 (1.2 MB, inside the
+        # chart cap), for every symbol of the watch list.
+        with open(os.path.join(FIXTURES, "yahoo", CHARTS["BTC-USD"])) as f:
+            huge = json.load(f)
+        closes = [100 + (i * 7919) % 50 for i in range(300_000)]
+        huge["chart"]["result"][0]["indicators"]["quote"][0]["close"] = closes
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/", "body": huge})
+        self.addCleanup(self.routes)
+        self.ui(mode="open", view="market", pinned=True)
+        wait_for(lambda: self.texts(".mrow b")[:2] == ["Gold /g", "Silver /g"], what="the market list")
+        start = web_process_kib(self.app.proc.pid, "VmRSS")
+
+        self.js("window.__nimbaraTest.refreshQuotesNow(); return null;")
+        spark_lengths = "return Object.values(window.__nimbaraTest.quotesStore.get().quotes).map(q => q.spark.length);"
+        lengths = wait_for(lambda: (lambda n: n if len(n) >= 24 and min(n) > 4 else None)(self.js(spark_lengths)),
+                           timeout=60, interval=0.1, what="the long series in the page")
+        # From here on the page only keeps and draws the series: the answer's own way into the page
+        # (its text parsed whole) is the host's to keep small.
+        slowest = 0.0
+        self.assertGreaterEqual(len(lengths), 24)
+        self.assertGreater(min(lengths), 4, "the long series never arrived")
+        # However many closes come, a quote keeps no more points than a drawing can use.
+        self.assertLessEqual(max(lengths), 200)
+        look = ("return [document.querySelectorAll('.mrow').length,"
+                " document.querySelectorAll('.mrow .spark-line').length,"
+                " document.body.textContent.includes('This part failed to load')];")
+        for i in range(20):
+            asked = time.monotonic()
+            # Every other look comes after a new draw of the home card or of the market view.
+            if i % 2:
+                self.ui(view=["home", "market"][i // 2 % 2])
+            self.js(look)
+            slowest = max(slowest, time.monotonic() - asked)
+            time.sleep(0.1)
+        rows, drawn, failed = wait_for(lambda: (lambda r: r if r[0] >= 24 else None)(self.js(look)),
+                                       what="the market list drawn again")
+        self.assertFalse(failed)
+        self.assertGreaterEqual(rows, 24)
+        self.assertEqual(drawn, rows)
+        self.assertLess(slowest, 1.0, f"the page took {slowest:.2f} s to answer")
+        # Kept and drawn whole, the series took the web process to gigabytes. What remains is mostly
+        # the answer's text parsed whole on its way in, which only a smaller answer from the host
+        # takes away.
+        grown = web_process_kib(self.app.proc.pid, "VmRSS") - start
+        self.assertLess(grown, 300 * 1024, f"the web process grew by {grown // 1024} MiB")
+        self.shot("market-long-series.png")
 
     def refresh(self):
         """One refresh through the quote loop's own refresh on the automation handle, waited out
