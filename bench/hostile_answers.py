@@ -9,11 +9,14 @@ normally, in one run of the real program against the fake web services:
   chat          the chat view following a stream: a short answer, then 2,000 lines at 200 a
                 second (one paragraph of 200,000 characters), then 16 KB pieces at 200 a second,
                 which the page stops at its 1,000,000-character cap: of short lines in one
-                paragraph, of short paragraphs, and of one line without a break.
+                paragraph, of short paragraphs, and of one line without a break;
+  lyrics        the music view open while a fake player changes track and the page asks for its
+                lyrics: 40 timed lines, then 300,000 time tags on one line (1.8 MB) and 60,000
+                timed lines; each watched until the view shows lines and 10 s more.
 Per row: resident memory (MiB) of the host and of its web process before the request, the highest
 seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
 through the page while it ran (how long the page kept the bridge waiting).
-Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,spark,chat
+Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,spark,chat,lyrics
 picks the groups; each row is printed as it ends).
 """
 import json
@@ -28,12 +31,14 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 sys.path.insert(0, HERE)
 from harness import Desktop, wait_for  # noqa: E402
 from idle import web_process  # noqa: E402
+from mpris import FakePlayer  # noqa: E402
 
 FORECAST = "api.open-meteo.com"
 YAHOO = "query1.finance.yahoo.com"
 CORS = {"Access-Control-Allow-Origin": "*"}
 SETTLE = 3.0
-ONLY = os.environ.get("BENCH_ONLY", "forecast,search,spark,chat").split(",")
+ONLY = os.environ.get("BENCH_ONLY", "forecast,search,spark,chat,lyrics").split(",")
+LYRICS = "lrclib.net"
 HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
         f"{'slowest round trip':>20}")
 
@@ -188,6 +193,35 @@ class Bench:
                 return null;""")
         self.measure(name, start, lambda: self.app.js("return window.__done.length") > before)
 
+    # -- lyrics -------------------------------------------------------------------------------
+
+    def lyrics(self, player, name, synced):
+        self.n += 1
+        title = f"Lagu {self.n}"
+        self.web.route({"host": LYRICS, "path": "/api/get", "headers": CORS,
+                        "body": {"syncedLyrics": synced, "plainLyrics": ""}})
+
+        def start():
+            player.set({"status": "Playing", "identity": "Bench Player", "position": ["x", 1_000_000],
+                        "metadata": ["a{sv}", {"xesam:title": ["s", title], "xesam:artist": ["as", ["Ana"]],
+                                               "mpris:length": ["x", 200_000_000],
+                                               "mpris:trackid": ["o", f"/org/example/track/{self.n}"]}]})
+
+        shown = []
+
+        def finished():
+            # A page that is busy drawing answers late; the driver's own wait bounds each look.
+            try:
+                lines = self.app.js("const h = document.querySelector('.music .ly-head');"
+                                    " return h && h.textContent.includes('Synced') ?"
+                                    " document.querySelectorAll('.ly').length : 0;")
+            except OSError:
+                lines = 0
+            if lines and not shown:
+                shown.append(time.monotonic())
+            return shown and time.monotonic() - shown[0] > 10
+        self.measure(name, start, finished)
+
 
 def main():
     with Desktop(compositor=False, secrets="keyring") as desk:
@@ -234,6 +268,14 @@ def main():
                     for _ in range(400):
                         huge += [{"raw": openai_line(piece)}, {"sleep_ms": 5}]
                     bench.chat(name, huge)
+            if "lyrics" in ONLY:
+                app.js("window.__nimbaraTest.uiStore.set({view: 'music'}); return null;")
+                with FakePlayer(desk.env, "bench") as player:
+                    song = "\n".join(f"[{i // 60:02d}:{i % 60:02d}.00]line {i}" for i in range(40))
+                    bench.lyrics(player, "lyrics, 40 lines", song)
+                    bench.lyrics(player, "lyrics, 300,000 tags on one line", "[0:01]" * 300_000 + "la")
+                    many = "\n".join(f"[{i % 100:02d}:{i % 60:02d}.00]line {i}" for i in range(60_000))
+                    bench.lyrics(player, "lyrics, 60,000 lines", many)
             app.fire("quit_app")
 
 

@@ -1,15 +1,18 @@
 """Weather, city search, prayer reminders and translation in the real program, against the fake web
 services under the real service names. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary
 folder) for a look."""
+import json
 import math
 import os
 import tempfile
+import threading
 import time
 import unittest
 import zlib
 from datetime import datetime, timezone
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import ProgramTestCase, wait_for
+from harness import ProgramTestCase, wait_for, within
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-feeds-")
 FORECAST = "api.open-meteo.com"
@@ -154,6 +157,44 @@ class Feeds(ProgramTestCase):
                         "headers": CORS})
         self.jakarta()
         wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the weather card after the bomb")
+
+    def test_a_forecast_redirected_to_a_local_port_shows_the_failure_state(self):
+        # A service on this machine that would answer the page with its own forecast.
+        asked = []
+
+        class Local(BaseHTTPRequestHandler):
+            def do_GET(self):
+                asked.append(self.path)
+                body = json.dumps({"current": {"temperature_2m": 66, "weather_code": 0, "is_day": 1},
+                                   "daily": {"temperature_2m_max": [70], "temperature_2m_min": [60]}}).encode()
+                self.send_response(200)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        local = ThreadingHTTPServer(("127.0.0.1", 0), Local)
+        threading.Thread(target=local.serve_forever, daemon=True).start()
+        self.addCleanup(local.server_close)
+        self.addCleanup(local.shutdown)
+        port = local.server_address[1]
+        self.settings(city={"name": "Surabaya", "lat": -7.25, "lon": 112.75})
+        time.sleep(0.3)  # stored 150 ms after the change
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "status": 302,
+                        "headers": {**CORS, "Location": f"http://127.0.0.1:{port}/v1/forecast"}})
+        seen = len(self.web.requests())
+        self.reload()
+        self.ui(mode="open", pinned=True, view="home")
+        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
+        # The card stays as for any failed forecast, and the local service is never asked.
+        wait_for(lambda: self.text(".b-weather") == "Loading weather…", what="the weather card")
+        changed = within(lambda: asked or self.text(".b-weather") != "Loading weather…", 3)
+        self.assertFalse(changed, f"the local service was asked {asked}; the card reads {self.text('.b-weather')!r}")
+        self.assertIsNone(self.text(".topbar .chip"))
 
     def test_city_chosen_in_settings_is_stored(self):
         self.web.route({"host": GEOCODING, "path": "/v1/search", "body_file": "open-meteo/search_bandung.json",

@@ -404,15 +404,17 @@ describe('open panel', () => {
   ])('shows a temperature of %s as %s', (temp, text) => {
     mount();
     act(() => {
-      weatherStore.set({ weather: { temp, feels: temp, code: 3, isDay: true, wind: 0, hi: 0, lo: 0, rain: 0 } });
+      weatherStore.set({ weather: { temp, feels: temp, code: 3, isDay: true, wind: 0, hi: 0, lo: 0, rain: 0 }, place: settingsStore.get().city });
       uiStore.set({ mode: 'open' });
     });
     expect(root.querySelector('.top-r .chip')?.textContent).toBe(text);
   });
 
-  it('leaves the weather chip out until there is weather', () => {
+  it('leaves the weather chip out until there is weather for the chosen city', () => {
     mount();
     act(() => uiStore.set({ mode: 'open' }));
+    expect(root.querySelector('.top-r .chip')).toBeNull();
+    act(() => weatherStore.set({ weather: { temp: 31, feels: 31, code: 3, isDay: true, wind: 0, hi: 0, lo: 0, rain: 0 }, place: { lat: -7.25, lon: 112.75 } }));
     expect(root.querySelector('.top-r .chip')).toBeNull();
   });
 });

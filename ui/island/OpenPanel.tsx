@@ -3,10 +3,10 @@ import { localeTag, localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
 import { lazy, Lazy } from '../kit/lazy';
-import { useWeather } from '../state/live';
+import { useWeather, weatherAt } from '../state/live';
 import type { ViewId } from '../state/records';
 import { findFeature } from '../state/registry';
-import { uiStore, useUi } from '../state/stores';
+import { uiStore, useSettings, useUi } from '../state/stores';
 import { useNow } from '../i18n/time';
 import { temperatureText, weatherInfo } from '../kit/weatherInfo';
 import { railViews, viewTitle } from './views';
@@ -81,7 +81,8 @@ function Rail({ view }: { view: ViewId }) {
 function TopBar({ view }: { view: ViewId }) {
   const now = useNow(30_000);
   const pinned = useUi((s) => s.pinned);
-  const weather = useWeather((s) => s.weather);
+  const city = useSettings((s) => s.city);
+  const weather = useWeather((s) => weatherAt(s, city));
   const settingsLabel = localize('Pengaturan');
   const pinLabel = pinned ? localize('Lepas sematan') : localize('Sematkan terbuka');
   const closeLabel = localize('Tutup (Esc)');

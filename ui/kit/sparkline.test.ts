@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { sparkGeometry } from './sparkline';
+import { extent, maxSparkPoints, sparkGeometry, thinSeries } from './sparkline';
 
 const box = { width: 80, height: 24, lineWidth: 1.6 };
 // Padding is line width + 1 on every side, so values span y 2.6 (top) to 21.4 (bottom)
@@ -69,3 +69,41 @@ describe('sparkGeometry', () => {
     expect(ys(g.points)).toEqual([16, 4]);
   });
 });
+
+describe('a long series', () => {
+  const ramp = (n: number) => Array.from({ length: n }, (_, i) => i);
+
+  it.each([
+    { n: 0, max: 5, want: [] },
+    { n: 5, max: 5, want: [0, 1, 2, 3, 4] },
+    { n: 9, max: 5, want: [0, 2, 4, 6, 8] },
+    { n: 10, max: 4, want: [0, 3, 6, 9] },
+    { n: 300_000, max: 3, want: [0, 150_000, 299_999] },
+  ])('thins $n points to at most $max, evenly, first and last kept', ({ n, max, want }) => {
+    expect(thinSeries(ramp(n), max)).toEqual(want);
+  });
+
+  it('keeps a day of 15-minute closes whole and cuts a hostile one to the cap', () => {
+    const day = ramp(96);
+    expect(thinSeries(day)).toBe(day);
+    const huge = thinSeries(ramp(1_000_000));
+    expect(huge).toHaveLength(maxSparkPoints);
+    expect([huge[0], huge.at(-1)]).toEqual([0, 999_999]);
+  });
+
+  it.each([
+    { values: [], want: null },
+    { values: [Number.NaN], want: null },
+    { values: [3, Number.NaN, -2, Number.POSITIVE_INFINITY, 7], want: { min: -2, max: 7 } },
+    { values: ramp(1_000_000), want: { min: 0, max: 999_999 } },
+  ])('finds the range of $values.length values without spreading them', ({ values, want }) => {
+    expect(extent(values)).toEqual(want);
+  });
+
+  it('draws 300,000 values without overflowing the stack', () => {
+    const g = sparkGeometry({ ...box, values: ramp(300_000), base: -5 })!;
+    expect(g.last).toEqual({ x: 80, y: top });
+    expect(g.baseY).toBe(bottom);
+  });
+});
+

@@ -5,6 +5,7 @@ import { fmtClock } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Empty, Sparkline } from '../kit/primitives';
+import { extent } from '../kit/sparkline';
 import { useQuotes } from '../state/live';
 import { useStore } from '../state/store';
 import { useSettings } from '../state/stores';
@@ -59,10 +60,10 @@ export function HomeToggleButton({ symbol }: { symbol: string }) {
 
 export function MarketDetail({ row }: { row: MarketRow }) {
   const { q, symbol } = row;
-  const highLow = q.spark.length > 0 ? q.spark : [q.price];
+  const highLow = extent(q.spark) ?? { min: q.price, max: q.price };
   const figures: [string, string][] = [
-    [localize('Tinggi'), quotePriceText(q, symbol, false, Math.max(...highLow))],
-    [localize('Rendah'), quotePriceText(q, symbol, false, Math.min(...highLow))],
+    [localize('Tinggi'), quotePriceText(q, symbol, false, highLow.max)],
+    [localize('Rendah'), quotePriceText(q, symbol, false, highLow.min)],
     [localize('Tutup sebelumnya'), quotePriceText(q, symbol, false, q.prevClose)],
     [localize('Simbol'), row.derived ? 'spot' : symbol],
   ];

@@ -5,6 +5,7 @@ import type { Quote } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { quotesStore } from '../state/live';
 import { settingsStore } from '../state/stores';
+import { maxSparkPoints } from '../kit/sparkline';
 import { refreshQuotesNow, startWiring } from '../wiring/wiring';
 import { demoQuotes } from './demo';
 import { loadQuotes } from './quotes';
@@ -88,6 +89,18 @@ describe('the quote loop', () => {
     await settle();
     expect(asked()).toHaveLength(2);
     expect(asked()[1]).toEqual(['BTC-USD', 'BBNI.JK', 'IDR=X', 'GC=F', 'SI=F']);
+  });
+});
+
+describe('a chart answer of 300,000 closes', () => {
+  it('is kept as the cap of points, evenly thinned, first and last kept', async () => {
+    const closes = Array.from({ length: 300_000 }, (_, i) => 100 + i);
+    answers = [[q('BTC-USD', 1, { spark: closes })]];
+    stop = startWiring();
+    await settle();
+    const spark = quotesStore.get().quotes['BTC-USD']!.spark;
+    expect(spark).toHaveLength(maxSparkPoints);
+    expect([spark[0], spark[1], spark.at(-1)]).toEqual([100, 100 + Math.round(299_999 / (maxSparkPoints - 1)), 300_099]);
   });
 });
 

@@ -2,6 +2,7 @@
 // the quote map. The wiring owns the timing, restarts and stale runs.
 import { invokeSafe, isDesktop } from '../host/bridge';
 import type { Quote } from '../host/contract';
+import { thinSeries } from '../kit/sparkline';
 import { quotesStore } from '../state/live';
 import type { QuoteAnswer } from '../state/registry';
 import { alwaysFetchedSymbols } from './derive';
@@ -35,7 +36,7 @@ export function applyQuotes(answer: QuoteAnswer): boolean {
     const quotes = { ...s.quotes };
     for (const q of got) {
       // Defined, not assigned: a symbol named "__proto__" stays an entry of its own.
-      const value = { ...q, spark: Array.isArray(q.spark) ? q.spark : [] };
+      const value = { ...q, spark: Array.isArray(q.spark) ? [...thinSeries(q.spark)] : [] };
       Object.defineProperty(quotes, q.symbol, { value, enumerable: true, writable: true, configurable: true });
     }
     return { quotes, quotesAt: Date.now(), quotesState: answer.demo ? 'demo' : 'ok' };

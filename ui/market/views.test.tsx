@@ -95,6 +95,14 @@ describe('MarketView', () => {
     expect(root.querySelector('img')).toBeNull();
   });
 
+  it('shows the high and low of a 300,000-point spark', () => {
+    mount(<MarketView />);
+    const spark = Array.from({ length: 300_000 }, (_, i) => 200 + (i % 1000) / 100);
+    setQuotes(q('AAPL', 205, { prevClose: 201, spark }));
+    expect(texts('.mk-figs .num').slice(0, 2)).toEqual(['$209.99', '$200.00']);
+    expect($('.mk-detail .spark-line')).not.toBeNull();
+  });
+
   it('shows crypto in rupiah but keeps the alert heading in dollars', () => {
     mount(<MarketView />);
     act(() => settingsStore.set({ cryptoInIdr: true }));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findLyricLine, parseLrc } from './lrc';
+import { findLyricLine, maxLyricLines, maxTagsPerLine, parseLrc } from './lrc';
 
 describe('parseLrc', () => {
   it.each([
@@ -36,6 +36,24 @@ describe('parseLrc', () => {
       { t: 20, text: '' },
       { t: 40, text: 'Chorus line' },
     ]);
+  });
+});
+
+describe('parseLrc within its bounds', () => {
+  it.each([
+    ['300,000 tags on one line', '[0:01]'.repeat(300_000) + 'la', maxTagsPerLine, 1],
+    ['60,000 lines', Array.from({ length: 60_000 }, (_, i) => `[${String(i % 60).padStart(2, '0')}:00]l${i}`).join('\n'), maxLyricLines, 0],
+    ['lines of many tags each', Array.from({ length: 1000 }, () => '[00:02][00:01]x'.repeat(20)).join('\n'), maxLyricLines, 1],
+  ])('keeps the first lines of %s, still sorted', (_what, text, count, first) => {
+    const lines = parseLrc(text);
+    expect(lines).toHaveLength(count);
+    expect(lines[0]!.t).toBe(first);
+    expect(lines.every((l, i) => i === 0 || lines[i - 1]!.t <= l.t)).toBe(true);
+  });
+
+  it('reads no line past the cap, so a later early tag does not get in', () => {
+    const text = Array.from({ length: maxLyricLines }, () => '[00:30]kept').join('\n') + '\n[00:01]late';
+    expect(parseLrc(text).map((l) => l.text)).not.toContain('late');
   });
 });
 

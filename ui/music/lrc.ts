@@ -7,21 +7,45 @@ import type { LyricLine } from '../state/records';
 const timeTag = /\[(\d{1,2}):(\d{2})(?:[.:](\d{1,3}))?\]/g;
 const anyTag = /\[[^\]]*\]/g;
 
-/** The lines of an LRC text sorted by time; a line with two tags is sung twice. */
+/**
+ * The most lines one text gives, and the most times one line is sung. A long
+ * song has a few hundred lines and a chorus a handful of tags; a lyrics answer
+ * within its byte cap could otherwise hold hundreds of thousands of either.
+ */
+export const maxLyricLines = 2000;
+export const maxTagsPerLine = 32;
+
+/**
+ * The lines of an LRC text sorted by time; a line with two tags is sung twice.
+ * Past `maxTagsPerLine` tags a line's further times are dropped, and past
+ * `maxLyricLines` lines the rest of the text is not read.
+ */
 export function parseLrc(text: string): LyricLine[] {
   const out: LyricLine[] = [];
-  for (const line of text.split(/\r?\n/)) {
+  for (const line of textLines(text)) {
     const times: number[] = [];
     for (const m of line.matchAll(timeTag)) {
       const fraction = m[3] ? Number(m[3]) / 10 ** m[3].length : 0;
       times.push(Number(m[1]) * 60 + Number(m[2]) + fraction);
+      if (times.length === maxTagsPerLine) break;
     }
     if (times.length === 0) continue;
     const words = line.replace(anyTag, '').trim();
-    for (const t of times) out.push({ t, text: words });
+    for (const t of times.slice(0, maxLyricLines - out.length)) out.push({ t, text: words });
+    if (out.length === maxLyricLines) break;
   }
   // Array sort is stable, so lines with equal times keep the order they came in.
   return out.sort((a, b) => a.t - b.t);
+}
+
+/** The lines of `text` split at "\n" with an optional "\r" before it, one at a time. */
+function* textLines(text: string): Generator<string> {
+  for (let from = 0; from <= text.length; ) {
+    const feed = text.indexOf('\n', from);
+    const end = feed < 0 ? text.length : feed;
+    yield text.slice(from, end > from && text[end - 1] === '\r' ? end - 1 : end);
+    from = end + 1;
+  }
 }
 
 /** The last line whose time is at most `seconds + lead`, or -1 before the first. */

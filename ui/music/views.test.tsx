@@ -135,6 +135,19 @@ describe('MusicView', () => {
     expect(host.calls.map((c) => c.args)).toEqual([{ positionMs: 0 }, { positionMs: 17_950 }]);
   });
 
+  it('draws only the lines near the sung one, and moves them along as the song goes on', () => {
+    const lines = (start: number) => timed(Array.from({ length: 2000 }, (_, i): [number, string] => [start + i, `line ${i}`]));
+    const many = lines(0);
+    show(<MusicView />, song({ positionMs: 1_000_000, playing: false }), many);
+    const drawn = () => $$('.ly').map((p) => p.textContent);
+    expect(drawn()).toHaveLength(81);
+    expect([drawn()[0], $('.ly.on').textContent, drawn().at(-1)]).toEqual(['line 960', 'line 1000', 'line 1040']);
+    show(<MusicView />, song({ positionMs: 1_999_000, playing: false }), many);
+    expect([drawn().length, drawn()[0], $('.ly.on').textContent, drawn().at(-1)]).toEqual([81, 'line 1919', 'line 1999', 'line 1999']);
+    show(<MusicView />, song({ positionMs: 0, playing: false }), lines(5));
+    expect([drawn().length, drawn()[0], $('.ly.on')]).toEqual([81, 'line 0', null]);
+  });
+
   it('moves lines earlier or later in half seconds, back to 0 for a new track', () => {
     show(<MusicView />, song({ positionMs: 10_900, playing: false }), timed([[12, 'a']]));
     const offset = () => $('.ly-offset .num').textContent;
@@ -154,6 +167,7 @@ describe('MusicView', () => {
   it.each([
     ['loading', { key: 'Song|Artist|Album', loading: true, lines: null, plain: null }, 'Looking for lyrics…', 0],
     ['plain text', { key: 'Song|Artist|Album', loading: false, lines: null, plain: 'one\n\ntwo' }, 'Lyrics (unsynced)', 3],
+    ['plain text of 10,000 lines', { key: 'Song|Artist|Album', loading: false, lines: null, plain: 'x\n'.repeat(10_000) }, 'Lyrics (unsynced)', 2000],
     ['nothing', { key: 'Song|Artist|Album', loading: false, lines: null, plain: null }, '', 0],
   ])('shows %s', (what, lyrics, header, lines) => {
     show(<MusicView />, song(), lyrics);

@@ -7,7 +7,8 @@ import { freshPage } from '../app/testSupport';
 import { settingsStore } from '../state/stores';
 import { RaceList, ResultList, SeriesStandings } from './Motor';
 import { SportsView } from './SportsView';
-import { fakeWeb, fixture, routeMotoIds, type FakeWeb } from './testWeb';
+import { toMotoIds, toMotoRaces } from './motogp';
+import { fakeWeb, fixture, fixtureJson, routeMotoIds, type FakeWeb } from './testWeb';
 import { sportsViewState } from './viewState';
 
 let root: HTMLElement;
@@ -143,6 +144,35 @@ describe('errors and older data', () => {
     await wait(5000);
     expect(root.querySelector('.sp-head .club')?.textContent).toBe('Old');
     expect(root.querySelector('.sp-line')?.textContent).toMatch(/ · saved data$/);
+  });
+});
+
+describe('MotoGP with the service silent', () => {
+  it('shows the saved race list once the first step has failed, and the fresh one when the rest of the chain answers', async () => {
+    const at = Date.parse('2025-04-19T08:00Z');
+    const ids = toMotoIds(fixtureJson('motogp/seasons.json'), fixtureJson('motogp/categories.json'));
+    const races = toMotoRaces(fixtureJson('motogp/events.json'));
+    const saved = races.map((r) => ({ ...r, name: 'Saved ' + r.name }));
+    web.storage.data.set('nimbara.sports.v2:mgp:ids', JSON.stringify({ at, v: ids }));
+    web.storage.data.set('nimbara.sports.v2:mgp:races', JSON.stringify({ at, v: { year: ids.year, races: saved } }));
+    // Each attempt ends as the host's downloader ends a silent one, after 30 s.
+    const silent = () =>
+      new Promise<string>((_, fail) => setTimeout(() => fail(new Error('gagal terhubung: Operation timed out after 30000 milliseconds')), 30_000));
+    web.route('/results/', silent);
+    sportsViewState.set({ tab: 'motogp', sub: 'a' });
+    act(() => render(<SportsView />, root));
+    // Three attempts at the seasons, 30 s each with 0.6 and 2.4 s between them, end at 93 s.
+    await wait(92_000);
+    expect(root.textContent).toContain('Loading data…');
+    // The line reads its marks every 1.5 s.
+    await wait(3000);
+    expect(texts('.sp-race b')).toEqual(saved.map((r) => r.name));
+    expect(root.querySelector('.sp-line')?.textContent).toMatch(/ · saved data$/);
+    // The events are still being asked for: their second attempt answers, at 123.6 s.
+    web.route('/results/events', fixture('motogp/events.json'));
+    await wait(29_000);
+    await wait();
+    expect(texts('.sp-race b')).toEqual(races.map((r) => r.name));
   });
 });
 

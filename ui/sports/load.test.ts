@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
 import { memoryStorage } from '../app/testSupport';
-import { anyStale, cached, cacheLoadTime, clearSportsCache, getJSONWithRetry, staleSportsKeys, storedPrefix } from './load';
+import { anyStale, cached, cacheLoadTime, clearSportsCache, getJSONWithRetry, onFreshAnswer, staleSportsKeys, startLoad, storedPrefix, type ShowSaved } from './load';
 import { fakeWeb } from './testWeb';
 
 const url = 'https://svc.test/a';
@@ -165,6 +165,46 @@ describe('cached', () => {
     expect(await cached('k', loader)).toBe('v');
     expect(await cached('k', loader)).toBe('v');
     expect(loader).toHaveBeenCalledTimes(1);
+  });
+
+  it('answers older data as soon as the loader says a step failed, then tells its followers of the fresh answer', async () => {
+    fakeWeb(memoryStorage({ [storedPrefix + 'mgp:races']: JSON.stringify({ at: 1, v: 'saved' }) }));
+    let finish: (v: string) => void = () => {};
+    let say: ShowSaved = () => {};
+    const told: string[] = [];
+    const unfollow = onFreshAnswer((key) => told.push(key));
+    const { p, keys } = startLoad(() =>
+      cached('mgp:races', (showSaved) => {
+        say = showSaved;
+        return new Promise<string>((r) => (finish = r));
+      }),
+    );
+    expect(keys).toEqual(['mgp:races']);
+    say();
+    say();
+    expect(await p).toBe('saved');
+    expect(staleSportsKeys()).toEqual(['mgp:races']);
+    expect(await cached('mgp:races', () => Promise.resolve('other'))).toBe('saved');
+    finish('fresh');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(told).toEqual(['mgp:races']);
+    expect(anyStale()).toBe(false);
+    expect(await cached('mgp:races', () => Promise.resolve('other'))).toBe('fresh');
+    unfollow();
+  });
+
+  it('goes on loading when the loader says a step failed but there is nothing older', async () => {
+    const told: string[] = [];
+    const unfollow = onFreshAnswer((key) => told.push(key));
+    let finish: (v: string) => void = () => {};
+    const p = cached('k', (showSaved) => {
+      showSaved();
+      return new Promise<string>((r) => (finish = r));
+    });
+    finish('fresh');
+    expect(await p).toBe('fresh');
+    expect([told, anyStale()]).toEqual([[], false]);
+    unfollow();
   });
 
   it('lets a load that ends after a reload settle only into its own entry', async () => {

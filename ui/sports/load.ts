@@ -63,6 +63,10 @@ interface Entry {
 
 const memory = new Map<string, Entry>();
 const stale = new Set<string>();
+/** Told the key of a fresh answer that came after older data had already been answered for it. */
+const freshListeners = new Set<(key: string) => void>();
+/** While a view starts its loader: the keys that loader asks `cached` for. */
+let touched: string[] | null = null;
 
 function storage(): Storage | null {
   try {
@@ -100,18 +104,28 @@ function writeStored(key: string, at: number, v: unknown): void {
 }
 
 /**
+ * What a loader calls once one of its steps has failed and the rest may take
+ * long: older data for its key, when there is any, is answered at once
+ * (marked stale) while the load goes on. A fresh answer that then arrives
+ * replaces it in the cache, and views showing the key are told.
+ */
+export type ShowSaved = () => void;
+
+/**
  * The value for `key`: shared while loading, from memory while fresh, from
  * storage when `isFinal` says it cannot change any more, else loaded; a failed
- * load answers older data when there is any and marks the key stale. A
- * stored value is served only when `reads` takes it for the loader's answer.
+ * load answers older data when there is any and marks the key stale, and so
+ * does a load whose loader calls its `ShowSaved` before it ends. A stored
+ * value is served only when `reads` takes it for the loader's answer.
  */
 export function cached<T>(
   key: string,
-  loader: () => Promise<T>,
+  loader: (showSaved: ShowSaved) => Promise<T>,
   lifetime = defaultLifetime,
   isFinal?: (v: T) => boolean,
   reads: (v: unknown) => v is T = (v): v is T => v !== undefined,
 ): Promise<T> {
+  touched?.push(key);
   const old = memory.get(key);
   if (old?.p) return old.p as Promise<T>;
   if (old?.has && Date.now() - old.at < lifetime) return Promise.resolve(old.v as T);
@@ -122,23 +136,34 @@ export function cached<T>(
       return Promise.resolve(rec.v as T);
     }
   }
-  let started: Promise<T>;
-  try {
-    started = loader();
-  } catch (err) {
-    started = Promise.reject(err);
-  }
   const entry: Entry = { at: old?.at ?? 0, v: old?.v, has: old?.has ?? false };
   // A load that ends after a reload settles only into its own entry, never
   // into the one that replaced it.
   const current = () => memory.get(key) === entry;
-  const p: Promise<T> = Promise.resolve(started).then(
+  let answerSaved: (v: T) => void = () => {};
+  const saved = new Promise<T>((resolve) => (answerSaved = resolve));
+  let savedShown = false;
+  const showSaved: ShowSaved = () => {
+    const fallback = savedShown || !current() ? null : entry.has ? { at: entry.at, v: entry.v } : readStored(key, reads);
+    if (!fallback) return;
+    savedShown = true;
+    stale.add(key);
+    answerSaved(fallback.v as T);
+  };
+  let started: Promise<T>;
+  try {
+    started = loader(showSaved);
+  } catch (err) {
+    started = Promise.reject(err);
+  }
+  const loaded: Promise<T> = Promise.resolve(started).then(
     (v) => {
       if (current()) {
         const at = Date.now();
         memory.set(key, { at, v, has: true });
         stale.delete(key);
         writeStored(key, at, v);
+        if (savedShown) for (const tell of [...freshListeners]) tell(key);
       }
       return v;
     },
@@ -155,9 +180,33 @@ export function cached<T>(
       throw err;
     },
   );
+  const p = Promise.race([saved, loaded]);
   entry.p = p;
   memory.set(key, entry);
   return p;
+}
+
+/**
+ * Starts a view's loader and answers the cache keys it asked for as it
+ * started, so the view can follow fresh answers for them (`onFreshAnswer`).
+ */
+export function startLoad<T>(loader: () => Promise<T>): { p: Promise<T>; keys: readonly string[] } {
+  const keys: string[] = [];
+  const outer = touched;
+  touched = keys;
+  try {
+    return { p: loader(), keys };
+  } catch (err) {
+    return { p: Promise.reject(err instanceof Error ? err : new Error(String(err))), keys };
+  } finally {
+    touched = outer;
+  }
+}
+
+/** Calls `tell` with the key of each fresh answer that replaces older data already answered. */
+export function onFreshAnswer(tell: (key: string) => void): () => void {
+  freshListeners.add(tell);
+  return () => freshListeners.delete(tell);
 }
 
 /** When the memory value of `key` was loaded; 0 when there is none. */

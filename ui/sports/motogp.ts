@@ -1,6 +1,6 @@
 // MotoGP from its results service: the season and class ids, the events,
 // each event's race and sprint classification, and the riders' standings.
-import { cached, defaultLifetime, getJSONWithRetry } from './load';
+import { cached, defaultLifetime, getJSONWithRetry, staleSportsKeys, type ShowSaved } from './load';
 import { motoGpBase, query } from './hosts';
 import { joinPlace, type Race, type RaceResult, type RaceStatus, type ResultRow, type StandingRow } from './races';
 import { list, listAt, num, obj, optNum, optText, text } from './read';
@@ -64,6 +64,16 @@ export function loadMotoIds(): Promise<MotoIds> {
   );
 }
 
+/**
+ * The ids a load goes on with. When they are older data standing in for a
+ * failed first step, the rest of that load's chain may take as long again:
+ * its own saved answer is shown meanwhile.
+ */
+function goOnWith(ids: MotoIds, showSaved: ShowSaved): MotoIds {
+  if (staleSportsKeys().includes('mgp:ids')) showSaved();
+  return ids;
+}
+
 const smallWords = /(?<![\p{L}\p{N}])(?:Of|De|La|Di|The)(?![\p{L}\p{N}])/gu;
 
 export function titleCase(s: string): string {
@@ -109,8 +119,8 @@ export function toMotoRaces(events: unknown): Race[] {
 export function loadMotoRaces(): Promise<{ year: number; races: Race[] }> {
   return cached(
     'mgp:races',
-    async () => {
-      const ids = await loadMotoIds();
+    async (showSaved) => {
+      const ids = goOnWith(await loadMotoIds(), showSaved);
       const events = await getJSONWithRetry(`${results}/events` + query([['seasonUuid', ids.season]]), listAt());
       return { year: ids.year, races: toMotoRaces(events) };
     },
@@ -153,8 +163,8 @@ const classification = (sessionId: string) =>
 export function loadMotoResult(eventId: string, cls: MotoClass = 'motogp'): Promise<RaceResult> {
   return cached(
     `mgp:result:${cls}:${eventId}`,
-    async () => {
-      const ids = await loadMotoIds();
+    async (showSaved) => {
+      const ids = goOnWith(await loadMotoIds(), showSaved);
       const sessions = list(
         await getJSONWithRetry(
           `${results}/sessions` +
@@ -205,8 +215,8 @@ export function toMotoStandings(answer: unknown): StandingRow[] {
 export function loadMotoStandings(cls: MotoClass = 'motogp'): Promise<StandingRow[]> {
   return cached(
     'mgp:table:' + cls,
-    async () => {
-      const ids = await loadMotoIds();
+    async (showSaved) => {
+      const ids = goOnWith(await loadMotoIds(), showSaved);
       return toMotoStandings(
         await getJSONWithRetry(
           `${results}/standings` +

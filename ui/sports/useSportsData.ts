@@ -1,7 +1,8 @@
 // Binds a list to one cache key: loads when the key changes or on reload, and
-// keeps only the answer for the key now shown.
+// keeps only the answer for the key now shown. Older data shown while a load
+// goes on is replaced when that load's fresh answer arrives.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { clearSportsCache } from './load';
+import { clearSportsCache, onFreshAnswer, startLoad } from './load';
 
 export interface SportsData<T> {
   data: T | undefined;
@@ -18,12 +19,11 @@ export function useSportsData<T>(key: string, loader: () => Promise<T>): SportsD
 
   useEffect(() => {
     let live = true;
-    let p: Promise<T>;
-    try {
-      p = loaderRef.current();
-    } catch (err) {
-      p = Promise.reject(err);
-    }
+    const { p, keys } = startLoad(loaderRef.current);
+    // Asked again, the loader answers the fresh value from memory at once.
+    const unfollow = onFreshAnswer((fresh) => {
+      if (live && keys.includes(fresh)) setCount((c) => c + 1);
+    });
     p.then(
       (data) => live && setAnswer({ key, data }),
       (err: unknown) => {
@@ -33,6 +33,7 @@ export function useSportsData<T>(key: string, loader: () => Promise<T>): SportsD
     );
     return () => {
       live = false;
+      unfollow();
     };
   }, [key, count]);
 

@@ -24,8 +24,16 @@ export interface QuotesState {
   quotesState: 'idle' | 'loading' | 'ok' | 'error' | 'demo';
 }
 
+/** The coordinates a forecast was asked for. */
+export interface WeatherPlace {
+  lat: number;
+  lon: number;
+}
+
 export interface WeatherState {
   weather: Weather | null;
+  /** Where `weather` is for: it is shown only while the chosen city is that place. */
+  place: WeatherPlace | null;
 }
 
 export interface TimerState {
@@ -45,7 +53,7 @@ export function createLiveStores(): void {
   statsStore = createStore<StatsState>({ sys: null });
   mediaStore = createStore<MediaState>({ media: null, mediaAt: 0, art: null, artColor: null, lyrics: null });
   quotesStore = createStore<QuotesState>({ quotes: {}, quotesAt: 0, quotesState: 'idle' });
-  weatherStore = createStore<WeatherState>({ weather: null });
+  weatherStore = createStore<WeatherState>({ weather: null, place: null });
   timerStore = createStore<TimerState>({
     pomo: { phase: 'idle', endsAt: 0, total: 0, paused: false, left: 0, cycles: 0, todoId: null },
     sw: { running: false, startedAt: 0, acc: 0, laps: [] },
@@ -58,6 +66,15 @@ export function createLiveStores(): void {
  */
 export function quoteOf(quotes: Readonly<Record<string, Quote>>, symbol: string): Quote | undefined {
   return Object.hasOwn(quotes, symbol) ? quotes[symbol] : undefined;
+}
+
+/**
+ * The weather of `city`, or null when the store holds none for that place: a
+ * forecast for the city chosen before never shows under the new one's name.
+ */
+export function weatherAt(state: WeatherState, city: WeatherPlace): Weather | null {
+  const { place } = state;
+  return place && Object.is(place.lat, city.lat) && Object.is(place.lon, city.lon) ? state.weather : null;
 }
 
 export const useStats = <S,>(selector: (s: StatsState) => S): S => useStore(statsStore, selector);

@@ -2,15 +2,15 @@
 import { localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Card, Empty } from '../kit/primitives';
-import { useWeather } from '../state/live';
+import { useWeather, weatherAt } from '../state/live';
 import { useSettings } from '../state/stores';
 import { temperatureText } from '../kit/weatherInfo';
 import { weatherInfo } from './weather';
 import './weather.css';
 
 export function HomeWeatherCard() {
-  const weather = useWeather((s) => s.weather);
-  const cityName = useSettings((s) => s.city.name);
+  const city = useSettings((s) => s.city);
+  const weather = useWeather((s) => weatherAt(s, city));
   if (!weather) {
     return (
       <Card class="b-weather">
@@ -32,7 +32,7 @@ export function HomeWeatherCard() {
       </div>
       <div class="wx-more">
         <span class="wx-city" dir="auto">
-          {cityName}
+          {city.name}
         </span>
         <span class="num">
           {temperatureText(weather.lo)} / {temperatureText(weather.hi)} · {localize('hujan')} {Number.isFinite(weather.rain) ? `${Math.round(weather.rain)}%` : '—'}

@@ -118,9 +118,19 @@ describe('searchCity', () => {
     expect(hits.map(hitPlace)).toEqual(['DKI Jakarta, Indonesia', 'Singapore']);
   });
 
-  it('drops a hit without numeric coordinates', async () => {
-    const { get } = fakeFetch({ results: [{ ...jakarta, latitude: null }, { name: 'Nowhere' }, jakarta] });
-    expect((await searchCity('Jak', 'en', get)).map((h) => h.lat)).toEqual([-6.21]);
+  it.each([
+    ['no numeric coordinates', [{ ...jakarta, latitude: null }, { name: 'Nowhere' }]],
+    ['a latitude past the poles', [{ ...jakarta, latitude: 95 }, { ...jakarta, latitude: -90.5 }]],
+    ['a longitude past ±180', [{ ...jakarta, longitude: 500 }, { ...jakarta, longitude: -180.01 }]],
+    ['coordinates of ±1e308', [{ ...jakarta, latitude: 1e308 }, { ...jakarta, longitude: -1e308 }]],
+  ])('drops a hit with %s', async (_what, bad) => {
+    const edges = [{ ...jakarta, latitude: 90, longitude: -180 }, { ...jakarta, latitude: -90, longitude: 180 }];
+    const { get } = fakeFetch({ results: [...bad, jakarta, ...edges] });
+    expect((await searchCity('Jak', 'en', get)).map((h) => [h.lat, h.lon])).toEqual([
+      [-6.21, 106.85],
+      [90, -180],
+      [-90, 180],
+    ]);
   });
 
   it.each([

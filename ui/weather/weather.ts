@@ -19,7 +19,11 @@ const physical = {
   percent: [0, 100],
 } as const;
 
-const within = (v: unknown, [lo, hi]: readonly [number, number]) => (isNumber(v) && v >= lo && v <= hi ? v : Number.NaN);
+const inRange = (v: unknown, [lo, hi]: readonly [number, number]): v is number => isNumber(v) && v >= lo && v <= hi;
+const within = (v: unknown, range: readonly [number, number]) => (inRange(v, range) ? v : Number.NaN);
+
+/** Where a place on Earth can be; a stored city is held to the same. */
+const earth = { lat: [-90, 90], lon: [-180, 180] } as const;
 
 /** The query in the service's key order; the form encoder writes the commas as %2C. */
 export function forecastQuery(lat: number, lon: number): string {
@@ -95,8 +99,9 @@ export async function searchCity(text: string, lang: Lang, get?: Fetcher): Promi
     const results = Array.isArray(data?.results) ? (data.results as Record<string, unknown>[]) : [];
     const hits: GeoHit[] = [];
     for (const r of results) {
-      // A hit without a name or coordinates would be stored as a city that cannot be shown or computed.
-      if (!r || typeof r.name !== 'string' || !isNumber(r.latitude) || !isNumber(r.longitude)) continue;
+      // A hit without a name or with coordinates off the Earth would be stored
+      // as a city that cannot be shown or computed.
+      if (!r || typeof r.name !== 'string' || !inRange(r.latitude, earth.lat) || !inRange(r.longitude, earth.lon)) continue;
       hits.push({
         name: r.name,
         ...(typeof r.admin1 === 'string' ? { admin1: r.admin1 } : {}),

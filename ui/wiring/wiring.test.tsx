@@ -530,7 +530,7 @@ describe('answers of an earlier run', () => {
     expect(weatherStore.get().weather).toBeNull();
     pending[1]?.(sunny);
     await settle();
-    expect(weatherStore.get().weather).toBe(sunny);
+    expect(weatherStore.get()).toEqual({ weather: sunny, place: { lat: -6.9, lon: 107.6 } });
     await settle(1_200_000);
     pending[2]?.(null);
     await settle();

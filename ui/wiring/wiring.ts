@@ -184,7 +184,7 @@ function wiringItems(handlers: WiringHandlers, list: readonly Feature[]): Wiring
             run,
             () => handlers.fetchWeather(lat, lon),
             (weather) => {
-              if (weather) weatherStore.set({ weather });
+              if (weather) weatherStore.set({ weather, place: { lat, lon } });
             },
           );
         download();
