@@ -102,7 +102,7 @@ describe('a long series', () => {
 
   it('draws 300,000 values without overflowing the stack', () => {
     const g = sparkGeometry({ ...box, values: ramp(300_000), base: -5 })!;
-    expect(g.last).toEqual({ x: 80, y: top });
+    expect(g.last).toEqual({ x: box.width - top, y: top });
     expect(g.baseY).toBe(bottom);
   });
 });
