@@ -1,17 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { feed, local } from './fixtures/feed';
 import { ruleExamples } from './fixtures/rfc5545-rules';
-import {
-  meetingDomains,
-  meetingLinkPattern,
-  parseDuration,
-  parseICal,
-  parseICalDate,
-  parseProperties,
-  parseRRule,
-  readFeed,
-  unescapeText,
-} from './ical';
+import { meetingDomains, meetingLinkPattern } from './eventContent';
+import { parseICal, readFeed } from './ical';
+import { parseProperties, unescapeText } from './icalLines';
+import { parseDuration, parseICalDate, parseRRule } from './icalValues';
 import { dayEvents } from './calendar';
 
 const hour = 3_600_000;

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { feed } from './fixtures/feed';
-import { parseICal, parseRRule, readFeed } from './ical';
-import { dayNumber, recurrenceDays, seriesWorkCap } from './recurrence';
+import { dayNumber } from './calendarDays';
+import { parseICal, readFeed } from './ical';
+import { parseRRule } from './icalValues';
+import { recurrenceDays, seriesWorkCap } from './recurrence';
 
 const day = 86_400_000;
 
