@@ -480,18 +480,50 @@ describe('extra dates, moved futures and excluded days', () => {
     expect(out.map((o) => [o.start, o.end, o.allDay])).toEqual([1, 5, 9].map((d) => [local(2025, 1, d), local(2025, 1, d + 1), true]));
   });
 
-  it('moves this and every later occurrence by a THISANDFUTURE override, which a later override still replaces', () => {
-    const master = ['UID:f', 'SUMMARY:Weekly', 'DTSTART;TZID=America/New_York:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=5'];
-    const future = ['UID:f', 'SUMMARY:Later', 'RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250113T090000', 'DTSTART;TZID=America/New_York:20250114T100000', 'DURATION:PT30M'];
-    const one = ['UID:f', 'SUMMARY:Once', 'RECURRENCE-ID;TZID=America/New_York:20250127T090000', 'DTSTART;TZID=America/New_York:20250127T160000', 'DURATION:PT1H'];
-    const out = parseICal(feed(master, future, one), ...everything);
-    expect(out.map((o) => [o.title, iso(o.start), iso(o.end)])).toEqual([
-      ['Weekly', '2025-01-06T14:00', '2025-01-06T15:00'],
-      ['Later', '2025-01-14T15:00', '2025-01-14T15:30'],
-      ['Later', '2025-01-21T15:00', '2025-01-21T15:30'],
-      ['Once', '2025-01-27T21:00', '2025-01-27T22:00'],
-      ['Later', '2025-02-04T15:00', '2025-02-04T15:30'],
-    ]);
+  /** Wall times in a zone, as YYYY-MM-DD HH:MM. */
+  const wallIn = (zone: string) => {
+    const f = new Intl.DateTimeFormat('en-CA', { timeZone: zone, hourCycle: 'h23', year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit', minute: '2-digit' });
+    return (t: number) => f.format(t).replace(',', '');
+  };
+  // A move keeps its wall time across a clock change, as a duration does: whole days, then the exact rest.
+  it.each([
+    [
+      'moves by a THISANDFUTURE override, which a later override still replaces',
+      'America/New_York',
+      ['DTSTART;TZID=America/New_York:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=5'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250113T090000', 'DTSTART;TZID=America/New_York:20250114T100000', 'DURATION:PT30M'],
+      ['RECURRENCE-ID;TZID=America/New_York:20250127T090000', 'DTSTART;TZID=America/New_York:20250127T160000', 'DURATION:PT1H'],
+      [['S', '2025-01-06 09:00', '2025-01-06 10:00'], ['Later', '2025-01-14 10:00', '2025-01-14 10:30'], ['Later', '2025-01-21 10:00', '2025-01-21 10:30'], ['Once', '2025-01-27 16:00', '2025-01-27 17:00'], ['Later', '2025-02-04 10:00', '2025-02-04 10:30']],
+    ],
+    [
+      'moved a week on across the spring change keeps 09:00 in New York',
+      'America/New_York',
+      ['DTSTART;TZID=America/New_York:20240226T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=4'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20240304T090000', 'DTSTART;TZID=America/New_York:20240311T090000', 'DURATION:PT1H'],
+      [],
+      [['S', '2024-02-26 09:00', '2024-02-26 10:00'], ['Later', '2024-03-11 09:00', '2024-03-11 10:00'], ['Later', '2024-03-18 09:00', '2024-03-18 10:00'], ['Later', '2024-03-25 09:00', '2024-03-25 10:00']],
+    ],
+    [
+      'moved a week on across the autumn change keeps 10:00 in Berlin',
+      'Europe/Berlin',
+      ['DTSTART;TZID=Europe/Berlin:20251013T100000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=3'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20251020T100000', 'DTSTART;TZID=Europe/Berlin:20251027T100000', 'DURATION:PT1H'],
+      [],
+      [['S', '2025-10-13 10:00', '2025-10-13 11:00'], ['Later', '2025-10-27 10:00', '2025-10-27 11:00'], ['Later', '2025-11-03 10:00', '2025-11-03 11:00']],
+    ],
+    [
+      'an hour earlier and a nominal day long across the autumn change in New York',
+      'America/New_York',
+      ['DTSTART;TZID=America/New_York:20251030T220000', 'DURATION:PT1H', 'RRULE:FREQ=DAILY;COUNT=5'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20251101T220000', 'DTSTART;TZID=America/New_York:20251101T210000', 'DURATION:P1D'],
+      [],
+      [['S', '2025-10-30 22:00', '2025-10-30 23:00'], ['S', '2025-10-31 22:00', '2025-10-31 23:00'], ['Later', '2025-11-01 21:00', '2025-11-02 21:00'], ['Later', '2025-11-02 21:00', '2025-11-03 21:00'], ['Later', '2025-11-03 21:00', '2025-11-04 21:00']],
+    ],
+  ])('a series %s', (_, zone, master, future, once, expected) => {
+    const blocks = [['UID:f', 'SUMMARY:S', ...master], ['UID:f', 'SUMMARY:Later', ...future], ...(once.length > 0 ? [['UID:f', 'SUMMARY:Once', ...once]] : [])];
+    const out = parseICal(feed(...blocks), ...everything);
+    const wall = wallIn(zone);
+    expect(out.map((o) => [o.title, wall(o.start), wall(o.end)])).toEqual(expected);
   });
 
   it('moves an all-day series by whole local days, across a clock change too', () => {
@@ -534,6 +566,16 @@ describe('wall times and lengths around clock changes', () => {
       ['Moved', '2025-10-26T05:00:00.000Z'],
       ['Night', '2025-10-27T01:30:00.000Z'],
     ]);
+  });
+
+  // A recurrence set is a set: two candidates that a gap puts on one instant are one occurrence.
+  it.each([
+    ['Berlin, 02:30 and 03:30 on the spring day', 'Europe/Berlin:20250328T023000', 'FREQ=DAILY;BYHOUR=2,3;BYMINUTE=30', [2025, 2, 28], ['03-28T01:30', '03-28T02:30', '03-29T01:30', '03-29T02:30', '03-30T01:30']],
+    ['Lord Howe, 02:15 and 02:45 in its half-hour gap', 'Australia/Lord_Howe:20251004T021500', 'FREQ=DAILY;BYHOUR=2;BYMINUTE=15,45', [2025, 9, 3], ['10-03T15:45', '10-03T16:15', '10-04T15:45', '10-05T15:15', '10-05T15:45']],
+  ])('lists an instant once: %s', (_, start, rule, [y, mo, d], expected) => {
+    const out = parseICal(feed(['UID:g', `DTSTART;TZID=${start}`, `RRULE:${rule}`]), Date.UTC(y!, mo!, d!), Date.UTC(y!, mo!, d! + 2, 20));
+    expect(out.map((o) => new Date(o.start).toISOString().slice(5, 16))).toEqual(expected);
+    expect(new Set(out.map((o) => o.id)).size).toBe(out.length);
   });
 
   it.each([

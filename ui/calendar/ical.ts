@@ -26,7 +26,7 @@ export const occurrenceCap = 5000;
  * `seriesWorkCap`: any feed the download lets through is read in about a
  * second, on the page's own thread.
  */
-export const feedWorkCap = 20_000_000;
+export const feedWorkCap = 12_000_000;
 
 export interface FeedReading {
   /** Sorted by start; equal starts in the order they were produced. */

@@ -7,7 +7,7 @@ import { dayMs, dayNumber } from './calendarDays';
 import { contentOf, isCancelled, type Content } from './eventContent';
 import { first, type PropertyMap } from './icalLines';
 import { parseICalDate, type ICalTime } from './icalValues';
-import { endOf, eventLength, occurrenceStart, wallOfInstant, type Length, type SeriesStart, type Wall } from './seriesDates';
+import { endOf, eventLength, longest, occurrenceStart, wallOfInstant, type Length, type SeriesStart, type Wall } from './seriesDates';
 import type { ZoneBook } from './zones';
 
 /** An override with RANGE=THISANDFUTURE, as written. */
@@ -86,9 +86,9 @@ export class SeriesMoves {
   ) {
     this.moves = overrides.map((o) => this.resolve(o));
     for (const m of this.moves) {
-      const shift = m.days * dayMs + m.rest;
-      this.reach = Math.max(this.reach, shift + m.length.days * dayMs + m.length.ms);
-      this.ahead = Math.max(this.ahead, -shift);
+      const shift = { days: m.days, ms: m.rest };
+      this.reach = Math.max(this.reach, longest(shift) + longest(m.length));
+      this.ahead = Math.max(this.ahead, longest({ days: -m.days, ms: -m.rest }));
     }
   }
 

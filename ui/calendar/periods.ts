@@ -81,6 +81,8 @@ export class Periods {
   /** Whether any part limits the candidate days at all. */
   private readonly limited: boolean;
   private readonly single = [0];
+  /** The work the last `days` took, in the units of the walk's bound. */
+  cost = 0;
   readonly base: number;
   readonly step: number;
 
@@ -156,9 +158,12 @@ export class Periods {
     if (this.rule.freq === 'DAILY' && !this.limited) {
       // The commonest rule of all: one day a period, in an array used over and over.
       this.single[0] = first;
+      this.cost = 1;
       return this.single;
     }
     const candidates = this.candidateDays(k, first);
+    // Testing a candidate day against the rule's parts costs about twice what handing one on does.
+    this.cost = 1 + (this.limited ? 2 * candidates.length : candidates.length);
     const days: number[] = [];
     const year = this.rule.freq === 'YEARLY' ? this.base + k * this.step : 0;
     let last = -Infinity;

@@ -71,13 +71,13 @@ function timesOfDay(rule: RecurrenceRule, start: RuleStart, work: number): numbe
  * False when the work ran out before the walk ended.
  */
 export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk, visit: (day: number, sec: number) => boolean): boolean {
+  // The visitor may spend from the same budget: working out an instant costs more than a candidate.
   const budget = walk.work ?? { left: seriesWorkCap };
-  let work = budget.left;
   let ended = true;
   try {
     ended = walkWithin();
   } finally {
-    budget.left = Math.max(0, work);
+    budget.left = Math.max(0, budget.left);
   }
   return ended;
 
@@ -86,8 +86,9 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
     const startDay = dayNumber(start.y, start.mo, start.d);
     const startSec = start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s;
     const periods = new Periods(rule, { y: start.y, mo: start.mo, d: start.d, day: startDay });
-    const times = timesOfDay(rule, start, work);
-    work -= times.length;
+    // Listing a time of day costs far less than handing a candidate on.
+    const times = timesOfDay(rule, start, budget.left * 8);
+    budget.left -= Math.ceil(times.length / 8);
     const count = rule.count ?? Infinity;
     const untilDay = rule.untilDay ?? Infinity;
     const positions = rule.bysetpos;
@@ -99,7 +100,7 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
     /** How many candidates period k holds. */
     const size = (k: number) => {
       const days = periods.days(k);
-      work -= days.length + 1;
+      budget.left -= periods.cost;
       const n = days.length * perDay;
       return positions.length > 0 ? pick(n).length : n;
     };
@@ -114,7 +115,7 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
 
     let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
     for (; !past(k); k++) {
-      if (work <= 0) return false;
+      if (budget.left <= 0) return false;
       if (k === 1 && cycle > 0) {
         // Whole cycles that end before the window: count them without looking at their days.
         const cycles = Math.floor(Math.max(0, periods.firstReaching(walk.firstDay) - 1) / cycle);
@@ -128,13 +129,13 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
         }
       }
       const days = periods.days(k);
-      work -= days.length + 1;
+      budget.left -= periods.cost;
       const n = days.length * perDay;
       const picked = positions.length > 0 ? pick(n) : null;
       const total = picked ? picked.length : n;
       for (let j = 0; j < total; j++) {
         // A period may hold more candidates than the work left.
-        if (--work < 0) return false;
+        if (--budget.left < 0) return false;
         const i = picked ? picked[j]! : j;
         const day = days[Math.floor(i / perDay)]!;
         if (!picked && i % perDay === 0 && whole(day)) {

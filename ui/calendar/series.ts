@@ -9,7 +9,7 @@ import { parseRRule, type ICalTime } from './icalValues';
 import { replacedKey, SeriesMoves, type Overrides } from './overrides';
 import type { RecurrenceRule } from './periods';
 import { walkRule, type Work } from './recurrence';
-import { endOf, eventLength, exclusionsOf, extraDatesOf, occurrenceStart, wallOfStart, type SeriesStart, type Wall } from './seriesDates';
+import { endOf, eventLength, exclusionsOf, extraDatesOf, longest, occurrenceStart, wallOfStart, type SeriesStart, type Wall } from './seriesDates';
 import type { ZoneBook } from './zones';
 
 export interface OccurrenceSink {
@@ -45,6 +45,8 @@ interface SeriesWindow {
  */
 function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, sink: OccurrenceSink, work: Work, take: (day: number, sec: number, t: number) => void): boolean {
   const until = rule.until ?? Infinity;
+  // A wall time in a zone is looked up in the zone's offsets, which costs more than a candidate.
+  const instantCost = start.floating && !start.allDay ? 10 : 3;
   // Two days of slack on each bound covers every zone's offset from UTC.
   const end = Math.min(w.to + w.ahead, until);
   const lastDay = Math.floor(end / dayMs) + 2;
@@ -57,25 +59,33 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
   let before = seen;
   /** A day of many candidates left to one-by-one reading: each is worked out, so none is counted twice. */
   let oneByOne = NaN;
+  /** Such a day wholly inside the window with no clock change, and one on which the keeper already said no. */
+  let inside = NaN;
+  let refused = NaN;
   const wholeDay = (day: number, times: readonly number[]) => {
     oneByOne = day;
+    work.left -= 2 * instantCost;
     const firstSec = times[0]!;
     const lastSec = times[times.length - 1]!;
     const first = occurrenceStart(day, firstSec, start);
     const last = occurrenceStart(day, lastSec, start);
     // Not one of them can touch the window.
     if (last + w.reach < w.from) return true;
-    // All of them inside the window, none of them keepable, and no clock change among them to merge two.
-    if (!w.plain || first < w.from || last > Math.min(w.to, until) || last - first !== (lastSec - firstSec) * 1000 || sink.wants(first)) return false;
+    // All of them inside the window and no clock change among them to merge two: once one is
+    // not kept, none after it is, and they are only counted.
+    if (!w.plain || first < w.from || last > Math.min(w.to, until) || last - first !== (lastSec - firstSec) * 1000) return false;
+    inside = day;
+    if (sink.wants(first)) return false;
     sink.pass(times.length);
     return true;
   };
   return walkRule(start, rule, { firstDay: firstUseful, lastDay, work, wholeDay }, (day, sec) => {
-    if (w.plain && day !== oneByOne && day >= sureFrom && day <= sureTo && !sink.wants((day - 1) * dayMs)) {
+    if (day === refused || (w.plain && day !== oneByOne && day >= sureFrom && day <= sureTo && !sink.wants((day - 1) * dayMs))) {
       sink.pass(1);
       return true;
     }
     const t = occurrenceStart(day, sec, start);
+    work.left -= instantCost;
     if (t > until || t > w.to + w.ahead) return false;
     if (day !== today) {
       before = day === today + 1 ? seen : new Set();
@@ -85,6 +95,7 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
     if (seen.has(t) || before.has(t)) return true;
     seen.add(t);
     take(day, sec, t);
+    if (day === inside && !sink.wants(t)) refused = day;
     return true;
   });
 }
@@ -129,7 +140,7 @@ export function readSeries(
     const window: SeriesWindow = {
       from: span.from,
       to: span.to,
-      reach: Math.max(0, (length.days + 1) * dayMs + length.ms, moves.reach),
+      reach: Math.max(longest(length), moves.reach),
       ahead: moves.ahead,
       plain: length.days >= 0 && length.ms >= 0 && excluded.days.size + excluded.instants.size + extras.length === 0 && !overrides.overridden.has(content.uid),
     };

@@ -27,6 +27,14 @@ export type Length = Duration;
 
 const noLength: Length = { days: 0, ms: 0 };
 
+/** Room for the clock changes a span of nominal days may cross: three hours a day. */
+const changeRoom = 3 * 3_600_000;
+
+/** The longest a span of days and ms can take in exact time, and never less than none. */
+export function longest(length: Length): number {
+  return Math.max(0, length.days * dayMs + length.ms + Math.abs(length.days) * changeRoom);
+}
+
 /** A DTSTART's own day and time of day. */
 export function wallOfStart(start: ICalTime): Wall {
   return { day: dayNumber(start.y, start.mo, start.d), sec: start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s };
