@@ -26,7 +26,7 @@ export const occurrenceCap = 5000;
  * `seriesWorkCap`: any feed the download lets through is read in about a
  * second, on the page's own thread.
  */
-export const feedWorkCap = 12_000_000;
+export const feedWorkCap = 8_000_000;
 
 export interface FeedReading {
   /** Sorted by start; equal starts in the order they were produced. */
@@ -42,10 +42,10 @@ export interface FeedReading {
  * and how many more there were. An all-day occurrence ends at the local midnight
  * its number of days after its start, so it covers its own days whatever their
  * length; a timed one keeps its wall time across a clock change for the days of
- * its length and is exact for the rest. Each series with a rule may spend an
- * even share of what the feed has left, at most `seriesWorkCap`: a series that
- * costs less leaves the rest to those after it, so a cheap series is read whole
- * wherever it stands and the feed as a whole stays within `feedWorkCap`.
+ * its length and is exact for the rest. The series with a rule share
+ * `feedWorkCap`, each at most `seriesWorkCap`: every one is sure of its part of
+ * half of it, wherever it stands in the feed, so a series that costs little is
+ * read whole after any number of costly ones.
  */
 export function readFeed(text: string, from: number, to: number, limit = occurrenceCap): FeedReading {
   const collected = collectBlocks(text);
@@ -75,12 +75,15 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
 
   const walks = (props: (typeof blocks)[number]) => props.has('RRULE') && !props.has('RECURRENCE-ID');
   let seriesLeft = blocks.filter(walks).length;
+  // Half the feed's work is kept back so that every series can have its part of it; the other
+  // half goes to whichever series need more, first come first served.
+  const part = feedWorkCap / 2 / Math.max(1, seriesLeft);
   let feedLeft = feedWorkCap;
   const cut: string[] = [];
   for (const props of blocks) {
     if (isCancelled(props)) continue;
     const dtstart = parseICalDate(first(props, 'DTSTART'), zones);
-    const share = walks(props) ? Math.min(seriesWorkCap, Math.floor(feedLeft / Math.max(1, seriesLeft--))) : 0;
+    const share = walks(props) ? Math.min(seriesWorkCap, Math.floor(feedLeft - --seriesLeft * part)) : 0;
     if (!dtstart) continue;
     const content = contentOf(props, dtstart);
     const work = { left: share };

@@ -30,6 +30,14 @@ export interface RecurrenceRule {
   untilDay?: number;
 }
 
+const none: readonly number[] = [];
+
+/** Whether one of the values names the n-th of `length`, counting from the start (1 …) or the end (-1 …). */
+function counts(values: readonly number[], n: number, length: number): boolean {
+  for (const v of values) if (v === n || v === n - length - 1) return true;
+  return false;
+}
+
 /** How many whole steps of `step` lie before `gap` (none when the gap is not ahead). */
 function stepsBefore(gap: number, step: number): number {
   return Number.isFinite(gap) && gap > 0 ? Math.ceil(gap / step) : 0;
@@ -72,6 +80,8 @@ function firstWeekStart(year: number, wkst: number): number {
  */
 export class Periods {
   private readonly months: Set<number> | null;
+  /** The months BYMONTH names, by number: a lookup every candidate day makes. */
+  private readonly monthOn: boolean[] = [];
   private readonly monthdays: number[];
   private readonly yeardays: number[];
   private readonly weeknos: number[];
@@ -92,6 +102,7 @@ export class Periods {
   ) {
     const { freq } = rule;
     this.months = rule.bymonth.length > 0 ? new Set(rule.bymonth) : null;
+    for (let mo = 0; mo <= 12; mo++) this.monthOn.push(this.months?.has(mo) ?? true);
     this.monthdays = freq === 'WEEKLY' ? [] : rule.bymonthday;
     this.yeardays = freq === 'YEARLY' ? rule.byyearday : [];
     this.weeknos = freq === 'YEARLY' ? rule.byweekno : [];
@@ -153,12 +164,14 @@ export class Periods {
   }
 
   /** The period's days, ascending. */
-  days(k: number): number[] {
+  days(k: number): readonly number[] {
     const first = this.first(k);
-    if (this.rule.freq === 'DAILY' && !this.limited) {
-      // The commonest rule of all: one day a period, in an array used over and over.
+    if (this.rule.freq === 'DAILY') {
+      // The commonest rule of all: one day a period, in an array used over and over (a rule
+      // that looks at every day of centuries makes no garbage either).
+      this.cost = this.limited ? 2 : 1;
+      if (this.limited && !this.matches(first, 0)) return none;
       this.single[0] = first;
-      this.cost = 1;
       return this.single;
     }
     const candidates = this.candidateDays(k, first);
@@ -251,22 +264,17 @@ export class Periods {
   /** Whether a day passes every part that limits it; `year` is a yearly period's year. */
   private matches(day: number, year: number): boolean {
     const f = fieldsOfDay(day);
-    if (this.months && !this.months.has(f.mo)) return false;
-    if (this.monthdays.length > 0) {
-      const length = daysInMonth(f.y, f.mo);
-      if (!this.monthdays.some((v) => v === f.d || v === f.d - length - 1)) return false;
-    }
+    if (!this.monthOn[f.mo | 0]) return false;
+    if (this.monthdays.length > 0 && !counts(this.monthdays, f.d, daysInMonth(f.y, f.mo))) return false;
     if (this.yeardays.length > 0) {
       const jan1 = dayNumber(f.y, 1, 1);
-      const yd = day - jan1 + 1;
-      const length = dayNumber(f.y + 1, 1, 1) - jan1;
-      if (!this.yeardays.some((v) => v === yd || v === yd - length - 1)) return false;
+      if (!counts(this.yeardays, day - jan1 + 1, dayNumber(f.y + 1, 1, 1) - jan1)) return false;
     }
     if (this.weeknos.length > 0) {
       const week1 = firstWeekStart(year, this.rule.wkst);
       const weeks = (firstWeekStart(year + 1, this.rule.wkst) - week1) / 7;
       const w = Math.floor((day - week1) / 7) + 1;
-      if (w < 1 || w > weeks || !this.weeknos.some((v) => v === w || v === w - weeks - 1)) return false;
+      if (w < 1 || w > weeks || !counts(this.weeknos, w, weeks)) return false;
     }
     if (this.weekdays.length > 0 && !this.weekdays.some((e) => e.wd === f.wd && (e.n === 0 || this.ordinalIn === 'none' || this.isNth(day, f, e.n)))) return false;
     return true;

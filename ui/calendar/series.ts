@@ -10,7 +10,7 @@ import { replacedKey, SeriesMoves, type Overrides } from './overrides';
 import type { RecurrenceRule } from './periods';
 import { walkRule, type Work } from './recurrence';
 import { endOf, eventLength, exclusionsOf, extraDatesOf, longest, occurrenceStart, wallOfStart, type SeriesStart, type Wall } from './seriesDates';
-import type { ZoneBook } from './zones';
+import { formattedOffsets, type ZoneBook } from './zones';
 
 export interface OccurrenceSink {
   /** Whether an occurrence starting at or after t could still be kept; a plain one that could not is only counted. */
@@ -45,8 +45,15 @@ interface SeriesWindow {
  */
 function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, sink: OccurrenceSink, work: Work, take: (day: number, sec: number, t: number) => void): boolean {
   const until = rule.until ?? Infinity;
-  // A wall time in a zone is looked up in the zone's offsets, which costs more than a candidate.
+  // An occurrence's instant is paid for: reading a wall time in a zone costs several
+  // candidates, and formatting an offset the zone's memory lacks far more.
   const instantCost = start.floating && !start.allDay ? 10 : 3;
+  const instant = (day: number, sec: number) => {
+    const before = formattedOffsets();
+    const t = occurrenceStart(day, sec, start);
+    work.left -= instantCost + 20 * (formattedOffsets() - before);
+    return t;
+  };
   // Two days of slack on each bound covers every zone's offset from UTC.
   const end = Math.min(w.to + w.ahead, until);
   const lastDay = Math.floor(end / dayMs) + 2;
@@ -64,11 +71,10 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
   let refused = NaN;
   const wholeDay = (day: number, times: readonly number[]) => {
     oneByOne = day;
-    work.left -= 2 * instantCost;
     const firstSec = times[0]!;
     const lastSec = times[times.length - 1]!;
-    const first = occurrenceStart(day, firstSec, start);
-    const last = occurrenceStart(day, lastSec, start);
+    const first = instant(day, firstSec);
+    const last = instant(day, lastSec);
     // Not one of them can touch the window.
     if (last + w.reach < w.from) return true;
     // All of them inside the window and no clock change among them to merge two: once one is
@@ -84,8 +90,7 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
       sink.pass(1);
       return true;
     }
-    const t = occurrenceStart(day, sec, start);
-    work.left -= instantCost;
+    const t = instant(day, sec);
     if (t > until || t > w.to + w.ahead) return false;
     if (day !== today) {
       before = day === today + 1 ? seen : new Set();

@@ -56,6 +56,12 @@ export function knownZone(zone: string): boolean {
 const offsetMemoryLimit = 50_000;
 const offsetMemory = new Map<string, Map<number, number>>();
 let remembered = 0;
+let formatted = 0;
+
+/** How many offsets have been worked out by formatting so far: a reader's bound counts them as work. */
+export function formattedOffsets(): number {
+  return formatted;
+}
 
 function formattedOffset(whole: number, f: Intl.DateTimeFormat): number {
   const fields: Record<string, number> = {};
@@ -75,6 +81,7 @@ export function zoneOffsetAt(instant: number, zone: string): number {
   const hit = known?.get(whole);
   if (hit !== undefined) return hit;
   const offset = formattedOffset(whole, f);
+  formatted++;
   if (remembered >= offsetMemoryLimit) {
     offsetMemory.clear();
     remembered = 0;
