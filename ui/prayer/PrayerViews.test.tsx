@@ -35,6 +35,7 @@ afterEach(() => {
   root.remove();
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
 });
 
 describe('PrayerView', () => {
@@ -63,7 +64,6 @@ describe('PrayerView', () => {
     expect(rows().map(([cls]) => cls)).toEqual(['pr-row past', 'pr-row past', 'pr-row past', 'pr-row on', 'pr-row', 'pr-row']);
     const t = prayerTimes(Date.now(), apia.lat, apia.lon);
     expect(Object.values(t).map((at) => new Date(at).getDate())).toEqual([10, 10, 10, 10, 10, 10]);
-    vi.unstubAllEnvs();
   });
 
   it('after isha turns the fajr row on, still at today’s time', () => {
