@@ -73,7 +73,7 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     },
   };
 
-  const walks = (props: (typeof blocks)[number]) => props.has('RRULE') && !props.has('RECURRENCE-ID');
+  const walks = (props: (typeof blocks)[number]) => props.has('RRULE') && !props.has('RECURRENCE-ID') && !isCancelled(props);
   let seriesLeft = blocks.filter(walks).length;
   // Half the feed's work is kept back so that every series can have its part of it; the other
   // half goes to whichever series need more, first come first served.
