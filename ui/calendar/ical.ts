@@ -45,9 +45,9 @@ export interface FeedReading {
  * its length and is exact for the rest. The series with a rule share
  * `feedWorkCap`, each at most `seriesWorkCap`: every one is sure of its part of
  * half of it, wherever it stands in the feed, so a series that costs little is
- * read whole after any number of costly ones.
+ * read whole after any number of costly ones. `workCap` is for tests.
  */
-export function readFeed(text: string, from: number, to: number, limit = occurrenceCap): FeedReading {
+export function readFeed(text: string, from: number, to: number, limit = occurrenceCap, workCap = feedWorkCap): FeedReading {
   const collected = collectBlocks(text);
   const zones = readZones(collected.zones);
   const blocks = collected.events.map(parseProperties);
@@ -77,8 +77,8 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
   let seriesLeft = blocks.filter(walks).length;
   // Half the feed's work is kept back so that every series can have its part of it; the other
   // half goes to whichever series need more, first come first served.
-  const part = feedWorkCap / 2 / Math.max(1, seriesLeft);
-  let feedLeft = feedWorkCap;
+  const part = workCap / 2 / Math.max(1, seriesLeft);
+  let feedLeft = workCap;
   const cut: string[] = [];
   for (const props of blocks) {
     if (isCancelled(props)) continue;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { feed } from './fixtures/feed';
 import { dayNumber } from './calendarDays';
-import { parseICal, readFeed } from './ical';
+import { occurrenceCap, parseICal, readFeed } from './ical';
 import { parseRRule } from './icalValues';
 import { recurrenceDays, seriesWorkCap } from './recurrence';
 
@@ -120,7 +120,8 @@ describe('the work one series may cost', () => {
         : [`UID:c${i}`, 'DTSTART:10000101T090000Z', 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'],
     );
     const text = feed(...costly, ['UID:plain', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=WEEKLY']);
-    const { occurrences, cut } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16));
+    // A smaller bound than a feed's own, so the test costs little; the benchmark times the real one.
+    const { occurrences, cut } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16), occurrenceCap, 400_000);
     expect(occurrences.map((o) => o.start)).toEqual(Array.from({ length: 10 }, (_, i) => Date.UTC(2025, 0, 6 + 7 * i, 9)));
     // Walked from the year 1000 each would cost several times what one series may; the first few from 1900 can end.
     expect(cut).toEqual(expect.arrayContaining(costly.filter((_, i) => i % 2 === 1).map((lines) => lines[0]!.slice(4))));
