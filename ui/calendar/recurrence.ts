@@ -44,6 +44,8 @@ export interface RuleWalk {
 /** The times of day a rule gives each of its days, in seconds, ascending; at most `work` of them. */
 function timesOfDay(rule: RecurrenceRule, start: RuleStart, work: number): number[] {
   if (start.allDay) return [0];
+  // Most rules give no time of their own: DTSTART's is the one.
+  if (rule.byhour.length + rule.byminute.length + rule.bysecond.length === 0) return [start.h * 3600 + start.mi * 60 + start.s];
   const hours = rule.byhour.length > 0 ? [...new Set(rule.byhour)].sort((a, b) => a - b) : [start.h];
   const minutes = rule.byminute.length > 0 ? [...new Set(rule.byminute)].sort((a, b) => a - b) : [start.mi];
   const seconds = rule.bysecond.length > 0 ? [...new Set(rule.bysecond)].sort((a, b) => a - b) : [start.s];

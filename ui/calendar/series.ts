@@ -62,8 +62,8 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
   const sureTo = Math.floor(Math.min(w.to, until) / dayMs) - 2;
   // The instants of the day walked and the one before it, for the candidates a gap moves onto another's instant.
   let today = NaN;
-  let seen = new Set<number>();
-  let before = seen;
+  let seen: Set<number> | undefined;
+  let before: Set<number> | undefined;
   /** A day of many candidates left to one-by-one reading: each is worked out, so none is counted twice. */
   let oneByOne = NaN;
   /** Such a day wholly inside the window with no clock change, and one on which the keeper already said no. */
@@ -93,12 +93,12 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
     const t = instant(day, sec);
     if (t > until || t > w.to + w.ahead) return false;
     if (day !== today) {
-      before = day === today + 1 ? seen : new Set();
-      seen = new Set();
+      before = day === today + 1 ? seen : undefined;
+      seen = undefined;
       today = day;
     }
-    if (seen.has(t) || before.has(t)) return true;
-    seen.add(t);
+    if (seen?.has(t) || before?.has(t)) return true;
+    (seen ??= new Set()).add(t);
     take(day, sec, t);
     if (day === inside && !sink.wants(t)) refused = day;
     return true;
