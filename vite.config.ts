@@ -9,7 +9,7 @@ const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 const zones = ['Asia/Jakarta', 'Europe/Berlin'];
 // The calendar's reader also runs west of UTC, where wall times around a clock
 // change resolve the other way.
-const west = { zone: 'America/New_York', include: ['calendar/{ical,recurrence,zones,feedZones,reference}.test.ts'] };
+const west = { zone: 'America/New_York', include: ['calendar/{ical,icalLines,icalValues,eventContent,series,recurrence,zones,feedZones,reference}.test.ts'] };
 
 export default defineConfig({
   root: here('./ui'),

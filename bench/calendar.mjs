@@ -7,7 +7,10 @@
 // same for a 5 MiB feed of the rules holiday and work calendars write (BYDAY
 // ordinals in months and years, BYSETPOS, RDATE beside the rule); then the
 // page's answer for a feed of 25,000 endless daily series, which would
-// otherwise expand to almost two million occurrences.
+// otherwise expand to almost two million occurrences; and the page's answer for
+// a 5 MiB feed of series that cost much and give nothing (counted rules that
+// never occur, walked from 1900 and from the year 1000), ending in one plain
+// weekly series, which the feed's work bound must still read whole.
 //
 //   npm run bench:feeds (after the prayer-times one), or node bench/calendar.mjs [--runs N]
 import { createServer } from 'vite';
@@ -224,6 +227,23 @@ function dailySeries(n) {
   return lines.join('\r\n') + '\r\n';
 }
 
+/** A feed of costly series that never occur up to `targetBytes`, then one plain weekly series from 6 October 2025. */
+function costlySeries(targetBytes) {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark costly//EN'];
+  const rules = [
+    ['DTSTART:19000101T090000Z', 'RRULE:FREQ=DAILY;COUNT=100000;BYMONTH=2;BYMONTHDAY=30'],
+    ['DTSTART:10000101T090000Z', 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'],
+  ];
+  let size = 0;
+  for (let i = 0; size < targetBytes - 200; i++) {
+    const block = ['BEGIN:VEVENT', `UID:costly-${i}@example.test`, ...rules[i % 2], 'END:VEVENT'];
+    lines.push(...block);
+    size += block.join('\r\n').length + 2;
+  }
+  lines.push('BEGIN:VEVENT', 'UID:weekly@example.test', 'DTSTART:20251006T090000Z', 'RRULE:FREQ=WEEKLY', 'END:VEVENT', 'END:VCALENDAR');
+  return lines.join('\r\n') + '\r\n';
+}
+
 try {
   const { readFeed, occurrenceCap } = await server.ssrLoadModule('/ui/calendar/ical.ts');
   const { referenceInstances } = await server.ssrLoadModule('/ui/calendar/reference.ts');
@@ -286,6 +306,15 @@ try {
   const bigMib = (crowd.length / 1024 / 1024).toFixed(2);
   console.log(`feed of 25,000 daily series (${bigMib} MiB):`);
   console.log(`  parseICal, capped ${big.ms.toFixed(1).padStart(9)} ms   ${big.result.occurrences.length} kept, ${big.result.omitted} left out   (goal: under 1,000 ms)`);
+
+  const costly = costlySeries(5 * 1024 * 1024);
+  let weeks = 0;
+  for (let t = Date.UTC(2025, 9, 6, 9); t <= to; t += 7 * 86_400_000) if (t >= from) weeks++;
+  const hostile = time(() => readFeed(costly, from, to), Math.min(runs, 3));
+  const weekly = hostile.result.occurrences.filter((o) => o.id.startsWith('weekly@')).length;
+  const costlyMib = (costly.length / 1024 / 1024).toFixed(2);
+  console.log(`feed of ${(costly.match(/^BEGIN:VEVENT/gm) ?? []).length} costly series that never occur, then one weekly series (${costlyMib} MiB):`);
+  console.log(`  parseICal, capped ${hostile.ms.toFixed(1).padStart(9)} ms   weekly series ${weekly} of ${weeks} kept, ${hostile.result.cut?.length ?? 'no count of'} series cut   (goal: under 1,000 ms, weekly whole)`);
 } finally {
   await server.close();
 }

@@ -167,6 +167,16 @@ describe('syncCalendars', () => {
     expect(calendarSyncStore.get().calOmitted).toBe(130 * 76 - 5000);
   });
 
+  it('says in the debug log which series the work bound ended', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const never = (i: number) => [`UID:never${i}`, 'DTSTART:10000101T090000Z', 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'];
+    desktop([work]);
+    answerBy({ [work.url]: ics(never(1), never(2), [`UID:plain`, 'DTSTART:20250110T090000Z', 'RRULE:FREQ=WEEKLY']) });
+    await syncCalendars();
+    expect(dataStore.get().events).toHaveLength(11);
+    expect(warn.mock.calls).toEqual([['[calendar Kerja]', "2 series ended by the feed's work bound before their own end: never1, never2"]]);
+  });
+
   it('forgets the count of left-out events once a sync keeps everything', async () => {
     desktop([work]);
     calendarSyncStore.set({ calOmitted: 12 });

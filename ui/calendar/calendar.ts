@@ -8,6 +8,7 @@ import { fmtClock } from '../i18n/format';
 import { localize, localizeError } from '../i18n/language';
 import type { AlertAction } from '../state/records';
 import type { CalEvent, CalendarSource } from './records';
+import { debugLog } from '../kit/debugLog';
 import { playSound } from '../kit/sound';
 import { dataStore, settingsStore } from '../state/stores';
 import { dayMs } from '../i18n/time';
@@ -66,6 +67,9 @@ function failureText(source: CalendarSource, err: unknown): string {
   return `${String(source.name)}: ${reason}`;
 }
 
+/** How many uids of the series the work bound ended the debug line names. */
+const cutNamed = 5;
+
 interface SourceReading {
   events: CalEvent[];
   /** Occurrences in the window that the reader left out. */
@@ -77,7 +81,11 @@ async function readSource(source: CalendarSource, now: number): Promise<SourceRe
   if (!address) throw new Error(localize('alamat tidak valid'));
   const text = await invokeStrict('fetch_text', { url: fetchAddress(address) });
   if (typeof text !== 'string' || !text.includes('BEGIN:VCALENDAR')) throw new Error(localize(notICal));
-  const { occurrences, omitted } = readFeed(text, now - syncBackMs, now + syncAheadMs);
+  const { occurrences, omitted, cut } = readFeed(text, now - syncBackMs, now + syncAheadMs);
+  if (cut.length > 0) {
+    const named = cut.slice(0, cutNamed).join(', ') + (cut.length > cutNamed ? ', …' : '');
+    debugLog(`calendar ${String(source.name)}`, `${cut.length} series ended by the feed's work bound before their own end: ${named}`);
+  }
   const events = occurrences.map((o) => ({ ...o, id: `${source.id}:${o.id}`, source: source.name }));
   return { events, omitted };
 }

@@ -21,9 +21,9 @@ export class EarliestKept<T extends { start: number }> {
     return this.heap.length < this.limit || (root !== undefined && start < root.item.start);
   }
 
-  /** An item that was never offered because `keeps` said no: counted only. */
-  pass(): void {
-    this.omitted++;
+  /** Items that were never offered because `keeps` said no: counted only. */
+  pass(n = 1): void {
+    this.omitted += n;
   }
 
   offer(item: T): void {

@@ -3,8 +3,12 @@
 // a vendor's own names). Each STANDARD or DAYLIGHT part switches the offset to
 // its TZOFFSETTO at its onsets: its DTSTART, its RDATEs and the dates of its
 // RRULE, all written as wall times in the offset before the switch.
-import { dayMs, dayNumber, walkRule, type RecurrenceRule } from './recurrence';
-import type { Zone } from './zones';
+import { dayMs, dayNumber, utcFields } from './calendarDays';
+import { first, parseProperties, type Blocks } from './icalLines';
+import { parseICalDate, parseOffset, parseRRule } from './icalValues';
+import type { RecurrenceRule } from './periods';
+import { seriesWorkCap, walkRule, type Work } from './recurrence';
+import type { Zone, ZoneBook } from './zones';
 
 export interface Observance {
   /** DTSTART's wall time, its fields read as if UTC. */
@@ -27,14 +31,15 @@ interface Switch {
 /** How many years a rule's last onset before a time is looked for, widening each time. */
 const searchSpans = [2, 20, 200, 2000];
 
-/** All the work one feed zone may cost, over every year it is asked about. */
+/** All the work a feed's zones may cost together, over every year they are asked about. */
 export const zoneWorkCap = 2_000_000;
 
 class FeedZone implements Zone {
   private readonly years = new Map<number, Switch[]>();
-  private readonly budget = { left: zoneWorkCap };
-
-  constructor(private readonly parts: readonly Observance[]) {}
+  constructor(
+    private readonly parts: readonly Observance[],
+    private readonly budget: Work,
+  ) {}
 
   offsetAt(instant: number): number {
     const year = new Date(instant).getUTCFullYear();
@@ -83,12 +88,16 @@ class FeedZone implements Zone {
     if (rule) {
       const until = rule.until ?? Infinity;
       const start = { ...part.start, allDay: false, floating: false, tz: undefined };
-      walkRule(start, rule, { firstDay, lastDay, budget: this.budget }, (day, sec) => {
+      // One walk costs at most what one series may; all of them together what the feed's zones may.
+      const work = { left: Math.min(seriesWorkCap, this.budget.left) };
+      const allowed = work.left;
+      walkRule(start, rule, { firstDay, lastDay, work }, (day, sec) => {
         const at = day * dayMs + sec * 1000 - part.from;
         if (day > lastDay || at > until) return false;
         out.push(at);
         return true;
       });
+      this.budget.left -= allowed - work.left;
     }
     return out;
   }
@@ -111,7 +120,31 @@ function wallOf(f: Observance['start']): number {
   return dayNumber(f.y, f.mo, f.d) * dayMs + (f.h * 3600 + f.mi * 60 + f.s) * 1000;
 }
 
-/** A zone from a VTIMEZONE's parts; undefined when it has none. */
-export function feedZone(parts: readonly Observance[]): Zone | undefined {
-  return parts.length > 0 ? new FeedZone(parts) : undefined;
+/** The feed's own zones by TZID, sharing one budget of work; a part without DTSTART or offsets is skipped. */
+export function readZones(blocks: Blocks['zones']): ZoneBook {
+  const book = new Map<string, Zone>();
+  const budget = { left: zoneWorkCap };
+  for (const block of blocks) {
+    const id = first(parseProperties(block.lines), 'TZID')?.value;
+    if (id === undefined || book.has(id)) continue;
+    const parts: Observance[] = [];
+    for (const lines of block.parts) {
+      const props = parseProperties(lines);
+      const start = parseICalDate(first(props, 'DTSTART'));
+      const from = parseOffset(first(props, 'TZOFFSETFROM')?.value);
+      const to = parseOffset(first(props, 'TZOFFSETTO')?.value);
+      if (!start || start.allDay || from === undefined || to === undefined) continue;
+      const ruleText = first(props, 'RRULE')?.value;
+      const part: Observance = { start, from, to, rule: ruleText === undefined ? undefined : parseRRule(ruleText), walls: [], instants: [] };
+      for (const line of props.get('RDATE') ?? []) {
+        for (const piece of line.value.split(',')) {
+          const t = parseICalDate({ params: new Map(), value: piece });
+          if (t && !t.allDay) (t.floating ? part.walls : part.instants).push(t.floating ? utcFields(t.y, t.mo, t.d, t.h, t.mi, t.s) : t.utc);
+        }
+      }
+      parts.push(part);
+    }
+    if (parts.length > 0) book.set(id, new FeedZone(parts, budget));
+  }
+  return book;
 }

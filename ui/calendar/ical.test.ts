@@ -1,17 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { feed, local } from './fixtures/feed';
 import { ruleExamples } from './fixtures/rfc5545-rules';
-import {
-  meetingDomains,
-  meetingLinkPattern,
-  parseDuration,
-  parseICal,
-  parseICalDate,
-  parseProperties,
-  parseRRule,
-  readFeed,
-  unescapeText,
-} from './ical';
+import { parseICal, readFeed } from './ical';
+import { parseRRule } from './icalValues';
 import { dayEvents } from './calendar';
 
 const hour = 3_600_000;
@@ -87,19 +78,6 @@ describe('other examples of RFC 5545', () => {
         location: 'This is a long description that exists on a long line.',
       },
     ]);
-  });
-
-  it('reads a quoted ALTREP parameter holding a colon (3.2.1)', () => {
-    const [prop] = parseProperties([
-      'DESCRIPTION;ALTREP="cid:part1.0001@example.org":The Fall\'98 Wild Wizards Conference - - Las Vegas\\, NV\\, USA',
-    ]).get('DESCRIPTION')!;
-    expect(prop!.params.get('ALTREP')).toBe('cid:part1.0001@example.org');
-    expect(unescapeText(prop!.value)).toBe("The Fall'98 Wild Wizards Conference - - Las Vegas, NV, USA");
-  });
-
-  it('reads a TZID value as wall time in that zone (3.2.19)', () => {
-    const t = parseICalDate(parseProperties(['DTSTART;TZID=America/New_York:19980119T020000']).get('DTSTART')![0]);
-    expect(t).toMatchObject({ utc: Date.UTC(1998, 0, 19, 7), tz: 'America/New_York', floating: true, allDay: false });
   });
 
   it('keeps a yearly all-day anniversary and a multi-day all-day festival (3.6.1)', () => {
@@ -258,38 +236,9 @@ describe('the reader on the cases that are easy to get wrong', () => {
     expect(ids).toEqual(['ends-at-from', 'b', 'a', 'starts-at-to']);
   });
 
-  it('turns an escaped backslash before n into a backslash and an n', () => {
-    expect(unescapeText('C:\\\\new\\nline\\, here\\; \\x')).toBe('C:\\new\nline, here; \\x');
-    expect(unescapeText('A\\NB')).toBe('A\nB');
-  });
 });
 
-describe('values', () => {
-  it.each([
-    ['PT1H30M', 0, 90 * 60_000],
-    ['-P1D', -1, 0],
-    ['+PT15M', 0, 15 * 60_000],
-    ['P15DT5H0M20S', 15, (5 * 3_600 + 20) * 1000],
-    ['P7W', 49, 0],
-    ['-P1DT2H', -1, -2 * hour],
-    ['pt1h', 0, 0],
-    ['PT1H junk', 0, 0],
-    ['1H', 0, 0],
-  ])('parseDuration %j: days are calendar days, the rest exact', (text, days, ms) => expect(parseDuration(text)).toEqual({ days, ms }));
-
-  it.each([
-    ['20250230', 'no 30 February'],
-    ['20251301', 'no month 13'],
-    ['20250110T250000', 'no hour 25'],
-    ['20250110T096000Z', 'no minute 60'],
-    ['2025-01-10', 'not the basic form'],
-    ['20250110T0900', undefined],
-  ])('parseICalDate %j', (value, why) => {
-    const t = parseICalDate({ params: new Map(), value });
-    if (why) expect(t, why).toBeUndefined();
-    else expect(t).toMatchObject({ utc: local(2025, 1, 10, 9), floating: true, allDay: false });
-  });
-
+describe('values that do not exist', () => {
   it('drops a block whose DTSTART does not exist, and only the bad piece of an EXDATE or UNTIL', () => {
     const text = feed(
       ['UID:bad', 'DTSTART:20250230T090000Z'],
@@ -298,36 +247,6 @@ describe('values', () => {
     expect(starts(text)).toEqual([1, 3, 4].map((d) => Date.UTC(2025, 0, d, 9)));
   });
 
-  it('skips lines without a colon and empty parameter names; upper-cases names; strips quotes', () => {
-    const props = parseProperties(['no colon here', 'summary;x-a="q";=bad;LANG=id:Rapat:jam 9', 'X-;']);
-    expect([...props.keys()]).toEqual(['SUMMARY']);
-    const [p] = props.get('SUMMARY')!;
-    expect([...p!.params]).toEqual([
-      ['X-A', 'q'],
-      ['LANG', 'id'],
-    ]);
-    expect(p!.value).toBe('Rapat:jam 9');
-  });
-
-  it.each(meetingDomains.map((d, i) => [d, [
-    'https://us02web.zoom.us/j/8123?pwd=x',
-    'https://company.zoomgov.com/j/161',
-    'https://meet.google.com/abc-defg-hij',
-    'https://teams.microsoft.com/l/meetup-join/19%3ameeting',
-    'https://teams.live.com/meet/9312',
-    'https://acme.my.webex.com/meet/pr123',
-    'https://whereby.com/standup',
-    'https://global.gotomeeting.com/join/123456789',
-    'https://discord.gg/AbCd12',
-  ][i]!]))('meetingLinkPattern finds %s', (_, url) => {
-    expect(`Agenda (${url}) "next"`.match(meetingLinkPattern)?.[0]).toBe(url);
-    expect(url.toUpperCase().match(meetingLinkPattern)?.[0]).toBe(url.toUpperCase());
-  });
-
-  it.each(['https://zoom.us', 'https://notzoom.us/j/1', 'https://zoom.us.example.test/j/1', 'ftp://zoom.us/j/1'])(
-    'meetingLinkPattern leaves %s alone',
-    (text) => expect(meetingLinkPattern.test(text)).toBe(false),
-  );
 });
 
 describe('rules that are malformed or never produce a date', () => {
@@ -469,86 +388,4 @@ describe('Windows zone names in a feed', () => {
   });
 });
 
-describe('extra dates, moved futures and excluded days', () => {
-  const iso = (t: number) => new Date(t).toISOString().slice(0, 16);
-  const read = (...lines: string[]) => parseICal(feed(['UID:r', 'SUMMARY:S', ...lines]), ...everything).map((o) => [o.title, iso(o.start), iso(o.end)]);
 
-  it.each([
-    ['in a zone, beside a rule, one of them already the rule’s', ['DTSTART;TZID=Europe/Berlin:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=2', 'RDATE;TZID=Europe/Berlin:20250108T140000,20250113T090000'], [['2025-01-06T08:00', '2025-01-06T09:00'], ['2025-01-08T13:00', '2025-01-08T14:00'], ['2025-01-13T08:00', '2025-01-13T09:00']]],
-    ['in UTC, without a rule (DTSTART stays)', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE:20250110T120000Z'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-10T12:00', '2025-01-10T12:30']]],
-    ['as periods, with an end and with a duration', ['DTSTART:20250106T090000Z', 'DURATION:PT30M', 'RDATE;VALUE=PERIOD:20250107T100000Z/20250107T130000Z,20250108T100000Z/PT2H'], [['2025-01-06T09:00', '2025-01-06T09:30'], ['2025-01-07T10:00', '2025-01-07T13:00'], ['2025-01-08T10:00', '2025-01-08T12:00']]],
-    ['one of them excluded', ['DTSTART:20250106T090000Z', 'RDATE:20250107T090000Z,20250108T090000Z', 'EXDATE:20250107T090000Z'], [['2025-01-06T09:00', '2025-01-06T09:00'], ['2025-01-08T09:00', '2025-01-08T09:00']]],
-  ])('RDATE %s', (_, lines, expected) => {
-    expect(read(...lines)).toEqual(expected.map(([s, e]) => ['S', s, e]));
-  });
-
-  it('reads RDATE dates on an all-day series as its days', () => {
-    const out = parseICal(feed(['UID:d', 'DTSTART;VALUE=DATE:20250101', 'RDATE;VALUE=DATE:20250105,20250109']), ...everything);
-    expect(out.map((o) => [o.start, o.end, o.allDay])).toEqual([1, 5, 9].map((d) => [local(2025, 1, d), local(2025, 1, d + 1), true]));
-  });
-
-  it('moves this and every later occurrence by a THISANDFUTURE override, which a later override still replaces', () => {
-    const master = ['UID:f', 'SUMMARY:Weekly', 'DTSTART;TZID=America/New_York:20250106T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=5'];
-    const future = ['UID:f', 'SUMMARY:Later', 'RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20250113T090000', 'DTSTART;TZID=America/New_York:20250114T100000', 'DURATION:PT30M'];
-    const one = ['UID:f', 'SUMMARY:Once', 'RECURRENCE-ID;TZID=America/New_York:20250127T090000', 'DTSTART;TZID=America/New_York:20250127T160000', 'DURATION:PT1H'];
-    const out = parseICal(feed(master, future, one), ...everything);
-    expect(out.map((o) => [o.title, iso(o.start), iso(o.end)])).toEqual([
-      ['Weekly', '2025-01-06T14:00', '2025-01-06T15:00'],
-      ['Later', '2025-01-14T15:00', '2025-01-14T15:30'],
-      ['Later', '2025-01-21T15:00', '2025-01-21T15:30'],
-      ['Once', '2025-01-27T21:00', '2025-01-27T22:00'],
-      ['Later', '2025-02-04T15:00', '2025-02-04T15:30'],
-    ]);
-  });
-
-  it('moves an all-day series by whole local days, across a clock change too', () => {
-    const master = ['UID:a', 'SUMMARY:Day', 'DTSTART;VALUE=DATE:20250320', 'RRULE:FREQ=WEEKLY;COUNT=4'];
-    const future = ['UID:a', 'SUMMARY:Next day', 'RECURRENCE-ID;RANGE=THISANDFUTURE;VALUE=DATE:20250327', 'DTSTART;VALUE=DATE:20250328', 'DTEND;VALUE=DATE:20250330'];
-    const out = parseICal(feed(master, future), ...everything);
-    expect(out.map((o) => [o.title, o.start, o.end, o.allDay])).toEqual([
-      ['Day', local(2025, 3, 20), local(2025, 3, 21), true],
-      ['Next day', local(2025, 3, 28), local(2025, 3, 30), true],
-      ['Next day', local(2025, 4, 4), local(2025, 4, 6), true],
-      ['Next day', local(2025, 4, 11), local(2025, 4, 13), true],
-    ]);
-  });
-
-  it('ends a series at a cancelled THISANDFUTURE override', () => {
-    const master = ['UID:c', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=DAILY;COUNT=5'];
-    const end = ['UID:c', 'RECURRENCE-ID;RANGE=THISANDFUTURE:20250108T090000Z', 'DTSTART:20250108T090000Z', 'STATUS:CANCELLED'];
-    expect(starts(feed(master, end))).toEqual([Date.UTC(2025, 0, 6, 9), Date.UTC(2025, 0, 7, 9)]);
-  });
-
-  it('removes the day of a date-only EXDATE from a timed series, in the series’ zone', () => {
-    // 20:00 in New York on 8 January is already 9 January in UTC.
-    const text = feed(['UID:x', 'DTSTART;TZID=America/New_York:20250107T200000', 'RRULE:FREQ=DAILY;COUNT=3', 'EXDATE;VALUE=DATE:20250108']);
-    expect(starts(text)).toEqual([Date.UTC(2025, 0, 8, 1), Date.UTC(2025, 0, 10, 1)]);
-  });
-});
-
-describe('wall times and lengths around clock changes', () => {
-  it('puts a daily midnight in Santiago at 01:00 on the day midnight is skipped, and on no other day', () => {
-    const text = feed(['UID:s', 'DTSTART;TZID=America/Santiago:20250905T000000', 'RRULE:FREQ=DAILY;COUNT=4']);
-    expect(starts(text)).toEqual([Date.UTC(2025, 8, 5, 4), Date.UTC(2025, 8, 6, 4), Date.UTC(2025, 8, 7, 4), Date.UTC(2025, 8, 8, 3)]);
-  });
-
-  it('matches a RECURRENCE-ID written in UTC for the first of a repeated hour', () => {
-    const master = ['UID:b', 'SUMMARY:Night', 'DTSTART;TZID=Europe/Berlin:20251025T023000', 'DURATION:PT15M', 'RRULE:FREQ=DAILY;COUNT=3'];
-    const moved = ['UID:b', 'SUMMARY:Moved', 'RECURRENCE-ID:20251026T003000Z', 'DTSTART:20251026T050000Z', 'DURATION:PT15M'];
-    const out = parseICal(feed(master, moved), ...everything);
-    expect(out.map((o) => [o.title, new Date(o.start).toISOString()])).toEqual([
-      ['Night', '2025-10-25T00:30:00.000Z'],
-      ['Moved', '2025-10-26T05:00:00.000Z'],
-      ['Night', '2025-10-27T01:30:00.000Z'],
-    ]);
-  });
-
-  it.each([
-    ['P1D keeps the wall time', 'P1D', Date.UTC(2025, 2, 9, 13)],
-    ['PT24H is exact', 'PT24H', Date.UTC(2025, 2, 9, 14)],
-    ['P1DT1H adds the day, then the hour', 'P1DT1H', Date.UTC(2025, 2, 9, 14)],
-  ])('a day in New York before the spring change: %s', (_, duration, end) => {
-    const [o] = parseICal(feed(['UID:d', 'DTSTART;TZID=America/New_York:20250308T090000', `DURATION:${duration}`]), ...everything);
-    expect(o?.end).toBe(end);
-  });
-});

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { feed } from './fixtures/feed';
-import { parseICal, parseRRule, readFeed } from './ical';
-import { dayNumber, recurrenceDays, seriesWorkCap } from './recurrence';
+import { dayNumber } from './calendarDays';
+import { occurrenceCap, parseICal, readFeed } from './ical';
+import { parseRRule } from './icalValues';
+import { recurrenceDays, seriesWorkCap } from './recurrence';
 
 const day = 86_400_000;
 
@@ -97,6 +99,34 @@ describe('the work one series may cost', () => {
     const { occurrences, omitted } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16), Infinity);
     expect(occurrences.length + omitted).toBeLessThanOrEqual(seriesWorkCap);
   });
+
+  it('keeps the earliest occurrences of a rule of 86,400 a day begun long before the window, and counts the rest', () => {
+    const every = (n: number) => [...Array(n).keys()].join(',');
+    const text = feed(['UID:s', 'DTSTART:20241201T000000Z', `RRULE:FREQ=DAILY;BYHOUR=${every(24)};BYMINUTE=${every(60)};BYSECOND=${every(60)}`]);
+    const from = Date.UTC(2025, 0, 1);
+    const to = Date.UTC(2025, 2, 16);
+    const { occurrences, omitted, cut } = readFeed(text, from, to);
+    expect(occurrences).toHaveLength(5000);
+    expect(occurrences[0]!.start).toBe(from);
+    expect(occurrences.at(-1)!.start).toBe(from + 4999_000);
+    expect(omitted).toBe((to - from) / 1000 + 1 - 5000);
+    expect(cut).toEqual([]);
+  });
+
+  it('reads a feed of costly series within its bound, and a plain series after them whole', () => {
+    const costly = Array.from({ length: 1000 }, (_, i) =>
+      i % 2 === 0
+        ? [`UID:c${i}`, 'DTSTART:19000101T090000Z', 'RRULE:FREQ=DAILY;COUNT=100000;BYMONTH=2;BYMONTHDAY=30']
+        : [`UID:c${i}`, 'DTSTART:10000101T090000Z', 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5'],
+    );
+    const text = feed(...costly, ['UID:plain', 'DTSTART:20250106T090000Z', 'RRULE:FREQ=WEEKLY']);
+    // A smaller bound than a feed's own, so the test costs little; the benchmark times the real one.
+    const { occurrences, cut } = readFeed(text, Date.UTC(2025, 0, 1), Date.UTC(2025, 2, 16), occurrenceCap, 400_000);
+    expect(occurrences.map((o) => o.start)).toEqual(Array.from({ length: 10 }, (_, i) => Date.UTC(2025, 0, 6 + 7 * i, 9)));
+    // Walked from the year 1000 each would cost several times what one series may; the first few from 1900 can end.
+    expect(cut).toEqual(expect.arrayContaining(costly.filter((_, i) => i % 2 === 1).map((lines) => lines[0]!.slice(4))));
+    expect(cut).not.toContain('plain');
+  });
 });
 
 describe('rules worked out by hand from RFC 5545', () => {
@@ -115,6 +145,8 @@ describe('rules worked out by hand from RFC 5545', () => {
     ['Monday of week 20, weeks from Monday with four days in the year', '20250512', 'FREQ=YEARLY;BYWEEKNO=20;BYDAY=MO', ['2025-05-12', '2026-05-11', '2027-05-17']],
     ['every other weekend, weeks from Monday', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU', ['2025-12-20', '2025-12-21', '2026-01-03', '2026-01-04']],
     ['every other weekend, weeks from Sunday (WKST=SU)', '20251220', 'FREQ=WEEKLY;INTERVAL=2;BYDAY=SA,SU;WKST=SU', ['2025-12-20', '2025-12-28', '2026-01-03', '2026-01-11']],
+    // What the rule does not give comes from DTSTART: its month, as libical and ical.js read it.
+    ['15 March each year (yearly BYMONTHDAY without BYMONTH)', '20250315', 'FREQ=YEARLY;BYMONTHDAY=15', ['2025-03-15', '2026-03-15', '2027-03-15', '2028-03-15']],
     ['the second-to-last day of February, leap years too', '20240228', 'FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-2', ['2024-02-28', '2025-02-27', '2026-02-27', '2027-02-27', '2028-02-28']],
   ])('%s', (_, start, rule, expected) => {
     const dtstart = start.includes('T') ? start : `${start}T120000Z`;

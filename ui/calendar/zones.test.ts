@@ -1,6 +1,6 @@
 import windowsIana from 'windows-iana';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { parseICalDate } from './ical';
+import { parseICalDate } from './icalValues';
 import { windowsZones } from './windowsZones';
 import { wallTimeToInstant, zoneOffsetAt } from './zones';
 

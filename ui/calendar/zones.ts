@@ -2,6 +2,7 @@
 // a Windows zone name (as Outlook and Exchange write TZID) is read as the zone
 // CLDR gives it for the world; a name neither knows is looked up in the feed's
 // own VTIMEZONE definitions (feedZones.ts), and failing that is machine-local time.
+import { dayMs, localFields, utcFields } from './calendarDays';
 import { windowsZones } from './windowsZones';
 
 /** A zone as the reader needs it: its offset from UTC at any instant. */
@@ -11,32 +12,6 @@ export interface Zone {
 
 /** A feed's own zones by TZID. */
 export type ZoneBook = ReadonlyMap<string, Zone>;
-
-/** The largest distance from 1970 that a Date can hold, in ms. */
-const maxTime = 8.64e15;
-
-/** Whether the instant is one a Date can hold. */
-export function validTime(t: number): boolean {
-  return Math.abs(t) <= maxTime;
-}
-
-/** Date.UTC, without its habit of reading years 0–99 as 1900–1999. */
-export function utcFields(y: number, mo: number, d: number, h = 0, mi = 0, s = 0): number {
-  const t = Date.UTC(y, mo - 1, d, h, mi, s);
-  if (y >= 0 && y < 100) {
-    const date = new Date(t);
-    date.setUTCFullYear(y);
-    return date.getTime();
-  }
-  return t;
-}
-
-/** The machine-local instant of the fields; a midnight that a change skips becomes the first hour after it. */
-export function localFields(y: number, mo: number, d: number, h = 0, mi = 0, s = 0): number {
-  const date = new Date(y, mo - 1, d, h, mi, s);
-  if (y >= 0 && y < 100) date.setFullYear(y);
-  return date.getTime();
-}
 
 const zoneFormats = new Map<string, Intl.DateTimeFormat | null>();
 
@@ -81,6 +56,12 @@ export function knownZone(zone: string): boolean {
 const offsetMemoryLimit = 50_000;
 const offsetMemory = new Map<string, Map<number, number>>();
 let remembered = 0;
+let formatted = 0;
+
+/** How many offsets have been worked out by formatting so far: a reader's bound counts them as work. */
+export function formattedOffsets(): number {
+  return formatted;
+}
 
 function formattedOffset(whole: number, f: Intl.DateTimeFormat): number {
   const fields: Record<string, number> = {};
@@ -100,6 +81,7 @@ export function zoneOffsetAt(instant: number, zone: string): number {
   const hit = known?.get(whole);
   if (hit !== undefined) return hit;
   const offset = formattedOffset(whole, f);
+  formatted++;
   if (remembered >= offsetMemoryLimit) {
     offsetMemory.clear();
     remembered = 0;
@@ -125,8 +107,6 @@ export function resolveZone(name: string | undefined, book?: ZoneBook): Zone | u
   }
   return book?.get(name);
 }
-
-const dayMs = 86_400_000;
 
 /**
  * The instant of a wall time, given as its fields read as if they were UTC, in a

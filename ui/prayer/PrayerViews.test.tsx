@@ -17,9 +17,9 @@ const home =
 
 let root: HTMLElement;
 
-function mount(node: ComponentChild) {
+function mount(node: ComponentChild, city = home) {
   freshPage('en');
-  settingsStore.set({ city: home });
+  settingsStore.set({ city });
   root = document.createElement('div');
   document.body.append(root);
   act(() => render(node, root));
@@ -35,6 +35,7 @@ afterEach(() => {
   root.remove();
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
 });
 
 describe('PrayerView', () => {
@@ -52,6 +53,17 @@ describe('PrayerView', () => {
     ]);
     expect(root.querySelector('.pr-ring')?.textContent).toContain('Toward');
     expect(root.querySelector('.chip.gold')).toBeNull();
+  });
+
+  it('shows today’s prayers in Apia, a day ahead of UTC though west of 180°', () => {
+    vi.stubEnv('TZ', 'Pacific/Apia');
+    const apia = { name: 'Apia', lat: -13.8333, lon: -171.75 };
+    vi.setSystemTime(new Date(2025, 5, 10, 15).getTime());
+    mount(<PrayerView />, apia);
+    // Dhuhr near 12:30 and asr near 15:40, on 10 June there.
+    expect(rows().map(([cls]) => cls)).toEqual(['pr-row past', 'pr-row past', 'pr-row past', 'pr-row on', 'pr-row', 'pr-row']);
+    const t = prayerTimes(Date.now(), apia.lat, apia.lon);
+    expect(Object.values(t).map((at) => new Date(at).getDate())).toEqual([10, 10, 10, 10, 10, 10]);
   });
 
   it('after isha turns the fajr row on, still at today’s time', () => {

@@ -102,8 +102,10 @@ const hourMs = 3_600_000;
 
 /**
  * The six times for the local calendar day of `date`. Each time is solved in
- * UTC hours and placed on the UTC midnight of that calendar date, so a day on
- * which the clocks change keeps every time on its true instant.
+ * UTC hours and placed on the UTC midnight of the sun's day, so a day on which
+ * the clocks change keeps every time on its true instant. Near the date line
+ * (Apia at UTC+13, west of 180°) the sun's day is the one before the calendar's,
+ * so today's prayers still fall on today.
  */
 export function prayerTimes(
   date: Date | number,
@@ -113,9 +115,15 @@ export function prayerTimes(
   hanafi = false,
 ): PrayerTimes {
   const local = new Date(date);
-  const year = local.getFullYear();
-  const month = local.getMonth() + 1;
-  const day = local.getDate();
+  // A clock about a day ahead of the sun's time at the place (or behind it) keeps the sun's
+  // day before (or after) its own date; a city merely far from the machine's zone does not.
+  const ahead = Math.round((-local.getTimezoneOffset() / 60 - lon / 15) / 24) || 0;
+  const sunDay = new Date(Date.UTC(local.getFullYear(), local.getMonth(), local.getDate() - ahead));
+  return solarDay(sunDay.getUTCFullYear(), sunDay.getUTCMonth() + 1, sunDay.getUTCDate(), lat, lon, method, hanafi);
+}
+
+/** The six times of one solar day at the place, placed on that date's UTC midnight. */
+function solarDay(year: number, month: number, day: number, lat: number, lon: number, method: string, hanafi: boolean): PrayerTimes {
   const m = methodById(method);
   const s = julianDay(year, month, day) - lon / 360;
 

@@ -160,6 +160,15 @@ describe('summer nights in the north, the machine on Oslo time', () => {
     expect(log.pauses).toBe(alerts.filter(([title]) => title!.endsWith('time')).length);
   });
 
+  it('sounds once in a check that holds a prayer and the reminder before the next, and the announcement names both', () => {
+    // 23 January at Tromsø: asr comes ten minutes and seven seconds after dhuhr.
+    const tromso = { name: 'Tromsø', lat: 69.6492, lon: 18.9553 };
+    const { log, runAt } = bench({}, tromso);
+    runAt(...ticks(new Date(2025, 0, 23, 11, 50).getTime(), new Date(2025, 0, 23, 12, 0).getTime()));
+    expect(log.alerts.map((a) => [a.key, a.title, a.text])).toEqual([['prayer', 'Dhuhr time', '11:58 · Tromsø · 10 min until Asr']]);
+    expect(log.sounds).toEqual(['adhan']);
+  });
+
   it('counts down to isha until its instant, then to fajr', () => {
     const named: string[] = [];
     for (const t of night()) {

@@ -53,13 +53,16 @@ export function createPrayerReminders(deps: ReminderDeps): () => void {
         before = { key, t };
       }
     }
+    const soon = before && localize('{n} menit lagi {x}', { n: prayer.preMinutes, x: prayerNames()[before.key] });
+    // One check makes at most one sound: a prayer that is due and the reminder before the next one
+    // (minutes apart where the times crowd together near the poles) share the prayer's announcement.
     if (at) {
       if (prayer.notify) {
         deps.alert({
           key: 'prayer',
           icon: 'moon',
           title: localize('Waktu {x}', { x: prayerNames()[at.key] }),
-          text: `${fmtClock(at.t)} · ${city.name}`,
+          text: [fmtClock(at.t), city.name, ...(soon ? [soon] : [])].join(' · '),
           tone: 'gold',
           ttl: 12_000,
           action: open,
@@ -67,17 +70,8 @@ export function createPrayerReminders(deps: ReminderDeps): () => void {
         deps.sound('adhan');
       }
       if (prayer.autoPause && deps.playing()) deps.pauseMedia();
-    }
-    if (before && prayer.notify) {
-      deps.alert({
-        key: 'prayer-pre',
-        icon: 'moon',
-        title: localize('{n} menit lagi {x}', { n: prayer.preMinutes, x: prayerNames()[before.key] }),
-        text: fmtClock(before.t),
-        tone: 'gold',
-        ttl: 7000,
-        action: open,
-      });
+    } else if (before && soon && prayer.notify) {
+      deps.alert({ key: 'prayer-pre', icon: 'moon', title: soon, text: fmtClock(before.t), tone: 'gold', ttl: 7000, action: open });
       deps.sound('soft');
     }
   };
