@@ -29,7 +29,16 @@ def stored_theme(app):
 
 
 def web_processes(app):
-    return children(app.proc.pid, "WebKitWebProces")
+    return children(app.pid, "WebKitWebProces")
+
+
+def ended(pid):
+    """Whether a process is gone, or ended and not yet reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+    except OSError:
+        return True
 
 
 class QuitKeepsTheLastChange(unittest.TestCase):
@@ -55,6 +64,24 @@ class QuitKeepsTheLastChange(unittest.TestCase):
                         self.assertEqual(app.wait_exit(10), 0)
                     with desk.launch() as app:
                         self.assertEqual(stored_theme(app), theme)
+
+    def test_a_change_handed_to_the_engine_before_a_signal_is_on_disk_when_the_program_has_ended(self):
+        # The page has written the change to its storage (150 ms after it) when the signal comes,
+        # but the engine has not yet put it on disk; a session's clean-up ends the engine's network
+        # process as soon as the program has ended.
+        with Desktop() as desk:
+            with desk.launch() as app:
+                self.ready(app)
+                program = app.pid
+                network = wait_for(lambda: children(program, "WebKitNetworkPr"), what="the network process")[0]
+                app.js(CHANGE + " return null;", "kawung")
+                time.sleep(0.3)
+                os.kill(app.proc.pid, signal.SIGTERM)
+                wait_for(lambda: ended(program), timeout=10, interval=0.001, what="the program's end")
+                os.kill(network, signal.SIGKILL)
+                self.assertEqual(app.wait_exit(10), 0)
+            with desk.launch() as app:
+                self.assertEqual(stored_theme(app), "kawung")
 
     def test_a_hung_page_holds_the_end_only_briefly_and_a_second_signal_ends_at_once(self):
         with Desktop() as desk:
