@@ -8,13 +8,14 @@ import tempfile
 import time
 import unittest
 
-from harness import Desktop, wait_for, within
+from harness import Desktop, program_pid, wait_for, within
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "bench"))
 from idle import children  # noqa: E402
 from test_desk import pixels  # noqa: E402
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
 # A change the page writes 150 ms after it is made, so it is still pending when the quit arrives.
 CHANGE = ("window.__nimbaraTest.settingsStore.set({theme: arguments[0]});")
@@ -169,6 +170,40 @@ class WebProcessRecovers(unittest.TestCase):
             time.sleep(2)
             self.assertEqual(web_processes(app), [])
             self.assertIsNone(app.proc.poll(), "the program keeps running")
+            os.kill(app.proc.pid, signal.SIGTERM)
+            self.assertEqual(app.wait_exit(10), 0)
+
+
+class ScriptsStopTheProgramFirst(unittest.TestCase):
+    def test_ctrl_c_on_the_virtual_desktop_script_keeps_a_change_made_just_before(self):
+        # As scripts/run starts it: in the background of a shell, on a desktop of its own. A
+        # terminal's Ctrl-C reaches the script's whole process group.
+        script = os.path.join(ROOT, "scripts", "with-desktop")
+        with Desktop() as desk:
+            with desk.launch(wrapper=[script, "bash", "-c", '"$0" & wait $!']) as app:
+                wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+                app.js(CHANGE + " return null;", "obsidian")
+                os.killpg(app.proc.pid, signal.SIGINT)
+                app.wait_exit(20)
+            with desk.launch() as app:
+                self.assertEqual(stored_theme(app), "obsidian")
+
+
+class ProgramRecovers(unittest.TestCase):
+    def test_a_web_process_killed_as_it_starts_brings_the_program_back(self):
+        # WebKit ends the whole program when its page's process dies before reporting in.
+        with Desktop() as desk, desk.launch(automation=False, extra_env={"PLEN_DEBUG": "1"}) as app:
+            first = app.pid
+            born = wait_for(lambda: children(first, "WebKitWebProces"), timeout=20, interval=0.0005,
+                            what="the first web process")[0]
+            os.kill(born, signal.SIGKILL)
+            wait_for(lambda: app.proc.poll() is not None or program_pid(app.proc.pid) not in (None, first),
+                     timeout=20, what="the program started again")
+            self.assertIsNone(app.proc.poll(), "the launch is still running:\n" + app.output())
+            settled_web_process(app)
+            wait_for(app.is_viewable, timeout=20, what="the island shown again")
+            self.assertIn("supervisor: the program ended by signal 5 (Trace/breakpoint trap); "
+                          "starting it again in 250 ms", debug_log(desk))
             os.kill(app.proc.pid, signal.SIGTERM)
             self.assertEqual(app.wait_exit(10), 0)
 

@@ -282,11 +282,26 @@ void GtkShell::watch_quit_signals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
+// The session bus going away (its daemon ended with the session, or by the same Ctrl-C that reached
+// a script's whole group) would end the process by a terminate signal, which during a quit ends it
+// at once, before the page's last changes are on disk: it takes the quit's way out instead.
+void GtkShell::quit_when_bus_closes() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+    if (!bus) return;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_signal_connect(bus, "closed",
+                     G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, GtkShell* self) {
+                         self->request_exit(0);
+                     }),
+                     this);
+}
+
 void GtkShell::startup() {
     started_ = true;
     if (deadline_) deadline_->settle();
     g_application_hold(G_APPLICATION(app_));
     watch_quit_signals();
+    quit_when_bus_closes();
     build_window();
     if (hooks_.setup) {
         Status s = hooks_.setup();

@@ -67,6 +67,7 @@ class GtkShell final : public Shell {
     void command_line(GApplicationCommandLine* cl);
     void wake_loop();
     void watch_quit_signals();
+    void quit_when_bus_closes();
     void begin_quit();
     void await_storage(double last_write_ms);
     bool storage_landed() const;
