@@ -8,14 +8,15 @@
 namespace nimbara {
 
 // What the watching parent does when the program it started ends. A program that ended by
-// itself (any exit code) or by a quit signal it was sent is left ended; one the system ended
-// (a fault, an engine's fatal error, the out-of-memory killer) is started again with the page's
-// back-off, unless the parent was asked to stop meanwhile.
+// itself (any exit code, its own abort) or by a quit signal it was sent is left ended; one the
+// system ended (a fault, an engine's fatal error, the out-of-memory killer) is started again with
+// the page's back-off, unless the parent was asked to stop meanwhile.
 class Supervision {
   public:
     using Clock = RestartBackoff::Clock;
     enum class EndKind {
-        // It returned from main or called exit: its own decision.
+        // It returned from main, called exit or aborted (a check that failed, a sanitizer's
+        // report): its own decision, which a restart would only repeat.
         Exited,
         // A quit signal (interrupt, terminate, hang-up) ended it: someone insisted on its end.
         QuitSignal,

@@ -86,7 +86,7 @@ void say(const std::string& line) {
 }
 
 Supervision::EndKind end_kind(int status) {
-    if (!WIFSIGNALED(status)) return Supervision::EndKind::Exited;
+    if (!WIFSIGNALED(status) || WTERMSIG(status) == SIGABRT) return Supervision::EndKind::Exited;
     for (int sig : kQuitSignals)
         if (WTERMSIG(status) == sig) return Supervision::EndKind::QuitSignal;
     return Supervision::EndKind::Fault;
