@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "core/fail_fast.hpp"
@@ -16,7 +17,15 @@
 namespace nimbara {
 namespace {
 
-constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Passed on to the program. SIGQUIT (a terminal's Ctrl-\) ends the program at once, as before it
+// had a parent; left to the parent alone it would leave the program running without one.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+bool is_quit(int sig) {
+    for (int quit : kQuitSignals)
+        if (sig == quit) return true;
+    return false;
+}
 
 // The parent takes every signal it cares about by sigwaitinfo; an ignored signal (a command started
 // with & from a script ignores SIGINT) would be dropped before it could be waited for, so each one
@@ -78,8 +87,7 @@ void say(const std::string& line) {
 [[noreturn]] void end_like(int status) {
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);
-        for (int quit : kQuitSignals)
-            if (sig == quit) end_by(sig);
+        if (is_quit(sig)) end_by(sig);
         std::_Exit(128 + sig);
     }
     std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
@@ -87,8 +95,7 @@ void say(const std::string& line) {
 
 Supervision::EndKind end_kind(int status) {
     if (!WIFSIGNALED(status) || WTERMSIG(status) == SIGABRT) return Supervision::EndKind::Exited;
-    for (int sig : kQuitSignals)
-        if (WTERMSIG(status) == sig) return Supervision::EndKind::QuitSignal;
+    if (is_quit(WTERMSIG(status))) return Supervision::EndKind::QuitSignal;
     return Supervision::EndKind::Fault;
 }
 
@@ -110,7 +117,7 @@ int wait_before_restart(Supervision& watch, std::chrono::milliseconds wait) {
         timespec left =
             as_timespec(std::chrono::duration_cast<std::chrono::milliseconds>(until - now));
         int sig = sigtimedwait(&set, nullptr, &left);
-        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) {
+        if (is_quit(sig)) {
             watch.stop_asked();
             return sig;
         }
