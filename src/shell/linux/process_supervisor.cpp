@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/fail_fast.hpp"
 #include "core/supervision.hpp"
@@ -19,6 +22,9 @@ namespace {
 
 // Passed on to the program. SIGQUIT (a terminal's Ctrl-\) ends the program at once, as before it
 // had a parent; left to the parent alone it would leave the program running without one.
+// Tells the program started by the parent that it is the program, by the parent's process id.
+constexpr const char* kWatchedBy = "NIMBARA_WATCHED_BY";
+
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 bool is_quit(int sig) {
@@ -127,9 +133,28 @@ int wait_before_restart(Supervision& watch, std::chrono::milliseconds wait) {
 
 }  // namespace
 
-void run_supervised() {
+void run_supervised(char** argv) {
+    // The program, started by its parent: it runs as itself. A name left in the environment by
+    // anything else does not turn the parent off.
+    if (const char* by = std::getenv(kWatchedBy)) {
+        const bool ours = std::to_string(getppid()) == by;
+        unsetenv(kWatchedBy);
+        if (ours) return;
+    }
     const SavedSignals saved = watch_signals();
     const sigset_t set = watched_set();
+    // Made before any fork: the child only calls what is safe in a copy of a process whose other
+    // threads (the web engine's allocator starts one as its library loads) did not come along.
+    std::vector<std::string> entries{std::string(kWatchedBy) + "=" + std::to_string(getpid())};
+    for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+    std::vector<char*> envp;
+    envp.reserve(entries.size() + 1);
+    for (std::string& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // By its path, so the program goes by its own name (a start through /proc/self/exe would be
+    // called "exe"); a file replaced since the launch is the one started.
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     Supervision watch;
     for (;;) {
         pid_t program = fork();
@@ -141,8 +166,10 @@ void run_supervised() {
         if (program == 0) {
             // A group of its own, which the web engine's helpers join: a signal sent to the
             // launch's group reaches only the parent, which passes it on to the program alone.
+            // The program starts afresh from its file; should that fail, it runs on in this copy.
             setpgid(0, 0);
             give_back(saved);
+            if (!self.empty()) execve(self.c_str(), argv, envp.data());
             return;
         }
         setpgid(program, program);

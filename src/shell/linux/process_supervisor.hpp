@@ -8,7 +8,8 @@ namespace nimbara {
 // is passed to the program alone, so the program, not its helpers first, decides how it ends; the
 // parent then ends as the program did. A program the system ended (a fault, the web engine's
 // fatal error when its page's process dies as it starts) is started again with the page's
-// back-off. Call first thing in main, while the process has one thread.
-void run_supervised();
+// back-off. The program is started afresh from the same file, with the same arguments (`argv`
+// from main). Call first thing in main.
+void run_supervised(char** argv);
 
 }  // namespace nimbara
