@@ -135,7 +135,7 @@ def main():
         with desk.launch() as app:
             app.js(PAGE_SETUP)
             bench = Bench(desk.web, app)
-            host_pid = app.proc.pid
+            host_pid = app.pid
             procs = [host_pid, web_process(host_pid)] + children(host_pid, "WebKitNetworkPr")[:1]
 
             for via in ("host", "fetch"):  # warm both roads once

@@ -53,7 +53,7 @@ def main():
         with desk.launch(automation=False) as app:
             wait_for(app.is_viewable, timeout=20, what="the island shown")
             time.sleep(3.0)
-            pid = app.proc.pid
+            pid = app.pid
             short = phase(desk, pid, lambda i: f"short copy {i}".encode())
             large = phase(desk, pid, lambda i: bytes([65 + i % 26]) * LARGE)
     print(f"clipboard watcher, {COPIES} copies per phase, one every {EVERY} s; host process only")

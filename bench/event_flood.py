@@ -53,7 +53,7 @@ def flood(desk, app, chat_id, cost_ms):
     steps = [{"raw": line(chr(97 + i % 26) * PIECE)} for i in range(PIECES)]
     steps.append({"raw": "data: [DONE]\n\n"})
     desk.web.route({"path": f"/{chat_id}/v1/chat/completions", "sse": steps, "headers": CORS})
-    pid = app.proc.pid
+    pid = app.pid
     app.js("window.__floodCost = arguments[0]; return null;", cost_ms)
     time.sleep(2)
     with open(f"/proc/{pid}/clear_refs", "w") as f:

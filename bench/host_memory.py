@@ -112,7 +112,7 @@ def move_pointer(desk, tick):
 def idle_island():
     with Desktop() as desk, desk.launch(automation=False) as app:
         wait_for(app.is_viewable, timeout=20, what="the island shown")
-        return run_for(app.proc.pid, lambda tick: move_pointer(desk, tick),
+        return run_for(app.pid, lambda tick: move_pointer(desk, tick),
                        lambda: app.proc.poll() is None), {}
 
 
@@ -149,7 +149,7 @@ def churning_island():
         with desk.launch(automation=False, extra_env={"PLEN_NOTIF_TEST": "1"}) as app:
             wait_for(app.is_viewable, timeout=20, what="the island shown")
             churn, counts = notification_churn(desk, server)
-            return run_for(app.proc.pid, churn, lambda: app.proc.poll() is None), counts
+            return run_for(app.pid, churn, lambda: app.proc.poll() is None), counts
 
 
 def heap_in_use(data):
@@ -193,21 +193,18 @@ def under_heaptrack(churning):
             if churning:
                 extra["PLEN_NOTIF_TEST"] = "1"
                 each_second, counts = notification_churn(desk, stack.enter_context(NotificationServer(desk.env)))
-            app = stack.enter_context(desk.launch(automation=False, extra_env=extra,
-                                                  wrapper=["heaptrack", "-o", data]))
+            # heaptrack must trace the program itself, not a watching parent: the launch names
+            # heaptrack as the program's parent, so the program runs as heaptrack's child alone.
+            wrapper = ["sh", "-c", 'NIMBARA_WATCHED_BY=$$ exec heaptrack -o "$0" "$@"', data]
+            app = stack.enter_context(desk.launch(automation=False, extra_env=extra, wrapper=wrapper))
             wait_for(app.is_viewable, timeout=60, what="the island shown")
-            pid = wait_for(lambda: program_child(app.proc.pid), what="the program under heaptrack")
+            pid = app.pid
             run_for(pid, each_second, lambda: app.proc.poll() is None)
             os.kill(pid, signal.SIGKILL)
             app.proc.wait(600)
         return minute_floors(heap_in_use(data + ".zst")), counts
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-
-
-def program_child(pid):
-    found = subprocess.run(["pgrep", "-P", str(pid), "-x", "nimbara"], capture_output=True, text=True)
-    return int(found.stdout.split()[0]) if found.stdout.split() else None
 
 
 EVENTS = int(os.environ.get("BENCH_EVENTS", "100000"))
@@ -231,11 +228,11 @@ def event_road():
         time.sleep(20)
         send(2000)  # warm
         time.sleep(3)
-        before = memory_kib(app.proc.pid)[1]
+        before = memory_kib(app.pid)[1]
         while sent < 2000 + EVENTS:
             send(5000)
         time.sleep(5)
-        after = memory_kib(app.proc.pid)[1]
+        after = memory_kib(app.pid)[1]
         return before, after
 
 

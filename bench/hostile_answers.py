@@ -91,7 +91,7 @@ def openai_line(text):
 class Bench:
     def __init__(self, desk, app):
         self.desk, self.web, self.app = desk, desk.web, app
-        self.host = app.proc.pid
+        self.host = app.pid
         self.page = web_process(self.host)
         self.n = 0
 

@@ -146,7 +146,7 @@ def print_ratio(what, value, base, goal):
 
 
 def program_procs(app):
-    return [("host", app.proc.pid), ("web", web_process(app.proc.pid))]
+    return [("host", app.pid), ("web", web_process(app.pid))]
 
 
 def closed_rows(desk):

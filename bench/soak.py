@@ -58,7 +58,7 @@ def mib(kib):
 def main():
     with Desktop() as desk, desk.launch(automation=False) as app:
         wait_for(app.is_viewable, timeout=20, what="the island shown")
-        procs = {"host": app.proc.pid, "web": web_process(app.proc.pid)}
+        procs = {"host": app.pid, "web": web_process(app.pid)}
         samples = {name: [] for name in procs}
         start = time.monotonic()
         tick = 0

@@ -13,10 +13,15 @@
 #include "core/executor.hpp"
 #include "net/test_hooks.hpp"
 #include "shell/debug_log.hpp"
+#include "shell/linux/process_supervisor.hpp"
 
 using namespace nimbara;
 
-int main() {
+int main(int, char** argv) {
+    // 0. A watching parent, before anything else runs: it starts the program again if the system
+    // ends it, and passes a quit signal to the program alone.
+    run_supervised(argv);
+
     // The test variables change where requests go and which authority is trusted: a run with any
     // of them set says so, whatever else it logs.
     if (std::string notice = test_hooks_notice(process_environment); !notice.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,10 @@ namespace nimbara {
 class FolderSnapshot {
   public:
     static FolderSnapshot of(const std::filesystem::path& folder);
+    // Whether a file below the folder was last written at `since` or later: a write the engine
+    // committed after that moment holds every change handed to it before.
+    static bool written_since(const std::filesystem::path& folder,
+                              std::chrono::system_clock::time_point since);
 
     bool operator==(const FolderSnapshot&) const = default;
 

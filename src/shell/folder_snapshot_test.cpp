@@ -61,6 +61,29 @@ TEST(FolderSnapshot, SeesAnyFileBelowWrittenAddedOrRemoved) {
     }
 }
 
+TEST(FolderSnapshot, TellsWhetherAFileWasWrittenSinceAMoment) {
+    using std::chrono::system_clock;
+    const system_clock::time_point moment = system_clock::now() - std::chrono::hours(1);
+    const struct {
+        const char* what;
+        std::chrono::milliseconds written;  // the file's time, from the moment
+        bool since;
+    } cases[] = {
+        {"before", std::chrono::milliseconds(-1), false},
+        {"at the moment", std::chrono::milliseconds(0), true},
+        {"after", std::chrono::milliseconds(1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StorageFolder folder;
+        fs::last_write_time(folder.dir / kWal,
+                            fs::file_time_type::clock::from_sys(moment + c.written));
+        EXPECT_EQ(FolderSnapshot::written_since(folder.dir, moment), c.since);
+    }
+    StorageFolder folder;
+    EXPECT_FALSE(FolderSnapshot::written_since(folder.dir / "absent", moment));
+}
+
 TEST(FolderSnapshot, AMissingFolderReadsAsEmpty) {
     StorageFolder folder;
     EXPECT_EQ(FolderSnapshot::of(folder.dir / "absent"), FolderSnapshot::of(folder.dir / "gone"));

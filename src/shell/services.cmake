@@ -35,6 +35,7 @@ if(NIMBARA_BUILD_APP)
   add_library(nimbara_services_linux STATIC
     shell/linux/appindicator_tray.cpp
     shell/linux/gio_opener.cpp
+    shell/linux/process_supervisor.cpp
     shell/linux/x11_global_shortcuts.cpp
   )
   target_link_libraries(nimbara_services_linux PUBLIC nimbara_services PkgConfig::NIMBARA_SERVICES_LINUX)

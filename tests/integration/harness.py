@@ -55,6 +55,9 @@ def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
 def stop(proc: subprocess.Popen, grace=3.0):
     if proc is None or proc.poll() is not None:
         return
+    # A program under its watching parent runs in a process group of its own with the web engine's
+    # helpers: it ends after the parent, and whatever of its group is left is ended here.
+    program = program_pid(proc.pid)
     try:
         os.killpg(proc.pid, signal.SIGTERM)
     except ProcessLookupError:
@@ -65,6 +68,49 @@ def stop(proc: subprocess.Popen, grace=3.0):
         with contextlib.suppress(ProcessLookupError):
             os.killpg(proc.pid, signal.SIGKILL)
         proc.wait()
+    if program:
+        end_group(program, grace)
+
+
+def child_pids(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(k) for k in f.read().split()]
+    except OSError:
+        return []
+
+
+def comm(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
+def child_comms(pid):
+    return {comm(kid) for kid in child_pids(pid)}
+
+
+def program_pid(pid):
+    """The program launched as `pid`: its watching parent's child, which runs it in a process group
+    of its own (None while there is none)."""
+    return next((kid for kid in child_pids(pid) if comm(kid) == "nimbara"), None)
+
+
+def end_group(pgid, grace=3.0):
+    """Waits for a process group to empty, then ends what is left of it."""
+    if not within(lambda: not alive_group(pgid), grace):
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(pgid, signal.SIGKILL)
+
+
+def alive_group(pgid):
+    try:
+        os.killpg(pgid, 0)
+        return True
+    except ProcessLookupError:
+        return False
 
 
 def spawn(args, env, **kw):
@@ -256,6 +302,19 @@ class App:
         stop(self.proc)
         self.log.close()
 
+    @property
+    def pid(self):
+        """The program itself (with the web engine's helpers as its children); the watching
+        parent is `proc`."""
+        return wait_for(lambda: program_pid(self.proc.pid) or self._unwatched(), timeout=10,
+                        what="the program under its watching parent")
+
+    def _unwatched(self):
+        # A program run without a watching parent (NIMBARA_PROGRAM set to another build) is `proc`
+        # itself, the parent of the web engine's helpers.
+        return self.proc.pid if program_pid(self.proc.pid) is None and child_comms(self.proc.pid) & {
+            "WebKitNetworkPr", "WebKitWebProces"} else None
+
     def output(self) -> str:
         self.log.flush()
         with open(self.log_path) as f:
@@ -366,7 +425,7 @@ class App:
 
     def window_id(self):
         # GTK also names its hidden group-leader window; the island is the one created last.
-        out = self.desk.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", "^Nimbara$"])
+        out = self.desk.run(["xdotool", "search", "--pid", str(self.pid), "--name", "^Nimbara$"])
         ids = out.stdout.split()
         return ids[-1] if ids else None
 

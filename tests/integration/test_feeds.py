@@ -148,7 +148,7 @@ class Feeds(ProgramTestCase):
             self.assertEqual(self.text(".b-weather"), "Loading weather…")
             self.assertLess(time.monotonic() - started, 2)
             time.sleep(0.3)
-        peak = web_process_kib(self.app.proc.pid, "VmHWM")
+        peak = web_process_kib(self.app.pid, "VmHWM")
         self.assertIsNotNone(peak)
         self.assertLess(peak, 400 * 1024, f"web process peaked at {peak // 1024} MiB")
 

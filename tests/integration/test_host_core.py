@@ -194,7 +194,7 @@ class Lifecycle(unittest.TestCase):
             self.assertIsNone(app.proc.poll())
             windows = desk.run(["xdotool", "search", "--name", "^Nimbara$"]).stdout.split()
             pids = {desk.run(["xdotool", "getwindowpid", w]).stdout.strip() for w in windows}
-            self.assertEqual(pids - {""}, {str(app.proc.pid)})
+            self.assertEqual(pids - {""}, {str(app.pid)})
 
     def test_quit_app_ends_the_process_with_zero(self):
         with Desktop() as desk, desk.launch() as app:

@@ -8,13 +8,14 @@ import tempfile
 import time
 import unittest
 
-from harness import Desktop, wait_for, within
+from harness import Desktop, program_pid, wait_for, within
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "bench"))
 from idle import children  # noqa: E402
 from test_desk import pixels  # noqa: E402
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
 # A change the page writes 150 ms after it is made, so it is still pending when the quit arrives.
 CHANGE = ("window.__nimbaraTest.settingsStore.set({theme: arguments[0]});")
@@ -29,7 +30,16 @@ def stored_theme(app):
 
 
 def web_processes(app):
-    return children(app.proc.pid, "WebKitWebProces")
+    return children(app.pid, "WebKitWebProces")
+
+
+def ended(pid):
+    """Whether a process is gone, or ended and not yet reaped."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+    except OSError:
+        return True
 
 
 class QuitKeepsTheLastChange(unittest.TestCase):
@@ -55,6 +65,24 @@ class QuitKeepsTheLastChange(unittest.TestCase):
                         self.assertEqual(app.wait_exit(10), 0)
                     with desk.launch() as app:
                         self.assertEqual(stored_theme(app), theme)
+
+    def test_a_change_handed_to_the_engine_before_a_signal_is_on_disk_when_the_program_has_ended(self):
+        # The page has written the change to its storage (150 ms after it) when the signal comes,
+        # but the engine has not yet put it on disk; a session's clean-up ends the engine's network
+        # process as soon as the program has ended.
+        with Desktop() as desk:
+            with desk.launch() as app:
+                self.ready(app)
+                program = app.pid
+                network = wait_for(lambda: children(program, "WebKitNetworkPr"), what="the network process")[0]
+                app.js(CHANGE + " return null;", "kawung")
+                time.sleep(0.3)
+                os.kill(app.proc.pid, signal.SIGTERM)
+                wait_for(lambda: ended(program), timeout=10, interval=0.001, what="the program's end")
+                os.kill(network, signal.SIGKILL)
+                self.assertEqual(app.wait_exit(10), 0)
+            with desk.launch() as app:
+                self.assertEqual(stored_theme(app), "kawung")
 
     def test_a_hung_page_holds_the_end_only_briefly_and_a_second_signal_ends_at_once(self):
         with Desktop() as desk:
@@ -142,6 +170,40 @@ class WebProcessRecovers(unittest.TestCase):
             time.sleep(2)
             self.assertEqual(web_processes(app), [])
             self.assertIsNone(app.proc.poll(), "the program keeps running")
+            os.kill(app.proc.pid, signal.SIGTERM)
+            self.assertEqual(app.wait_exit(10), 0)
+
+
+class ScriptsStopTheProgramFirst(unittest.TestCase):
+    def test_ctrl_c_on_the_virtual_desktop_script_keeps_a_change_made_just_before(self):
+        # As scripts/run starts it: in the background of a shell, on a desktop of its own. A
+        # terminal's Ctrl-C reaches the script's whole process group.
+        script = os.path.join(ROOT, "scripts", "with-desktop")
+        with Desktop() as desk:
+            with desk.launch(wrapper=[script, "bash", "-c", '"$0" & wait $!']) as app:
+                wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+                app.js(CHANGE + " return null;", "obsidian")
+                os.killpg(app.proc.pid, signal.SIGINT)
+                app.wait_exit(20)
+            with desk.launch() as app:
+                self.assertEqual(stored_theme(app), "obsidian")
+
+
+class ProgramRecovers(unittest.TestCase):
+    def test_a_web_process_killed_as_it_starts_brings_the_program_back(self):
+        # WebKit ends the whole program when its page's process dies before reporting in.
+        with Desktop() as desk, desk.launch(automation=False, extra_env={"PLEN_DEBUG": "1"}) as app:
+            first = app.pid
+            born = wait_for(lambda: children(first, "WebKitWebProces"), timeout=20, interval=0.0005,
+                            what="the first web process")[0]
+            os.kill(born, signal.SIGKILL)
+            wait_for(lambda: app.proc.poll() is not None or program_pid(app.proc.pid) not in (None, first),
+                     timeout=20, what="the program started again")
+            self.assertIsNone(app.proc.poll(), "the launch is still running:\n" + app.output())
+            settled_web_process(app)
+            wait_for(app.is_viewable, timeout=20, what="the island shown again")
+            self.assertIn("supervisor: the program ended by signal 5 (Trace/breakpoint trap); "
+                          "starting it again in 250 ms", debug_log(desk))
             os.kill(app.proc.pid, signal.SIGTERM)
             self.assertEqual(app.wait_exit(10), 0)
 

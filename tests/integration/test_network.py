@@ -41,7 +41,7 @@ class Network(ProgramTestCase):
                         "body_repeat": {"text": " ", "count": 150_000_000}})
         self.web.route({"host": YAHOO, "path": "/v1/finance/search",
                         "query": "q=small&quotesCount=10&newsCount=0", "body_file": "yahoo/search_bbni.json"})
-        pid = self.app.proc.pid
+        pid = self.app.pid
         self.app.call("search_symbols", {"query": "small"})  # the connection and parser warmed up
         before = resident(pid)
         peak = [before]
@@ -68,7 +68,7 @@ class Network(ProgramTestCase):
         # downloads share a few dozen connections, the call answers and the program goes on.
         self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/L",
                         "body_file": "yahoo/chart_gc_f.json"})
-        pid = self.app.proc.pid
+        pid = self.app.pid
         soft, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
         resource.prlimit(pid, resource.RLIMIT_NOFILE, (min(1024, hard), hard))
         try:

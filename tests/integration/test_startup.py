@@ -7,11 +7,11 @@ import subprocess
 import time
 import unittest
 
-from harness import PROGRAM, Desktop, spawn, stop, wait_for
+from harness import PROGRAM, Desktop, program_pid, spawn, stop, wait_for
 
 
 def window_of(desk, proc):
-    return desk.run(["xdotool", "search", "--pid", str(proc.pid), "--name", "^Nimbara$"]).stdout.split()
+    return desk.run(["xdotool", "search", "--pid", str(program_pid(proc.pid) or proc.pid), "--name", "^Nimbara$"]).stdout.split()
 
 
 class RuntimeFolder(unittest.TestCase):
@@ -102,13 +102,13 @@ class Launches(unittest.TestCase):
 
     def test_a_second_launch_gives_a_silent_first_instance_up_and_ends_with_zero(self):
         with Desktop(compositor=False) as desk, desk.launch() as first:
-            os.kill(first.proc.pid, signal.SIGSTOP)
+            os.kill(first.pid, signal.SIGSTOP)
             try:
                 started = time.monotonic()
                 second = subprocess.run([PROGRAM], env=desk.env, capture_output=True, text=True, timeout=20)
                 waited = time.monotonic() - started
             finally:
-                os.kill(first.proc.pid, signal.SIGCONT)
+                os.kill(first.pid, signal.SIGCONT)
             self.assertEqual(second.returncode, 0, second.stderr)
             self.assertGreater(waited, 5, "it gave the first instance its time")
             self.assertIn("did not answer", second.stderr)

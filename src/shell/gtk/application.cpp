@@ -31,6 +31,7 @@ constexpr auto kHandOverLimit = 10'000ms;
 // not keep the program alive.
 constexpr guint kPageWriteLimitMs = 1000;
 constexpr guint kStoragePollMs = 25;
+constexpr auto kHandOverMargin = 20ms;
 
 // A quit signal's only work is a byte for the loop; a second one ends the process at once, as
 // if the program had not handled the first, whatever the loop is doing.
@@ -213,36 +214,44 @@ void GtkShell::begin_quit() {
             return G_SOURCE_REMOVE;
         },
         this);
-    flush_page([](GtkShell* self, bool wrote) {
-        if (wrote)
-            self->await_storage();
+    flush_page([](GtkShell* self, double last_write_ms) {
+        if (last_write_ms > 0)
+            self->await_storage(last_write_ms);
         else
             self->finish_quit();
     });
     // The island goes at once; what remains is the page's writing. Hidden only now: a hidden page
-    // writes by itself, and the call above must reach it first to learn whether anything was
-    // written.
+    // writes by itself, and the call above must reach it first, so its answer covers that write.
     if (gtk_window_) gtk_widget_hide(GTK_WIDGET(gtk_window_));
 }
 
 // The engine's network process keeps the page's storage and writes it to disk in its own time
-// (about half a second after a change), also when the program ends. Seeing the write land is
-// the one confirmation to be had; the deadline above still holds, also for a write that landed
-// between the page's and the first look.
-void GtkShell::await_storage() {
-    // Taken once the page has written: a commit seen after this one holds its writes.
-    storage_before_ = FolderSnapshot::of(storage_dir_);
+// (about half a second after a change), also when the program ends, where a session's clean-up
+// may end that process before it has. A change handed over before the quit is on disk once the
+// storage's files were written after it: the engine writes its changes in order, each write
+// holding all that came before. The margin covers the change's way to that process and the
+// coarse clock of file times; a write that lands within it is missed, and the deadline above
+// ends the wait.
+void GtkShell::await_storage(double last_write_ms) {
+    const auto handed = std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(static_cast<long long>(last_write_ms)));
+    storage_since_ = handed + kHandOverMargin;
+    if (storage_landed()) return finish_quit();
     storage_poll_ = g_timeout_add(
         kStoragePollMs,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<GtkShell*>(data);
-            if (FolderSnapshot::of(self->storage_dir_) == self->storage_before_)
-                return G_SOURCE_CONTINUE;
+            if (!self->storage_landed()) return G_SOURCE_CONTINUE;
             self->storage_poll_ = 0;
             self->finish_quit();
             return G_SOURCE_REMOVE;
         },
         this);
+}
+
+bool GtkShell::storage_landed() const {
+    return FolderSnapshot::written_since(std::filesystem::path(storage_dir_) / "localstorage",
+                                         storage_since_);
 }
 
 void GtkShell::finish_quit() {
@@ -273,11 +282,26 @@ void GtkShell::watch_quit_signals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
+// The session bus going away (its daemon ended with the session, or by the same Ctrl-C that reached
+// a script's whole group) would end the process by a terminate signal, which during a quit ends it
+// at once, before the page's last changes are on disk: it takes the quit's way out instead.
+void GtkShell::quit_when_bus_closes() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_));
+    if (!bus) return;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_signal_connect(bus, "closed",
+                     G_CALLBACK(+[](GDBusConnection*, gboolean, GError*, GtkShell* self) {
+                         self->request_exit(0);
+                     }),
+                     this);
+}
+
 void GtkShell::startup() {
     started_ = true;
     if (deadline_) deadline_->settle();
     g_application_hold(G_APPLICATION(app_));
     watch_quit_signals();
+    quit_when_bus_closes();
     build_window();
     if (hooks_.setup) {
         Status s = hooks_.setup();

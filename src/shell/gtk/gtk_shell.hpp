@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -66,8 +67,10 @@ class GtkShell final : public Shell {
     void command_line(GApplicationCommandLine* cl);
     void wake_loop();
     void watch_quit_signals();
+    void quit_when_bus_closes();
     void begin_quit();
-    void await_storage();
+    void await_storage(double last_write_ms);
+    bool storage_landed() const;
     void finish_quit();
 
     // main_window.cpp
@@ -84,9 +87,10 @@ class GtkShell final : public Shell {
     bool deliver_event(const std::string& name, const json& payload);
     void on_web_process_ended(WebKitWebProcessTerminationReason reason);
     void load_page();
-    // Asks the page to write what it has not written yet; `done` runs once it has (told whether
-    // it wrote anything to its storage), or once it could not (no page, a page that failed).
-    void flush_page(void (*done)(GtkShell*, bool wrote));
+    // Asks the page to write what it has not written yet; `done` runs once it has (told when it
+    // last handed a change to its storage, in milliseconds of the Unix epoch, 0 for never), or
+    // once it could not (no page, a page that failed: 0).
+    void flush_page(void (*done)(GtkShell*, double last_write_ms));
     static void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 GtkShell* self);
 
@@ -112,7 +116,7 @@ class GtkShell final : public Shell {
     bool quit_finished_ = false;
     guint quit_deadline_ = 0;
     std::string storage_dir_;  // where the engine keeps the page's storage
-    FolderSnapshot storage_before_;
+    std::chrono::system_clock::time_point storage_since_;
     guint storage_poll_ = 0;
     RestartBackoff page_restarts_;
     guint page_restart_ = 0;

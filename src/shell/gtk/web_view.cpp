@@ -9,6 +9,7 @@
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/page_call.hpp"
+#include "shell/gtk/storage_writes.hpp"
 #include "shell/gtk/web_test_route.hpp"
 #include "version.hpp"
 
@@ -19,31 +20,25 @@ constexpr const char* kScheme = "nimbara";
 constexpr const char* kHandlerName = "nimbara";
 constexpr const char* kTestHandlerName = "nimbaraTest";
 constexpr const char* kEmitEvent = "const b = window.__NIMBARA__; if (b) b.__emit(n, p);";
-// The page writes what it has not written yet when it is hidden or goes; the host ends without
-// it going, so it tells the page so, and learns whether that wrote anything to its storage.
-constexpr const char* kPageGoes = R"(
-const proto = Storage.prototype, set = proto.setItem, remove = proto.removeItem;
-let wrote = false;
-proto.setItem = function (...a) { wrote = true; return set.apply(this, a); };
-proto.removeItem = function (...a) { wrote = true; return remove.apply(this, a); };
-try {
-  window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));
-} finally {
-  proto.setItem = set;
-  proto.removeItem = remove;
-}
-return wrote;)";
 
-// The result of a call into the page, which is owned by whoever finishes the call: true only for a
-// page that answered true.
-bool finish_page_call(GObject* view, GAsyncResult* result) {
+// The result of a call into the page, which is owned by whoever finishes the call: the number the
+// page answered, 0 for any other answer or none.
+double finish_page_call(GObject* view, GAsyncResult* result) {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view),
                                                                             result, &error);
-    bool yes = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    double number = value && jsc_value_is_number(value) ? jsc_value_to_double(value) : 0;
     if (value) g_object_unref(value);
     g_clear_error(&error);
-    return yes;
+    return number;
+}
+
+void add_script(WebKitUserContentManager* content, const char* script) {
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
 }
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
@@ -151,12 +146,8 @@ WebKitWebContext* GtkShell::make_web_context() {
 
 WebKitUserContentManager* GtkShell::make_content_manager() {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string script = bridge_script(options_.bridge_key, "linux");
-    WebKitUserScript* user_script =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, user_script);
-    webkit_user_script_unref(user_script);
+    add_script(content, bridge_script(options_.bridge_key, "linux").c_str());
+    add_script(content, kStorageWritesScript);
     g_signal_connect(content, "script-message-with-reply-received::nimbara",
                      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
                                     WebKitScriptMessageReply* reply, GtkShell* self) -> gboolean {
@@ -290,18 +281,18 @@ bool GtkShell::deliver_event(const std::string& name, const json& payload) {
     return true;
 }
 
-void GtkShell::flush_page(void (*done)(GtkShell*, bool wrote)) {
-    if (!view_) return done(this, false);
+void GtkShell::flush_page(void (*done)(GtkShell*, double last_write_ms)) {
+    if (!view_) return done(this, 0);
     struct Call {
         GtkShell* shell;
-        void (*done)(GtkShell*, bool);
+        void (*done)(GtkShell*, double);
     };
     webkit_web_view_call_async_javascript_function(
-        view_, kPageGoes, -1, nullptr, nullptr, nullptr, nullptr,
+        view_, kPageGoesScript, -1, nullptr, nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
-            bool wrote = finish_page_call(view, result);
+            double last_write_ms = finish_page_call(view, result);
             auto* call = static_cast<Call*>(data);
-            call->done(call->shell, wrote);
+            call->done(call->shell, last_write_ms);
             delete call;
         },
         new Call{this, done});
