@@ -186,7 +186,7 @@ class Market(unittest.TestCase):
         self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/", "body": body})
         self.ui(mode="open", view="market", pinned=True)
         wait_for(lambda: self.texts(".mrow b"), what="the rows")
-        host, web = self.app.proc.pid, web_process_of(self.app.proc.pid)
+        host, web = self.app.pid, web_process_of(self.app.pid)
         self.assertIsNotNone(web)
         start = {host: rss_mib(host), web: rss_mib(web)}
         peak = dict(start)
