@@ -118,9 +118,12 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     );
   });
   const onMore = () => {
+    // The list may have been scrolled since its layout was last read (the "more" row is seen
+    // before the scroll is heard): the window is placed where the list is now. The new rows
+    // stand as a space of the usual height until the layout after them is read, which draws
+    // those of them near what shows.
+    update.current();
     setReached((n) => n + rowsPage);
-    // The new rows are drawn at once; the next look at the layout leaves out what is far off.
-    setRange(([from]) => [from, Infinity]);
   };
   return (
     <>
