@@ -2,9 +2,9 @@
 import { useState } from 'preact/hooks';
 import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
-import { Icon } from '../kit/icons';
 import { Toggle } from '../kit/primitives';
 import { rowsPage, ShownRows } from '../kit/shownRows';
+import { AppChip } from '../settings/AppChip';
 import { SettingRow } from '../settings/SettingRow';
 import { setSettings, settingsStore, useSettings, useUi } from '../state/stores';
 import { addMuted, notifStatusHelp } from './notifs';
@@ -15,23 +15,8 @@ function setNotif(patch: Partial<NotifSettings>): void {
   setSettings((s) => ({ notif: { ...s.notif, ...patch } }));
 }
 
-function MutedApp({ name }: { name: string }) {
-  return (
-    <span class="wl-i on">
-      <button type="button" class="wl-name">
-        {name}
-      </button>
-      <button
-        type="button"
-        class="rm"
-        aria-label={localize('Hapus {x}', { x: name })}
-        title={localize('Hapus {x}', { x: name })}
-        onClick={() => setNotif({ muted: settingsStore.get().notif.muted.filter((m) => m !== name) })}
-      >
-        <Icon name="x" size={11} />
-      </button>
-    </span>
-  );
+function unmute(name: string): void {
+  setNotif({ muted: settingsStore.get().notif.muted.filter((m) => m !== name) });
 }
 
 function MutedApps() {
@@ -42,7 +27,7 @@ function MutedApps() {
       {muted.length > 0 && (
         <div class="wl-g">
           {/* Blocks of a page each, so the wrapped chips break their line seldom. */}
-          <ShownRows count={muted.length} block={rowsPage} row={(i) => <MutedApp key={muted[i]} name={muted[i]!} />} />
+          <ShownRows count={muted.length} block={rowsPage} row={(i) => <AppChip key={muted[i]} name={muted[i]!} onRemove={() => unmute(muted[i]!)} />} />
         </div>
       )}
       <input
