@@ -66,12 +66,13 @@ export async function launchChromium({ clock = pageClockStart, ...options } = {}
 export const dist = fileURLToPath(new URL('../../dist/ui/', import.meta.url));
 
 /**
- * Serves the built page and starts Chromium on it, the web services the page calls itself
- * answered from the fixtures. `server.url` is the page's address; `close()` stops both.
+ * Serves the built page (from `dir`, the tree's own build unless given) and starts Chromium on it,
+ * the web services the page calls itself answered from the fixtures. `server.url` is the page's
+ * address; `close()` stops both.
  */
-export async function launchPage(options = {}) {
-  assert.ok(existsSync(join(dist, 'index.html')), 'dist/ui/index.html is missing: run `npm run build` first');
-  const server = await serveDir(dist);
+export async function launchPage({ dir = dist, ...options } = {}) {
+  assert.ok(existsSync(join(dir, 'index.html')), `${join(dir, 'index.html')} is missing: run \`npm run build\` first`);
+  const server = await serveDir(dir);
   let browser;
   try {
     browser = await launchChromium(options);

@@ -5,7 +5,7 @@ import { fmtClock, noInstant } from '../i18n/format';
 import { localeTag, localize } from '../i18n/language';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
-import { useShownRows } from '../kit/shownRows';
+import { ShownRows } from '../kit/shownRows';
 import type { CalEvent } from './records';
 import { uiStore, useData, useSettings } from '../state/stores';
 import { isInstant, useNow } from '../i18n/time';
@@ -119,7 +119,6 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
   const calOmitted = useCalendarSync((s) => s.calOmitted);
   const eventsAt = useData((s) => s.eventsAt);
   const list = dayEvents(events, day);
-  const { shown, more } = useShownRows(list.length);
   const loading = calSync === 'loading';
   const syncLabel = localize('Sinkronkan sekarang');
 
@@ -136,14 +135,8 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
   } else if (list.length === 0) {
     body = <Empty icon="calendar">{localize('Hari yang lapang.')}</Empty>;
   } else {
-    body = (
-      <>
-        {list.slice(0, shown).map((e) => (
-          <EventRow key={e.id} event={e} now={now} />
-        ))}
-        {more}
-      </>
-    );
+    // Another day is another list: its rows are measured afresh.
+    body = <ShownRows key={day} count={list.length} row={(i) => <EventRow key={list[i]!.id} event={list[i]!} now={now} />} />;
   }
 
   return (

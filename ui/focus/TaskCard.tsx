@@ -5,7 +5,7 @@ import { useNow } from '../i18n/time';
 import { useMemo } from 'preact/hooks';
 import { Icon } from '../kit/icons';
 import { Card, Empty } from '../kit/primitives';
-import { useShownRows } from '../kit/shownRows';
+import { ShownRows } from '../kit/shownRows';
 import { formatCombo } from '../settings/keys';
 import { useData, useSettings } from '../state/stores';
 import { clearDone, deleteTodo, startTimer, toggleTodo } from './actions';
@@ -50,7 +50,6 @@ export function TaskCard() {
   const now = useNow(30_000);
   const stored = useData((s) => s.todos);
   const todos = useMemo(() => sortTodos(readTodos(stored)), [stored]);
-  const { shown, more } = useShownRows(todos.length);
   const hotkey = useSettings((s) => s.hotkey);
   const done = todos.filter((t) => t.done).length;
   const clear = done > 0 && (
@@ -69,10 +68,7 @@ export function TaskCard() {
         </Empty>
       ) : (
         <div class="todo-list">
-          {todos.slice(0, shown).map((t) => (
-            <TaskRow key={t.id} todo={t} now={now} />
-          ))}
-          {more}
+          <ShownRows count={todos.length} row={(i) => <TaskRow key={todos[i]!.id} todo={todos[i]!} now={now} />} />
         </div>
       )}
     </Card>

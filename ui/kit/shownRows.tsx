@@ -1,30 +1,139 @@
-// Lists without a cap (tasks, muted apps, deck buttons, a day's events) may
-// hold thousands of entries after years, or a hand edit. Drawing them all
-// would keep the view from opening, so a list draws one page and the next one
-// whenever its end scrolls into view (or its "more" row is clicked).
-import type { JSX } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+// Lists without a cap (tasks, muted apps, deck buttons, a day's events, pinned
+// clips) may hold thousands of entries after years, or a hand edit. The list
+// reaches one page further whenever its end scrolls into view (or its "more"
+// row is clicked), and of what it has reached it draws only the blocks of rows
+// within a screen of what shows; the blocks further off give way to a space as
+// tall as they were measured, so neither memory nor the work of a frame grows
+// with how far the user has scrolled. The block holding the keyboard focus
+// stays drawn wherever it is.
+import type { ComponentChild } from 'preact';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { localize } from '../i18n/language';
+import { blocksMeeting, guessHeight, runHeight, segments } from './rowWindow';
 
 /** Rows drawn at first and added by each further page: more than a panel shows. */
 export const rowsPage = 60;
 
-export interface ShownRows {
-  /** How many of the list's entries to draw. */
-  shown: number;
-  /** The row after the drawn ones that draws the next page; null when all are drawn. */
-  more: JSX.Element | null;
+/** Rows drawn or left out together; a page holds whole blocks. */
+export const rowsBlock = 20;
+
+interface ShownRowsProps {
+  /** How many entries the list holds. */
+  count: number;
+  /** Draws entry `i`, with its key. */
+  row: (i: number) => ComponentChild;
+  /** Entries per block; a list laid out in a grid takes a multiple of its column counts. */
+  block?: number;
+  /** Drawn after the last reached entry, in its block (a grid's "add" tile). */
+  tail?: ComponentChild;
 }
 
-/** The part of a list of `total` entries to draw now. */
-export function useShownRows(total: number, page = rowsPage): ShownRows {
-  const [pages, setPages] = useState(1);
-  const shown = Math.min(total, pages * page);
-  const more = shown < total ? <MoreRows left={total - shown} page={page} onMore={() => setPages((n) => n + 1)} /> : null;
-  return { shown, more };
+/** The nearest element around `el` that scrolls up and down, or null. */
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let at: HTMLElement | null = el; at; at = at.parentElement) {
+    const y = getComputedStyle(at).overflowY;
+    if (y === 'auto' || y === 'scroll') return at;
+  }
+  return null;
 }
 
-function MoreRows({ left, page, onMore }: { left: number; page: number; onMore: () => void }) {
+/** The block the page's focus is in, when it is inside `list`; -1 otherwise. */
+function focusedBlock(list: HTMLElement): number {
+  const at = document.activeElement;
+  const block = at instanceof HTMLElement && list.contains(at) ? at.closest<HTMLElement>('[data-rows-block]') : null;
+  return block ? Number(block.dataset.rowsBlock) : -1;
+}
+
+/**
+ * The rows of a list of `count` entries, drawn into the element around them (whose layout, flex
+ * or grid, each block takes over), then the row that reaches one page further.
+ */
+export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProps) {
+  const [reached, setReached] = useState(rowsPage);
+  // Blocks drawn, [first, end); everything reached until the list's layout is known.
+  const [range, setRange] = useState<readonly [number, number]>([0, Infinity]);
+  const [pinned, setPinned] = useState(-1);
+  const heights = useRef<number[]>([]);
+  const gap = useRef(0);
+  const first = useRef<HTMLDivElement>(null);
+  const shown = Math.min(count, reached);
+  const blocks = Math.ceil(shown / block);
+
+  // Reads the list's layout: measures the drawn blocks, then draws those within a screen of view.
+  const update = useRef(() => {});
+  update.current = () => {
+    const list = first.current?.parentElement;
+    const scroller = list && scrollerOf(list);
+    // Without a layout (a hidden view, a page without one) what is drawn stays.
+    if (!list || !scroller || scroller.clientHeight === 0) return;
+    const known = heights.current;
+    known.length = Math.min(known.length, blocks);
+    for (const el of list.querySelectorAll<HTMLElement>(':scope > [data-rows-block]')) {
+      const b = Number(el.dataset.rowsBlock);
+      if (b < blocks) known[b] = el.getBoundingClientRect().height;
+    }
+    gap.current = parseFloat(getComputedStyle(list).rowGap) || 0;
+    const view = scroller.clientHeight;
+    const top = scroller.getBoundingClientRect().top + scroller.clientTop - first.current!.getBoundingClientRect().top;
+    const [from, to] = blocksMeeting(known, blocks, gap.current, top - view, top + 2 * view);
+    setRange((r) => (r[0] === from && r[1] === to ? r : [from, to]));
+    setPinned(focusedBlock(list));
+  };
+
+  useLayoutEffect(() => update.current());
+
+  useEffect(() => {
+    const list = first.current?.parentElement;
+    const scroller = list && scrollerOf(list);
+    if (!list || !scroller) return;
+    const onChange = () => update.current();
+    scroller.addEventListener('scroll', onChange, { passive: true });
+    list.addEventListener('focusin', onChange);
+    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(onChange);
+    resized?.observe(scroller);
+    return () => {
+      scroller.removeEventListener('scroll', onChange);
+      list.removeEventListener('focusin', onChange);
+      resized?.disconnect();
+    };
+  }, [blocks > 0]);
+
+  if (blocks === 0) return <>{tail}</>;
+  const drawn = (b: number) => (b >= range[0] && b < range[1]) || b === pinned;
+  const guess = guessHeight(heights.current);
+  const parts = segments(blocks, drawn).map((s, n) => {
+    const ref = n === 0 ? first : undefined;
+    if ('from' in s) {
+      const height = runHeight(heights.current, s.from, s.to, gap.current, guess);
+      return <div key={`s${s.from}`} ref={ref} class="rows-space" aria-hidden="true" style={{ height: `${height}px` }} />;
+    }
+    const end = Math.min(shown, (s.block + 1) * block);
+    const rows = [];
+    for (let i = s.block * block; i < end; i++) rows.push(row(i));
+    return (
+      <div key={`b${s.block}`} ref={ref} class="rows-block" data-rows-block={s.block}>
+        {rows}
+        {s.block === blocks - 1 && tail}
+      </div>
+    );
+  });
+  const onMore = () => {
+    // The list may have been scrolled since its layout was last read (the "more" row is seen
+    // before the scroll is heard): the window is placed where the list is now. The new rows
+    // stand as a space of the usual height until the layout after them is read, which draws
+    // those of them near what shows.
+    update.current();
+    setReached((n) => n + rowsPage);
+  };
+  return (
+    <>
+      {parts}
+      {shown < count && <MoreRows key="more" left={count - shown} onMore={onMore} />}
+    </>
+  );
+}
+
+function MoreRows({ left, onMore }: { left: number; onMore: () => void }) {
   const ref = useRef<HTMLButtonElement>(null);
   const latest = useRef(onMore);
   latest.current = onMore;
@@ -40,7 +149,7 @@ function MoreRows({ left, page, onMore }: { left: number; page: number; onMore: 
   }, [left]);
   return (
     <button type="button" ref={ref} class="linklike more-rows" onClick={() => latest.current()}>
-      {localize('Tampilkan {n} lagi', { n: Math.min(left, page) })}
+      {localize('Tampilkan {n} lagi', { n: Math.min(left, rowsPage) })}
     </button>
   );
 }

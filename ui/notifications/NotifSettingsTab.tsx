@@ -2,9 +2,9 @@
 import { useState } from 'preact/hooks';
 import { platformDefaults } from '../host/platform';
 import { localize } from '../i18n/language';
-import { Icon } from '../kit/icons';
 import { Toggle } from '../kit/primitives';
-import { useShownRows } from '../kit/shownRows';
+import { rowsPage, ShownRows } from '../kit/shownRows';
+import { AppChip } from '../settings/AppChip';
 import { SettingRow } from '../settings/SettingRow';
 import { setSettings, settingsStore, useSettings, useUi } from '../state/stores';
 import { addMuted, notifStatusHelp } from './notifs';
@@ -15,31 +15,19 @@ function setNotif(patch: Partial<NotifSettings>): void {
   setSettings((s) => ({ notif: { ...s.notif, ...patch } }));
 }
 
+function unmute(name: string): void {
+  setNotif({ muted: settingsStore.get().notif.muted.filter((m) => m !== name) });
+}
+
 function MutedApps() {
   const muted = useSettings((s) => s.notif.muted);
   const [text, setText] = useState('');
-  const { shown, more } = useShownRows(muted.length);
   return (
     <div class="nf-muted">
       {muted.length > 0 && (
         <div class="wl-g">
-          {muted.slice(0, shown).map((name) => (
-            <span class="wl-i on" key={name}>
-              <button type="button" class="wl-name">
-                {name}
-              </button>
-              <button
-                type="button"
-                class="rm"
-                aria-label={localize('Hapus {x}', { x: name })}
-                title={localize('Hapus {x}', { x: name })}
-                onClick={() => setNotif({ muted: settingsStore.get().notif.muted.filter((m) => m !== name) })}
-              >
-                <Icon name="x" size={11} />
-              </button>
-            </span>
-          ))}
-          {more}
+          {/* Blocks of a page each, so the wrapped chips break their line seldom. */}
+          <ShownRows count={muted.length} block={rowsPage} row={(i) => <AppChip key={muted[i]} name={muted[i]!} onRemove={() => unmute(muted[i]!)} />} />
         </div>
       )}
       <input

@@ -10,6 +10,7 @@ import { useStats } from '../state/live';
 import { setSettings, settingsStore, useSettings } from '../state/stores';
 import { accentPresets, themeDescription, themes } from '../kit/themes';
 import { addOverlapApp, appLabel, removeOverlapApp } from './edits';
+import { AppChip } from './AppChip';
 import { SettingRow } from './SettingRow';
 
 /** What the colour picker shows while the theme's own accent is in use. */
@@ -60,20 +61,12 @@ export function OverlapAppsEditor() {
       {apps.length > 0 ? (
         <div class="wl-g">
           {apps.map((name) => (
-            <span class="wl-i on" key={name}>
-              <button type="button" class="wl-name">
-                {appLabel(name)}
-              </button>
-              <button
-                type="button"
-                class="rm"
-                aria-label={localize('Hapus {x}', { x: name })}
-                title={localize('Hapus {x}', { x: name })}
-                onClick={() => setSettings({ overlapApps: removeOverlapApp(settingsStore.get().overlapApps, name) })}
-              >
-                <Icon name="x" size={11} />
-              </button>
-            </span>
+            <AppChip
+              key={name}
+              name={name}
+              label={appLabel(name)}
+              onRemove={() => setSettings({ overlapApps: removeOverlapApp(settingsStore.get().overlapApps, name) })}
+            />
           ))}
         </div>
       ) : (

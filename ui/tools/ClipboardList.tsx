@@ -4,7 +4,7 @@ import { useMemo } from 'preact/hooks';
 import { fmtRelativeDay } from '../i18n/format';
 import { localize } from '../i18n/language';
 import { Empty } from '../kit/primitives';
-import { useShownRows } from '../kit/shownRows';
+import { ShownRows } from '../kit/shownRows';
 import { dataStore, useData } from '../state/stores';
 import { clipPreview, orderClips, togglePin } from './clipList';
 import { isClipEntry, listOf } from './guards';
@@ -19,8 +19,6 @@ function copyBack(text: string): void {
 export function ClipboardList() {
   const stored = useData((d) => d.clips);
   const clips = useMemo(() => orderClips(listOf(stored, isClipEntry)), [stored]);
-  // Pinned clips have no cap.
-  const { shown, more } = useShownRows(clips.length);
   // A copy may have arrived since this render; entries are found by identity in the current list.
   const change = (next: (list: ClipEntry[]) => ClipEntry[]) =>
     dataStore.set((d) => ({ clips: next(listOf(d.clips, isClipEntry)) }));
@@ -33,32 +31,28 @@ export function ClipboardList() {
   }
   return (
     <div class="tool-list clips">
-      {clips.slice(0, shown).map((c) => (
-        <div class="tool-row" key={c.text}>
-          <button type="button" class="tool-main" title={localize('Salin kembali')} onClick={() => copyBack(c.text)}>
-            <span class="clip-text" dir="auto">
-              {clipPreview(c.text)}
-            </span>
-            <span class="tool-sub">
-              {fmtRelativeDay(c.at)} · {c.text.length} {localize('karakter')}
-            </span>
-          </button>
-          <RowButton
-            icon="pin"
-            class="pin"
-            title={localize('Sematkan')}
-            on={!!c.pinned}
-            onClick={() => change((list) => togglePin(list, c))}
-          />
-          <RowButton
-            icon="x"
-            class="del"
-            title={localize('Hapus')}
-            onClick={() => change((list) => list.filter((x) => x !== c))}
-          />
-        </div>
-      ))}
-      {more}
+      {/* Pinned clips have no cap. */}
+      <ShownRows count={clips.length} row={(i) => <ClipRow key={clips[i]!.text} clip={clips[i]!} change={change} />} />
+    </div>
+  );
+}
+
+interface ClipRowProps {
+  clip: ClipEntry;
+  change: (next: (list: ClipEntry[]) => ClipEntry[]) => void;
+}
+
+function ClipRow({ clip: c, change }: ClipRowProps) {
+  return (
+    <div class="tool-row">
+      <button type="button" class="tool-main" title={localize('Salin kembali')} onClick={() => copyBack(c.text)}>
+        <span class="clip-text" dir="auto">{clipPreview(c.text)}</span>
+        <span class="tool-sub">
+          {fmtRelativeDay(c.at)} · {c.text.length} {localize('karakter')}
+        </span>
+      </button>
+      <RowButton icon="pin" class="pin" title={localize('Sematkan')} on={!!c.pinned} onClick={() => change((list) => togglePin(list, c))} />
+      <RowButton icon="x" class="del" title={localize('Hapus')} onClick={() => change((list) => list.filter((x) => x !== c))} />
     </div>
   );
 }

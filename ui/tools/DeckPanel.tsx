@@ -6,7 +6,7 @@ import { randomId } from '../i18n/time';
 import { iconChoices } from '../kit/iconPaths';
 import { Icon } from '../kit/icons';
 import { Empty } from '../kit/primitives';
-import { useShownRows } from '../kit/shownRows';
+import { rowsPage, ShownRows } from '../kit/shownRows';
 import { pushAlert } from '../state/alerts';
 import type { DeckButton, DeckKind } from '../state/records';
 import { setSettings, useSettings } from '../state/stores';
@@ -98,12 +98,20 @@ function DeckEditor({ copy, stored, onChange, onSave, onCancel, onDelete }: Edit
   );
 }
 
+function DeckTile({ button: b, onClick }: { button: DeckButton; onClick: () => void }) {
+  return (
+    <button type="button" class="deck-btn" title={b.value} onClick={onClick}>
+      <Icon name={b.icon} size={22} />
+      <span class="deck-name" dir="auto">{b.label}</span>
+    </button>
+  );
+}
+
 export function DeckPanel() {
   const stored = useSettings((s) => s.deck);
   const deck = useMemo(() => listOf(stored, isDeckButton), [stored]);
   const [editMode, setEditMode] = useState(false);
   const [copy, setCopy] = useState<DeckButton | null>(null);
-  const { shown, more } = useShownRows(deck.length);
 
   const save = () => {
     if (!copy) return;
@@ -146,30 +154,23 @@ export function DeckPanel() {
         </Empty>
       ) : (
         <div class={editMode ? 'deck-grid editing' : 'deck-grid'}>
-          {deck.slice(0, shown).map((b, i) => (
-            <button
-              type="button"
-              // Ids of a hand-edited deck may repeat.
-              key={i}
-              class="deck-btn"
-              title={b.value}
-              onClick={() => (editMode ? setCopy({ ...b }) : runButton(b))}
-            >
-              <Icon name={b.icon} size={22} />
-              <span class="deck-name" dir="auto">
-                {b.label}
-              </span>
-            </button>
-          ))}
-          {editMode && (
-            <button type="button" class="deck-btn deck-add" onClick={() => setCopy(newDeckButton(randomId()))}>
-              <Icon name="plus" size={22} />
-              <span class="deck-name">{localize('Tambah')}</span>
-            </button>
-          )}
+          {/* A page a block: 60 tiles fill whole lines of every column count up to six, the most the panel holds. */}
+          <ShownRows
+            count={deck.length}
+            block={rowsPage}
+            // Ids of a hand-edited deck may repeat.
+            row={(i) => <DeckTile key={i} button={deck[i]!} onClick={() => (editMode ? setCopy({ ...deck[i]! }) : runButton(deck[i]!))} />}
+            tail={
+              editMode && (
+                <button type="button" class="deck-btn deck-add" onClick={() => setCopy(newDeckButton(randomId()))}>
+                  <Icon name="plus" size={22} />
+                  <span class="deck-name">{localize('Tambah')}</span>
+                </button>
+              )
+            }
+          />
         </div>
       )}
-      {!copy && more}
     </div>
   );
 }

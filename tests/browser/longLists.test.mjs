@@ -1,0 +1,75 @@
+// Lists without a cap in Debian's Chromium, 10,000 entries each: scrolled to
+// the end page by page, a list draws only the rows near what shows, and the
+// keyboard still walks its rows, the focused one kept drawn wherever the list
+// is scrolled.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchPage } from './chromium.mjs';
+import { listPage, longLists, scrollToTheEnd } from './longListCases.mjs';
+
+/** Rows drawn at most, whatever the list: a few blocks near what shows, against 10,000 entries. */
+const bound = 250;
+
+describe('long lists in Chromium', () => {
+  let browser;
+
+  before(async () => {
+    browser = await launchPage({ viewport: { width: 860, height: 470 } });
+  });
+
+  after(async () => {
+    await browser?.close();
+  });
+
+  for (const { name, row, scroller, controls, ...list } of longLists) {
+    it(`${name}: scrolled to the end of 10,000, draws a bounded number of rows and keeps the keyboard`, async () => {
+      const page = await listPage(browser.context, browser.server.url, { row, ...list });
+      const opening = await page.locator(row).count();
+      await page.evaluate(scrollToTheEnd, scroller);
+      const drawn = await page.locator(row).count();
+      assert.ok(drawn <= bound && drawn <= 3 * opening, `${drawn} rows drawn at the end, ${opening} on opening`);
+      // The list's own end shows: its last row sits at the bottom of the scrolled box.
+      const gapBelow = await page.evaluate(
+        ([r, s]) => {
+          const rows = document.querySelectorAll(r);
+          return document.querySelector(s).getBoundingClientRect().bottom - rows[rows.length - 1].getBoundingClientRect().bottom;
+        },
+        [row, scroller],
+      );
+      assert.ok(gapBelow >= 0 && gapBelow < 80, `the last row ends ${gapBelow} px above the box's bottom`);
+
+      if (controls) {
+        // Back up the list by keyboard, over more rows than a block holds: every step lands on a shown control of a row.
+        const focusable = `${row}:is(button), ${row} button`;
+        await page.locator(focusable).last().focus();
+        const visited = new Set();
+        for (let step = 0; step < 70; step++) {
+          await page.keyboard.press('Shift+Tab');
+          const at = await page.evaluate(
+            ([r, s]) => {
+              const el = document.activeElement;
+              const box = document.querySelector(s).getBoundingClientRect();
+              const rect = el.getBoundingClientRect();
+              return { row: el.closest(r)?.textContent ?? null, shown: rect.bottom > box.top && rect.top < box.bottom };
+            },
+            [row, scroller],
+          );
+          assert.ok(at.row !== null && at.shown, `step ${step}: focus on ${JSON.stringify(at)}`);
+          visited.add(at.row);
+        }
+        assert.ok(visited.size > 21, `${visited.size} rows walked`);
+        // Scrolled back to the top, the focused row stays drawn and focused.
+        const focused = await page.evaluate(() => document.activeElement.closest('[data-rows-block]').dataset.rowsBlock);
+        await page.evaluate(async (s) => {
+          document.querySelector(s).scrollTop = 0;
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        }, scroller);
+        const after = await page.evaluate(() => document.activeElement.closest('[data-rows-block]')?.dataset.rowsBlock);
+        assert.equal(after, focused);
+        assert.ok((await page.locator(row).count()) <= bound);
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+});
