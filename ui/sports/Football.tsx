@@ -15,7 +15,9 @@ export function TeamLogo({ src }: { src?: string | undefined }) {
   );
 }
 
-const sideName = (s: MatchSide) => <span class={s.winner ? 'name win' : 'name'}>{s.name}</span>;
+const sideName = (s: MatchSide) => <span class={s.winner ? 'name win' : 'name'} dir="auto">
+    {s.name}
+  </span>;
 
 export function RecentMatches({ slug }: { slug: string }) {
   const { data, err, loading, reload } = useSportsData('fb:recent:' + slug, () => loadRecentMatches(slug));
@@ -76,7 +78,9 @@ export function LeagueStandings({ slug }: { slug: string }) {
             </span>
             <span class="club">
               <TeamLogo src={r.logo} />
-              <span class="name">{r.team}</span>
+              <span class="name" dir="auto">
+                {r.team}
+              </span>
             </span>
             <span>{r.p}</span>
             <span>{r.w}</span>

@@ -97,7 +97,7 @@ export function RaceList({ kind, cls }: { kind: MotorKind; cls: MotoClass }) {
           >
             <span class="round">{r.round}</span>
             <span class="what">
-              <b>{r.name}</b>
+              <b dir="auto">{r.name}</b>
               <small>{fmtSportsDay(r.ts)}</small>
             </span>
             <Marker race={r} won={Object.hasOwn(winners, r.id) ? winners[r.id] : undefined} />
@@ -167,7 +167,7 @@ export function RaceDetail({ kind, race, season, cls }: { kind: MotorKind; race:
   }
   return (
     <div class="sp-detail">
-      <h3>{race.name}</h3>
+      <h3 dir="auto">{race.name}</h3>
       <p class="sp-where">
         {race.circuit}
         {race.circuit && race.place && ' · '}
@@ -191,8 +191,8 @@ export function ResultList({ rows }: { rows: readonly ResultRow[] }) {
           <span class="who">
             <RiderPhoto rid={r.rid} />
             <span class="names">
-              <b>{r.name}</b>
-              <small>{r.team}</small>
+              <b dir="auto">{r.name}</b>
+              <small dir="auto">{r.team}</small>
             </span>
           </span>
           <span class="time">{r.time}</span>
@@ -240,8 +240,8 @@ export function SeriesStandings({ kind, cls }: { kind: MotorKind; cls: MotoClass
               <span class="club">
                 <RiderPhoto rid={r.rid} />
                 <span class="names">
-                  <b>{r.name}</b>
-                  {r.team && <small>{r.team}</small>}
+                  <b dir="auto">{r.name}</b>
+                  {r.team && <small dir="auto">{r.team}</small>}
                 </span>
               </span>
               <span>{r.wins ?? '–'}</span>
