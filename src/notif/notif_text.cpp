@@ -137,6 +137,14 @@ NotifLines notification_lines(std::string_view summary, std::string_view body) {
     return out;
 }
 
+NotifLines notify_lines(std::string_view summary, std::string_view body) {
+    return notification_lines(summary, strip_body_markup(body));
+}
+
+std::string app_part(std::string_view name) {
+    return cut(name, kMaxAppChars);
+}
+
 std::string log_text(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
@@ -167,7 +175,7 @@ std::optional<std::string> notification_app(std::string_view app_name,
                                             std::string_view desktop_entry) {
     std::string_view app = !app_name.empty() ? app_name : desktop_entry;
     if (app.empty()) return std::nullopt;
-    return cut(app, kMaxAppChars);
+    return app_part(app);
 }
 
 }  // namespace nimbara
