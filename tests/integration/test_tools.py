@@ -98,6 +98,8 @@ class DeckTest(ProgramTestCase):
     def test_a_paste_right_after_a_big_copy_is_not_held_up(self):
         # xclip sends a big text in chunks to one reader at a time and drops a request that comes
         # meanwhile: the island must not be that reader when a script pastes right after copying.
+        owners = {"xclip": (["xclip", "-selection", "clipboard", "-i"], ["xclip", "-o", "-selection", "clipboard"]),
+                  "xsel": (["xsel", "-b", "-i"], ["xsel", "-b", "-o"])}
         with tempfile.TemporaryDirectory() as tmp:
             big = os.path.join(tmp, "big.txt")
             with open(big, "w", encoding="ascii") as f:
@@ -105,16 +107,14 @@ class DeckTest(ProgramTestCase):
                 f.write(line * (100_000_000 // len(line)))
             size = os.path.getsize(big)
             pasted = os.path.join(tmp, "pasted.txt")
-            subprocess.run(["xclip", "-selection", "clipboard", "-i", big], env=self.desk.env, check=True,
-                           timeout=60)
-            time.sleep(0.05)  # the paste comes 50 ms after the copy, as in a script
-            began = time.monotonic()
-            with open(pasted, "wb") as out:
-                done = subprocess.run(["timeout", "10", "xclip", "-o", "-selection", "clipboard"],
-                                      env=self.desk.env, stdout=out, timeout=30)
-            took = time.monotonic() - began
-            self.assertEqual((done.returncode, os.path.getsize(pasted)), (0, size), "the paste hung")
-            self.assertLess(took, 5.0)
+            for name, (copy, paste) in owners.items():
+                with open(big, "rb") as text:
+                    subprocess.run(copy, stdin=text, env=self.desk.env, check=True, timeout=60)
+                time.sleep(0.05)  # the paste comes 50 ms after the copy, as in a script
+                # A hung paste never ends; xsel alone takes 3 to 4 s here for this much.
+                with open(pasted, "wb") as out:
+                    done = subprocess.run(["timeout", "20", *paste], env=self.desk.env, stdout=out, timeout=30)
+                self.assertEqual((done.returncode, os.path.getsize(pasted)), (0, size), f"{name}'s paste hung")
         # The owner is free again and the watcher goes on.
         self.app.js("window.__after = []; window.__NIMBARA__.listen('clip://new', t => window.__after.push(t));"
                     " return null;")
