@@ -5,19 +5,10 @@ import threading
 import time
 import unittest
 
-from harness import ProgramTestCase, wait_for
+from harness import ProgramTestCase, resident, wait_for
 
 YAHOO = "query1.finance.yahoo.com"
 MIB = 1024 * 1024
-
-
-def resident(pid):
-    """The process's resident memory in bytes."""
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) * 1024
-    return 0
 
 
 class Network(ProgramTestCase):

@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from harness import Desktop, stop, wait_for
+from harness import Desktop, resident, stop, wait_for
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes",
                       "notification_server.py")
@@ -95,13 +95,6 @@ class Watcher:
                               check=True)
         return json.loads(done.stdout)
 
-    def resident(self):
-        """The program's resident memory in bytes."""
-        with open(f"/proc/{self.app.proc.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) * 1024
-        return 0
 
 
 class SwitchedByThePage(unittest.TestCase):
@@ -204,12 +197,12 @@ class Bursts(unittest.TestCase):
         # shows, so nothing of the rest stays behind in the program.
         self.w.burst(3)
         wait_for(lambda: self.count() == 3, timeout=30, what="the first notifications")
-        start = self.w.resident()
+        start = resident(self.w.app.proc.pid)
         self.w.burst(100, 4 * MIB)
         wait_for(lambda: self.count() == 103, timeout=120, what="the big ones in the page")
         texts = self.w.app.js("return window.__notif.items.slice(3).map(i => i.text.length);")
         self.assertTrue(all(0 < n <= 4096 for n in texts), texts[:5])
-        grown = self.w.resident() - start
+        grown = resident(self.w.app.proc.pid) - start
         self.assertLess(grown, 50 * MIB, f"{grown / MIB:.1f} MiB more")
 
 
