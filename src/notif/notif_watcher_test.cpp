@@ -119,6 +119,24 @@ TEST_F(WatcherTest, ItemsWithoutAnAppAreDroppedAndTheHintStandsIn) {
     EXPECT_EQ(log.back(), "notif: baru dari 'App' (judul 0 huruf)");
 }
 
+TEST_F(WatcherTest, CallsLetGoPastThePendingCapAreCountedInTheLog) {
+    step();
+    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + 5; ++s) {
+        BusCopy c;
+        c.kind = Kind::Notify;
+        c.caller = ":1.42";
+        c.serial = s;
+        c.app_name = "Flood";
+        c.at_ms = now_ms;
+        monitor.copied.push_back(c);
+    }
+    step();
+    EXPECT_EQ(log.back(), "notif: 5 panggilan Notify dilewatkan: 1024 masih menunggu jawaban");
+    std::size_t lines = log.size();
+    step();
+    EXPECT_EQ(log.size(), lines) << "counted once";
+}
+
 TEST_F(WatcherTest, DeniedIsReportedAgainEvery13AndAHalfSeconds) {
     monitor.answer = {MonitorAnswer::Kind::Denied, {}};
     std::vector<std::int64_t> at;
