@@ -203,6 +203,9 @@ class Bursts(unittest.TestCase):
         texts = self.w.app.js("return window.__notif.items.slice(3).map(i => i.text.length);")
         self.assertTrue(all(0 < n <= 4096 for n in texts), texts[:5])
         grown = resident(self.w.app.proc.pid) - start
+        with open(f"/proc/{self.w.app.proc.pid}/maps") as f:
+            if "libasan" in f.read():
+                return  # the sanitizer holds freed memory back (256 MiB) to catch late uses
         self.assertLess(grown, 50 * MIB, f"{grown / MIB:.1f} MiB more")
 
 
