@@ -2,7 +2,10 @@
 // Prints the wall time as a ratio to one answer's 200 ms (goal: at most 1.2) and the host's
 // thread count while the call runs. Then one call for a watch list of 5,000 symbols answered at
 // once: wall time, quotes, and the most descriptors open above the start (goal: within the
-// client's 48 connections) while it runs.
+// client's 48 connections) while it runs. Last, three refreshes of a watch list of 2,000 symbols
+// answered after 200 ms each, more than one refresh downloads within a request's time-out: the
+// symbols quoted by each refresh and by all so far (goal: all 2,000 by the third), and a symbol
+// search made while the first refresh runs (goal: about one answer's 200 ms).
 //
 //   build-dir/src/market/fetch_quotes_bench [rounds]
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +54,69 @@ const std::vector<std::string> kSymbols = {
     "^GSPC",    "^IXIC",    "BTC-USD", "ETH-USD", "SOL-USD", "BNB-USD", "EURIDR=X",
     "SGDIDR=X", "JPYIDR=X", "CL=F",    "IDR=X",   "GC=F",    "SI=F",
 };
+
+nimbara::CommandResult call(nimbara::Dispatcher& dispatcher, const std::string& command,
+                            nimbara::json args) {
+    auto promise = std::make_shared<std::promise<nimbara::CommandResult>>();
+    auto answer = promise->get_future();
+    dispatcher.dispatch(command, args, nimbara::Reply([promise](nimbara::CommandResult r) {
+                            promise->set_value(std::move(r));
+                        }));
+    return answer.get();
+}
+
+void long_list_refreshes(FakeServer& fake, nimbara::Dispatcher& dispatcher) {
+    fake.route({{"host", "query1.finance.yahoo.com"},
+                {"path_prefix", "/v8/finance/chart/W"},
+                {"delay_ms", kAnswerDelay.count()},
+                {"body_file", "yahoo/chart_gc_f.json"}});
+    fake.route({{"host", "query1.finance.yahoo.com"},
+                {"path", "/v1/finance/search"},
+                {"delay_ms", kAnswerDelay.count()},
+                {"body_file", "yahoo/search_bbni.json"}});
+    std::vector<std::string> list;
+    for (int i = 0; i < 2000; ++i) {
+        std::string symbol = "W";
+        symbol += std::to_string(i);
+        list.push_back(symbol + ".JK");
+    }
+    std::printf("\n%zu symbols, each chart answered after %lld ms, three refreshes\n", list.size(),
+                static_cast<long long>(kAnswerDelay.count()));
+    std::printf("%-8s %10s %8s %10s %10s\n", "refresh", "wall ms", "quoted", "all so far",
+                "search ms");
+    std::set<std::string> ever;
+    for (int refresh = 1; refresh <= 3; ++refresh) {
+        auto start = std::chrono::steady_clock::now();
+        auto quotes = std::async(std::launch::async, [&] {
+            return call(dispatcher, "fetch_quotes", {{"symbols", list}});
+        });
+        double search_ms = -1;
+        if (refresh == 1) {
+            // Well into the refresh: its downloads fill every connection to the host.
+            std::this_thread::sleep_for(1s);
+            auto asked = std::chrono::steady_clock::now();
+            call(dispatcher, "search_symbols", {{"query", "bbni"}});
+            search_ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                    .count();
+        }
+        nimbara::CommandResult result = quotes.get();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::size_t quoted = 0;
+        if (result.ok) {
+            quoted = result.value.size();
+            for (const auto& q : result.value) ever.insert(q["symbol"].get<std::string>());
+        }
+        if (search_ms >= 0) {
+            std::printf("%-8d %10.0f %8zu %10zu %10.0f\n", refresh, ms, quoted, ever.size(),
+                        search_ms);
+        } else {
+            std::printf("%-8d %10.0f %8zu %10zu %10s\n", refresh, ms, quoted, ever.size(), "-");
+        }
+    }
+}
 
 }  // namespace
 
@@ -142,5 +209,7 @@ int main(int argc, char** argv) {
         "start, %d after\n",
         many.size(), ms, result.ok ? result.value.size() : 0, peak.load() - start_fds,
         descriptor_count() - start_fds);
+
+    long_list_refreshes(fake, dispatcher);
     return 0;
 }

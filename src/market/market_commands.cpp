@@ -21,6 +21,7 @@ nimbara::json array_of(const Items& items) {
 // The chart downloads of one fetch_quotes call, gathered in argument order.
 struct Gather {
     std::mutex mutex;
+    std::vector<std::string> symbols;  // distinct
     std::vector<std::optional<Quote>> slots;
     std::size_t pending = 0;
 };
@@ -53,10 +54,12 @@ void MarketService::search_symbols(const std::string& query,
 }
 
 void MarketService::fetch_chart_quote(const std::string& symbol,
-                                      std::function<void(std::optional<Quote>)> done) {
+                                      std::function<void(std::optional<Quote>)> done,
+                                      bool background) {
     HttpRequest request;
     request.url = chart_url(options_.quote_base, symbol);
     request.max_body = kMarketAnswerLimit;
+    request.background = background;
     options_.client().get(std::move(request),
                           [symbol, done = std::move(done)](const HttpResult& r) {
                               done(r.complete() ? parse_chart_quote(symbol, r.body) : std::nullopt);
@@ -81,7 +84,12 @@ void MarketService::fetch_quotes(std::vector<std::string> symbols,
     gather->slots.resize(distinct.size());
     gather->pending = distinct.size();
     auto self = shared_from_this();
+    std::vector<std::size_t> order = quote_order_.order(distinct);
+    gather->symbols = std::move(distinct);
     auto finish = [self, gather, slot_of = std::move(slot_of), done = std::move(done)]() mutable {
+        std::vector<bool> quoted(gather->slots.size());
+        for (std::size_t i = 0; i < quoted.size(); ++i) quoted[i] = gather->slots[i].has_value();
+        self->quote_order_.record(gather->symbols, quoted);
         std::vector<Quote> quotes;
         for (std::size_t slot : slot_of)
             if (const auto& quote = gather->slots[slot]) quotes.push_back(*quote);
@@ -89,17 +97,21 @@ void MarketService::fetch_quotes(std::vector<std::string> symbols,
         self->finish_quotes(std::move(quotes), std::move(done));
     };
     auto shared_finish = std::make_shared<decltype(finish)>(std::move(finish));
-    // Every download is handed over before any answer is looked at; the slots keep argument order.
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        fetch_chart_quote(distinct[i], [gather, shared_finish, i](std::optional<Quote> quote) {
-            bool last = false;
-            {
-                std::lock_guard lock(gather->mutex);
-                gather->slots[i] = std::move(quote);
-                last = --gather->pending == 0;
-            }
-            if (last) (*shared_finish)();
-        });
+    // Every download is handed over before any answer is looked at, the longest unquoted first;
+    // the slots keep argument order.
+    for (std::size_t i : order) {
+        fetch_chart_quote(
+            gather->symbols[i],
+            [gather, shared_finish, i](std::optional<Quote> quote) {
+                bool last = false;
+                {
+                    std::lock_guard lock(gather->mutex);
+                    gather->slots[i] = std::move(quote);
+                    last = --gather->pending == 0;
+                }
+                if (last) (*shared_finish)();
+            },
+            true);
     }
 }
 

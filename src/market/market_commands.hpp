@@ -11,6 +11,7 @@
 #include "core/dispatcher.hpp"
 #include "market/chart.hpp"
 #include "market/idr_rates.hpp"
+#include "market/quote_order.hpp"
 #include "market/search.hpp"
 #include "net/http_client.hpp"
 
@@ -41,8 +42,9 @@ class MarketService : public std::enable_shared_from_this<MarketService> {
     void search_symbols(const std::string& query, std::function<void(nimbara::json)> done);
     // Answers a JSON array of quotes in the order asked, without the symbols that failed.
     void fetch_quotes(std::vector<std::string> symbols, std::function<void(nimbara::json)> done);
+    // `background` for one of a refresh's downloads, which gives way to a search.
     void fetch_chart_quote(const std::string& symbol,
-                           std::function<void(std::optional<Quote>)> done);
+                           std::function<void(std::optional<Quote>)> done, bool background = false);
     // The cached map while it is fresh, else a new download; nothing when that fails.
     void load_idr_rates(std::function<void(std::optional<RateMap>)> done);
 
@@ -52,6 +54,7 @@ class MarketService : public std::enable_shared_from_this<MarketService> {
 
     MarketOptions options_;
     RateCache rate_cache_;
+    QuoteOrder quote_order_;
 };
 
 // Registers search_symbols and fetch_quotes on the service (the production one by default).

@@ -25,7 +25,15 @@ void Admission::enqueue(std::unique_ptr<Transfer> t) {
     t->arrival = arrivals_++;
     deadlines_.insert(t->deadline);
     std::string origin = t->origin;
-    hosts_[origin].waiting.push_back(std::move(t));
+    auto& waiting = hosts_[origin].waiting;
+    if (t->request.background) {
+        waiting.push_back(std::move(t));
+        return;
+    }
+    // Ahead of the background downloads, behind the other requests someone waits on.
+    auto first_background = std::find_if(waiting.begin(), waiting.end(),
+                                         [](const auto& w) { return w->request.background; });
+    waiting.insert(first_background, std::move(t));
 }
 
 std::unique_ptr<Transfer> Admission::next() {

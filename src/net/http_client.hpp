@@ -47,6 +47,9 @@ struct HttpRequest {
     bool require_success = false;
     // Stop as soon as the body grows past this many bytes.
     std::optional<std::size_t> max_body;
+    // Nobody waits on it as it runs (one of a refresh's many downloads): while it waits for a
+    // connection, every other request to its host goes first.
+    bool background = false;
 };
 
 struct HttpResult {

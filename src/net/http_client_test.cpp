@@ -342,6 +342,37 @@ TEST_F(HttpClientTest, CapsKeepConnectionsFewAndHostsFromStarvingEachOther) {
     EXPECT_EQ(held(), 8u);
 }
 
+// A refresh's many downloads never hold up a request someone waits on: it takes the host's next
+// free connection, ahead of every background one that came before it.
+TEST_F(HttpClientTest, ARequestGoesAheadOfBackgroundDownloadsToItsHost) {
+    fake.route({{"path", "/held"}, {"sse", {{{"gate", "g"}}, {{"raw", "done"}}}}});
+    fake.route({{"path_prefix", "/t"}, {"body", "ok"}});
+    ClientConfig c = config();
+    c.max_host_connections = 1;
+    c.timeout = 20s;
+    HttpClient client(c);
+    std::vector<std::future<HttpResult>> pending;
+    auto send = [&](const std::string& path, bool background) {
+        auto p = std::make_shared<std::promise<HttpResult>>();
+        pending.push_back(p->get_future());
+        HttpRequest request{"https://fake.test" + path, std::nullopt, false, std::nullopt};
+        request.background = background;
+        client.get(std::move(request), [p](HttpResult r) { p->set_value(std::move(r)); });
+    };
+    send("/held", false);
+    for (int i = 0; i < 250 && fake.requests().empty(); ++i) std::this_thread::sleep_for(20ms);
+    send("/t/background-1", true);
+    send("/t/asked-1", false);
+    send("/t/background-2", true);
+    send("/t/asked-2", false);
+    fake.release("g");
+    for (auto& f : pending) EXPECT_EQ(f.get().kind, Kind::Complete);
+    std::vector<std::string> order;
+    for (const auto& r : fake.requests()) order.push_back(r["target"].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"/held", "/t/asked-1", "/t/asked-2",
+                                               "/t/background-1", "/t/background-2"}));
+}
+
 // The time-out counts from the hand-over: a request that waits for a slot is not kept longer.
 TEST_F(HttpClientTest, WaitingForASlotCountsAgainstTheTimeOut) {
     fake.route({{"path", "/slow"}, {"delay_ms", 600}, {"body", "done"}});

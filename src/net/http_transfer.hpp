@@ -50,8 +50,9 @@ bool plain_coding(std::string_view value, bool transfer);
 
 struct Transfer;
 
-// GETs beyond the caps wait here, in the order they were handed over; one starts when both its
-// host and the client have a free slot. The client's thread only.
+// GETs beyond the caps wait here, in the order they were handed over (a background one behind
+// every other to its host); one starts when both its host and the client have a free slot. The
+// client's thread only.
 class Admission {
   public:
     Admission(std::size_t per_host, std::size_t total) : per_host_(per_host), total_(total) {}

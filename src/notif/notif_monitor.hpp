@@ -32,11 +32,13 @@ struct BusCopy {
     // server that sent it. OwnerChanged: the previous owner's unique name, empty when there was
     // none.
     std::string server;
-    // Notify's arguments the island shows; the hint is empty when absent or not a string.
+    // Notify's arguments the island shows, reduced when copied to what the text rules use (see
+    // notify_lines() and notification_app()), so a call holds a few KiB whatever its size on the
+    // bus. The hint is empty when absent or not a string.
     std::string app_name;
-    std::string summary;
-    std::string body;
     std::string desktop_entry;
+    std::string title;
+    std::string text;
     std::uint32_t id = 0;    // Reply: the id given; Closed: the id closed
     std::int64_t at_ms = 0;  // wall clock when the copy was taken
 };

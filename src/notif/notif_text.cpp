@@ -1,5 +1,6 @@
 #include "notif/notif_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -85,16 +86,14 @@ std::string cut(std::string_view text, std::size_t chars) {
     return std::string(first_scalars(text, chars));
 }
 
-std::vector<std::string_view> non_blank_lines(std::string_view text) {
-    std::vector<std::string_view> out;
+std::optional<std::string_view> first_non_blank_line(std::string_view text) {
     for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
+        std::size_t end = std::min(text.find('\n', start), text.size());
         std::string_view line = text.substr(start, end - start);
-        if (!blank(line)) out.push_back(line);
+        if (!blank(line)) return line;
         start = end + 1;
     }
-    return out;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -104,6 +103,11 @@ std::string strip_body_markup(std::string_view body) {
     std::string out;
     out.reserve(body.size());
     for (std::size_t i = 0; i < body.size();) {
+        // Plain text goes over in runs: a body may be megabytes long.
+        std::size_t special = std::min(body.find_first_of("<&", i), body.size());
+        out.append(body, i, special - i);
+        i = special;
+        if (i == body.size()) break;
         if (body[i] == '<') {
             if (std::size_t n = markup_tag_length(body, i, ends)) {
                 i += n;
@@ -121,20 +125,37 @@ std::string strip_body_markup(std::string_view body) {
 }
 
 NotifLines notification_lines(std::string_view summary, std::string_view body) {
-    std::vector<std::string_view> kept;
-    std::vector<std::string_view> summary_lines = non_blank_lines(summary);
-    if (!summary_lines.empty()) kept.push_back(trim_unicode_space(summary_lines.front()));
-    for (std::string_view line : non_blank_lines(body)) kept.push_back(line);
     NotifLines out;
-    if (kept.empty()) return out;
-    out.title = cut(kept[0], kMaxLineChars);
+    std::optional<std::string_view> title = first_non_blank_line(summary);
+    if (title) title = trim_unicode_space(*title);
     std::string text;
-    for (std::size_t i = 1; i < kept.size() && text.size() < kMaxLineChars * 4; ++i) {
-        if (i > 1) text += " \xC2\xB7 ";
-        text += kept[i];
+    bool first = true;
+    // The body's lines are looked at only until the text is long enough: a body may be megabytes.
+    for (std::size_t start = 0; start <= body.size() && text.size() < kMaxLineChars * 4;) {
+        std::size_t end = std::min(body.find('\n', start), body.size());
+        std::string_view line = body.substr(start, end - start);
+        start = end + 1;
+        if (blank(line)) continue;
+        if (!title) {
+            title = line;
+            continue;
+        }
+        if (!first) text += " \xC2\xB7 ";
+        first = false;
+        text += line;
     }
+    if (!title) return out;
+    out.title = cut(*title, kMaxLineChars);
     out.text = cut(text, kMaxLineChars);
     return out;
+}
+
+NotifLines notify_lines(std::string_view summary, std::string_view body) {
+    return notification_lines(summary, strip_body_markup(body));
+}
+
+std::string app_part(std::string_view name) {
+    return cut(name, kMaxAppChars);
 }
 
 std::string log_text(std::string_view text) {
@@ -167,7 +188,7 @@ std::optional<std::string> notification_app(std::string_view app_name,
                                             std::string_view desktop_entry) {
     std::string_view app = !app_name.empty() ? app_name : desktop_entry;
     if (app.empty()) return std::nullopt;
-    return cut(app, kMaxAppChars);
+    return app_part(app);
 }
 
 }  // namespace nimbara

@@ -27,6 +27,14 @@ struct NotifLines {
 // non-blank lines, kept as they are. Title and text are cut to kMaxLineChars characters each.
 NotifLines notification_lines(std::string_view summary, std::string_view body);
 
+// The lines of a Notify call's summary and its body with markup: notification_lines() of the
+// summary and strip_body_markup() of the body.
+NotifLines notify_lines(std::string_view summary, std::string_view body);
+
+// A sender's name or hint as notification_app() reads it: cut to kMaxAppChars, so whichever of the
+// two it picks comes out the same.
+std::string app_part(std::string_view name);
+
 // The sender's name: its own, else its desktop-entry hint, cut to kMaxAppChars; nothing when
 // both are empty.
 std::optional<std::string> notification_app(std::string_view app_name,

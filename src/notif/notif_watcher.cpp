@@ -130,6 +130,9 @@ void NotifWatcher::list() {
         return;
     }
     std::vector<AcceptedNotify> accepted = pairing_.take(std::move(*copies), now_());
+    if (std::size_t let_go = pairing_.take_let_go())
+        log_("notif: " + std::to_string(let_go) + " panggilan Notify dilewatkan: " +
+             std::to_string(NotifyPairing::kMaxPending) + " masih menunggu jawaban");
     bool emit = primed_;
     primed_ = true;
     listening_ = true;
@@ -137,14 +140,13 @@ void NotifWatcher::list() {
     for (const AcceptedNotify& n : accepted) {
         std::optional<std::string> app = notification_app(n.call.app_name, n.call.desktop_entry);
         if (!app) continue;
-        NotifLines lines = notification_lines(n.call.summary, strip_body_markup(n.call.body));
         log_("notif: baru dari '" + log_text(*app) + "' (judul " +
-             std::to_string(decode_utf8(lines.title).size()) + " huruf)");
+             std::to_string(decode_utf8(n.call.title).size()) + " huruf)");
         json item = json::object();
         item["id"] = n.id;
         item["app"] = std::move(*app);
-        item["title"] = std::move(lines.title);
-        item["text"] = std::move(lines.text);
+        item["title"] = n.call.title;
+        item["text"] = n.call.text;
         item["ts"] = n.at_ms < 0 ? 0 : n.at_ms;
         (void)events_.emit(event::kNotifNew, std::move(item));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "notif/fake_notif_monitor.hpp"
+#include "notif/notif_text.hpp"
 #include "shell/test_support.hpp"
 #include "test_env.hpp"
 
@@ -50,10 +51,12 @@ struct WatcherTest : ::testing::Test {
         c.kind = Kind::Notify;
         c.caller = ":1.42";
         c.serial = serial;
-        c.app_name = app;
-        c.summary = summary;
-        c.body = body;
-        c.desktop_entry = desktop_entry;
+        c.app_name = app_part(app);
+        // As the monitor copies it.
+        NotifLines lines = notify_lines(summary, body);
+        c.title = lines.title;
+        c.text = lines.text;
+        c.desktop_entry = app_part(desktop_entry);
         c.at_ms = now_ms;
         monitor.copied.push_back(c);
         BusCopy r;
@@ -114,6 +117,24 @@ TEST_F(WatcherTest, ItemsWithoutAnAppAreDroppedAndTheHintStandsIn) {
     EXPECT_EQ(items()[1]["title"], "");
     EXPECT_EQ(items()[1]["text"], "");
     EXPECT_EQ(log.back(), "notif: baru dari 'App' (judul 0 huruf)");
+}
+
+TEST_F(WatcherTest, CallsLetGoPastThePendingCapAreCountedInTheLog) {
+    step();
+    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + 5; ++s) {
+        BusCopy c;
+        c.kind = Kind::Notify;
+        c.caller = ":1.42";
+        c.serial = s;
+        c.app_name = "Flood";
+        c.at_ms = now_ms;
+        monitor.copied.push_back(c);
+    }
+    step();
+    EXPECT_EQ(log.back(), "notif: 5 panggilan Notify dilewatkan: 1024 masih menunggu jawaban");
+    std::size_t lines = log.size();
+    step();
+    EXPECT_EQ(log.size(), lines) << "counted once";
 }
 
 TEST_F(WatcherTest, DeniedIsReportedAgainEvery13AndAHalfSeconds) {

@@ -37,8 +37,13 @@ std::vector<AcceptedNotify> NotifyPairing::take(std::vector<BusCopy> copies, std
     for (BusCopy& copy : copies) {
         switch (copy.kind) {
             case BusCopy::Kind::Notify:
-                pending_.push_back(std::move(copy));
-                if (pending_.size() > kMaxPending) pending_.pop_front();
+                // The server answers in the order it was called, so the oldest call is the one
+                // answered next: past the cap the newest goes, never the one about to pair.
+                if (pending_.size() < kMaxPending) {
+                    pending_.push_back(std::move(copy));
+                } else {
+                    ++let_go_;
+                }
                 break;
             case BusCopy::Kind::Reply:
             case BusCopy::Kind::Error: {
@@ -69,6 +74,7 @@ std::vector<AcceptedNotify> NotifyPairing::take(std::vector<BusCopy> copies, std
 
 void NotifyPairing::clear() {
     pending_.clear();
+    let_go_ = 0;
     open_.clear();
     open_order_.clear();
 }

@@ -27,8 +27,10 @@ class NotifyPairing {
   public:
     // A call not answered within this time never will be.
     static constexpr std::int64_t kUnansweredMs = 25'000;
-    // Bounds for programs that flood the server or a server that never reports closings.
-    static constexpr std::size_t kMaxPending = 256;
+    // Bounds for programs that flood the server or a server that never reports closings. A burst
+    // of a few hundred at once is ordinary (a script, a mail client catching up), and each call
+    // holds at most a few KiB of text, so the pending calls have room for more than that.
+    static constexpr std::size_t kMaxPending = 1024;
     static constexpr std::size_t kMaxOpen = 1024;
 
     // The new notifications among the copies, in the order their answers arrived.
@@ -40,6 +42,8 @@ class NotifyPairing {
         return open_.contains({server, id});
     }
     std::size_t pending() const { return pending_.size(); }
+    // How many calls were let go since the last ask because kMaxPending were waiting; zero after.
+    std::size_t take_let_go() { return std::exchange(let_go_, 0); }
     // Ids held for the order of opening, closed ones among them.
     std::size_t remembered() const { return open_order_.size(); }
 
@@ -52,6 +56,7 @@ class NotifyPairing {
     void owner_changed(const std::string& previous);
 
     std::deque<BusCopy> pending_;  // oldest first
+    std::size_t let_go_ = 0;
     std::set<OpenId> open_;
     std::deque<OpenId> open_order_;  // oldest first; may hold ids closed since
 };

@@ -15,14 +15,14 @@ using Kind = BusCopy::Kind;
 const std::string kServer = ":1.1";
 
 BusCopy call(const std::string& caller, std::uint32_t serial, std::int64_t at = 0,
-             const std::string& summary = "s") {
+             const std::string& title = "s") {
     BusCopy c;
     c.kind = Kind::Notify;
     c.caller = caller;
     c.serial = serial;
     c.server = kNotificationsName;
     c.app_name = "App";
-    c.summary = summary;
+    c.title = title;
     c.at_ms = at;
     return c;
 }
@@ -68,9 +68,9 @@ TEST(NotifyPairing, AnswersPairByCallerAndSerialInAnswerOrder) {
                 answer(Kind::Reply, ":1.5", 8, 99)},  // answers nothing we saw
                100);
     ASSERT_EQ(ids(got), (std::vector<std::uint32_t>{21, 20}));
-    EXPECT_EQ(got[0].call.summary, "six");
+    EXPECT_EQ(got[0].call.title, "six");
     EXPECT_EQ(got[0].at_ms, 40);
-    EXPECT_EQ(got[1].call.summary, "five");
+    EXPECT_EQ(got[1].call.title, "five");
     EXPECT_EQ(p.pending(), 0u);
 }
 
@@ -149,14 +149,41 @@ TEST(NotifyPairing, OpenIdsBelongToTheServerThatGaveThem) {
     }
 }
 
-TEST(NotifyPairing, TablesStayBounded) {
+// The server answers calls in the order they came: past the cap the oldest must stay, since it is
+// the next answered, and the newest are the ones let go (and counted for the debug log).
+TEST(NotifyPairing, PastTheCapTheNewestCallsAreLetGo) {
     NotifyPairing p;
+    constexpr std::uint32_t kOver = 10;
     std::vector<BusCopy> flood;
-    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + 10; ++s)
+    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + kOver; ++s)
         flood.push_back(call(":1.9", s));
     p.take(std::move(flood), 0);
     EXPECT_EQ(p.pending(), NotifyPairing::kMaxPending);
-    EXPECT_TRUE(p.take({answer(Kind::Reply, ":1.9", 1, 1)}, 0).empty());  // pushed out
+    EXPECT_EQ(p.take_let_go(), kOver);
+    EXPECT_EQ(p.take_let_go(), 0u);
+    std::vector<BusCopy> answers;
+    for (std::uint32_t s = 1; s <= NotifyPairing::kMaxPending + kOver; ++s)
+        answers.push_back(answer(Kind::Reply, ":1.9", s, s));
+    std::vector<std::uint32_t> got = ids(p.take(std::move(answers), 0));
+    ASSERT_EQ(got.size(), NotifyPairing::kMaxPending);
+    EXPECT_EQ(got.front(), 1u);
+    EXPECT_EQ(got.back(), NotifyPairing::kMaxPending);
+    EXPECT_EQ(p.pending(), 0u);
+}
+
+TEST(NotifyPairing, ABurstOfThreeHundredIsAllPaired) {
+    NotifyPairing p;
+    std::vector<BusCopy> burst;
+    for (std::uint32_t s = 1; s <= 300; ++s) burst.push_back(call(":1.9", s));
+    p.take(std::move(burst), 0);
+    std::vector<BusCopy> answers;
+    for (std::uint32_t s = 1; s <= 300; ++s) answers.push_back(answer(Kind::Reply, ":1.9", s, s));
+    EXPECT_EQ(p.take(std::move(answers), 0).size(), 300u);
+    EXPECT_EQ(p.take_let_go(), 0u);
+}
+
+TEST(NotifyPairing, TablesStayBounded) {
+    NotifyPairing p;
 
     for (std::uint32_t id = 1; id <= NotifyPairing::kMaxOpen + 5; ++id)
         p.take({call(":2.1", id), answer(Kind::Reply, ":2.1", id, 1000 + id)}, 0);

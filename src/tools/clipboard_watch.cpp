@@ -1,5 +1,7 @@
 #include "tools/clipboard_watch.hpp"
 
+#include <algorithm>
+
 #include "core/text.hpp"
 
 namespace nimbara {
@@ -26,8 +28,9 @@ std::optional<std::string> ClipboardHistoryFilter::next(const ClipRead& read) {
 
 std::optional<ClipboardReadPacer::Clock::time_point> ClipboardReadPacer::due() const {
     if (!pending_) return std::nullopt;
-    if (!last_read_) return Clock::time_point::min();
-    return *last_read_ + kGap;
+    Clock::time_point settled = changed_at_ + kSettle;
+    if (!last_read_) return settled;
+    return std::max(settled, *last_read_ + kGap);
 }
 
 void ClipboardReadPacer::read_at(Clock::time_point now) {

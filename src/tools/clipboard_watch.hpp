@@ -38,19 +38,25 @@ class ClipboardHistoryFilter {
     std::string last_;
 };
 
-// Spaces reads out: a change is read at once, then at most one read per gap; a change inside the
-// gap is read at its end, so a burst of copies ends with its newest one read. A read that failed
-// leaves the change pending: it is read again one gap after the failure (a busy program may answer
-// by then), at most kMaxTries reads per change of owner; a newer change starts its own count.
+// Spaces reads out: a change is read once the new owner has held the clipboard for kSettle, then
+// at most one read per gap; a change inside the gap is read at its end, so a burst of copies ends
+// with its newest one read. The settling leaves a new owner to whoever pastes right after copying
+// (a script, an editor's clipboard provider): owners such as xclip serve one big transfer at a
+// time and drop a request that comes meanwhile, so a read of ours then would hang that paste. A
+// read that failed leaves the change pending: it is read again one gap after the failure (a busy
+// program may answer by then), at most kMaxTries reads per change of owner; a newer change starts
+// its own count.
 class ClipboardReadPacer {
   public:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kSettle{500};
     static constexpr std::chrono::milliseconds kGap{700};
     static constexpr int kMaxTries = 3;
 
-    void changed() {
+    void changed(Clock::time_point now) {
         pending_ = true;
         tries_ = 0;
+        changed_at_ = now;
     }
     // When the pending read may run; nothing when no change waits.
     std::optional<Clock::time_point> due() const;
@@ -63,6 +69,7 @@ class ClipboardReadPacer {
     bool pending_ = false;
     int tries_ = 0;
     std::optional<Clock::time_point> last_read_;
+    Clock::time_point changed_at_;
 };
 
 }  // namespace nimbara

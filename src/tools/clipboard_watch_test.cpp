@@ -53,29 +53,30 @@ TEST(ClipboardHistoryFilter, AFailedFirstReadStartsFromTheEmptyText) {
     EXPECT_EQ(filter.next(std::string("x")), "x");
 }
 
-TEST(ClipboardReadPacer, ReadsAtOnceThenAtMostOncePerGap) {
+TEST(ClipboardReadPacer, ReadsOnceTheOwnerHasSettledThenAtMostOncePerGap) {
     using C = ClipboardReadPacer::Clock;
     ClipboardReadPacer pacer;
     C::time_point t0 = C::now();
     EXPECT_FALSE(pacer.due());
-    pacer.changed();
-    ASSERT_TRUE(pacer.due());
-    EXPECT_LE(*pacer.due(), t0) << "a first change is read at once";
-    pacer.read_at(t0);
+    pacer.changed(t0);
+    EXPECT_EQ(pacer.due(), t0 + 500ms) << "a paste right after the copy goes first";
+    pacer.read_at(t0 + 500ms);
     EXPECT_FALSE(pacer.due());
-    pacer.changed();  // a burst inside the gap: one read at its end
-    pacer.changed();
-    EXPECT_EQ(pacer.due(), t0 + 700ms);
-    pacer.read_at(t0 + 700ms);
-    pacer.changed();  // long after: at once again
-    EXPECT_LE(*pacer.due(), t0 + 5s);
+    pacer.changed(t0 + 600ms);  // a burst inside the gap: one read at its end
+    pacer.changed(t0 + 650ms);
+    EXPECT_EQ(pacer.due(), t0 + 1200ms);
+    pacer.changed(t0 + 900ms);  // a newer owner settles first
+    EXPECT_EQ(pacer.due(), t0 + 1400ms);
+    pacer.read_at(t0 + 1400ms);
+    pacer.changed(t0 + 5s);  // long after: once it has settled
+    EXPECT_EQ(pacer.due(), t0 + 5500ms);
 }
 
 TEST(ClipboardReadPacer, AFailedReadIsTriedAgainAfterAGapAtMostThreeTimesPerChange) {
     using C = ClipboardReadPacer::Clock;
     ClipboardReadPacer pacer;
     C::time_point t = C::now();
-    pacer.changed();
+    pacer.changed(t);
     for (int attempt = 1; attempt <= ClipboardReadPacer::kMaxTries; ++attempt) {
         ASSERT_TRUE(pacer.due()) << "attempt " << attempt;
         t = std::max(t, *pacer.due());
@@ -89,11 +90,11 @@ TEST(ClipboardReadPacer, AFailedReadIsTriedAgainAfterAGapAtMostThreeTimesPerChan
     EXPECT_FALSE(pacer.due()) << "given up after three reads";
 
     // A newer owner has its own three reads; a success leaves nothing pending.
-    pacer.changed();
+    pacer.changed(t + 4s);
     ASSERT_TRUE(pacer.due());
     pacer.read_at(t + 5s);
     pacer.failed(t + 6s);
-    pacer.changed();  // replaced while its retry waits
+    pacer.changed(t + 6s);  // replaced while its retry waits
     EXPECT_EQ(pacer.due(), t + 6s + 700ms);
     pacer.read_at(t + 7s);
     pacer.failed(t + 8s);

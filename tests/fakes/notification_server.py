@@ -1,12 +1,13 @@
 """A notification server (org.freedesktop.Notifications) on a D-Bus bus, for host tests.
 
-    /usr/bin/python3 notification_server.py --address BUS
+    /usr/bin/python3 notification_server.py --address BUS [--answer-delay-ms MS]
 
 Prints {"ready": true} once it owns the name, then {"notify": [app, replaces_id, summary, body],
 "id": N} for each Notify it answers. Input lines, one JSON object each: {"close": ID} closes that
 notification (NotificationClosed with reason 2, dismissed) and is acknowledged with {"ack": ID}.
-A Notify with replaces_id set answers that id again, open or not, as most servers do. The server
-ends when its standard input closes.
+A Notify with replaces_id set answers that id again, open or not, as most servers do. With
+--answer-delay-ms each Notify is answered that long after it came, in the order they came, as a
+busy server answers a burst. The server ends when its standard input closes.
 """
 import argparse
 import json
@@ -43,9 +44,10 @@ def emit(record):
 
 
 class Server:
-    def __init__(self, connection):
+    def __init__(self, connection, delay_ms=0):
         self.connection = connection
         self.next_id = 1
+        self.delay_ms = delay_ms
 
     def call(self, conn, sender, path, interface, method, params, invocation):
         if method == "Notify":
@@ -56,7 +58,15 @@ class Server:
                 nid = self.next_id
                 self.next_id += 1
             emit({"notify": [app, replaces, summary, body], "id": nid})
-            invocation.return_value(GLib.Variant("(u)", (nid,)))
+            answer = GLib.Variant("(u)", (nid,))
+            if not self.delay_ms:
+                invocation.return_value(answer)
+                return
+
+            def later():
+                invocation.return_value(answer)
+                return False
+            GLib.timeout_add(self.delay_ms, later)
         elif method == "CloseNotification":
             self.closed(params.unpack()[0], 3)
             invocation.return_value(None)
@@ -74,11 +84,12 @@ class Server:
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", required=True)
+    parser.add_argument("--answer-delay-ms", type=int, default=0)
     args = parser.parse_args()
     flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
              | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
     connection = Gio.DBusConnection.new_for_address_sync(args.address, flags, None, None)
-    server = Server(connection)
+    server = Server(connection, args.answer_delay_ms)
     info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
     connection.register_object(PATH, info, server.call, None, None)
     loop = GLib.MainLoop()

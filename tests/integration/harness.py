@@ -45,6 +45,15 @@ def within(predicate, timeout, interval=0.05):
     return None
 
 
+def resident(pid):
+    """The process's resident memory in bytes."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
 def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
     value = within(predicate, timeout, interval)
     if not value:

@@ -2,21 +2,13 @@
 import os
 import resource
 import threading
+import time
 import unittest
 
-from harness import ProgramTestCase
+from harness import ProgramTestCase, resident, wait_for
 
 YAHOO = "query1.finance.yahoo.com"
 MIB = 1024 * 1024
-
-
-def resident(pid):
-    """The process's resident memory in bytes."""
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) * 1024
-    return 0
 
 
 class Network(ProgramTestCase):
@@ -81,6 +73,36 @@ class Network(ProgramTestCase):
             self.assertEqual(self.app.call("search_symbols", {"query": "nothing"}), {"ok": []})
         finally:
             resource.prlimit(pid, resource.RLIMIT_NOFILE, (soft, hard))
+
+    def test_a_long_watch_list_is_quoted_whole_and_a_search_does_not_wait_behind_it(self):
+        # 2,000 symbols at 200 ms an answer: more than one refresh can download within a
+        # request's time-out. Each refresh starts with what went longest without a quote, and a
+        # search the user types takes the next free connection.
+        self.web.route({"host": YAHOO, "path_prefix": "/v8/finance/chart/W", "delay_ms": 200,
+                        "body_file": "yahoo/chart_gc_f.json"})
+        self.web.route({"host": YAHOO, "path": "/v1/finance/search", "delay_ms": 200,
+                        "query": "q=during&quotesCount=10&newsCount=0",
+                        "body_file": "yahoo/search_bbni.json"})
+        symbols = [f"W{i}.JK" for i in range(2000)]
+        start = "window.__quoted = null; window.__NIMBARA__.invoke('fetch_quotes', {symbols: arguments[0]})" \
+                ".then(v => { window.__quoted = v.map(q => q.symbol); }, e => { window.__quoted = String(e); });" \
+                "return null;"
+        charts = lambda: sum(r["target"].startswith("/v8/finance/chart/W") for r in self.web.requests())
+        quoted = set()
+        for refresh in range(3):
+            self.app.js(start, symbols)
+            if refresh == 0:
+                wait_for(lambda: charts() >= 200, timeout=30, what="the refresh under way")
+                began = time.monotonic()
+                hits = self.app.call("search_symbols", {"query": "during"})
+                took = time.monotonic() - began
+            answer = wait_for(lambda: self.app.js("return window.__quoted;"), timeout=60,
+                              what="the refresh's answer")
+            self.assertIsInstance(answer, list, answer)
+            quoted |= set(answer)
+        self.assertTrue(hits["ok"], hits)
+        self.assertLess(took, 2.0, "the search waited behind the refresh")
+        self.assertEqual(len(set(symbols) - quoted), 0, "never quoted in three refreshes")
 
     def test_fetch_quotes_drops_failures_and_keeps_order(self):
         for symbol, file in (("GC=F", "chart_gc_f.json"), ("BTC-USD", "chart_btc_usd.json")):

@@ -8,10 +8,12 @@ import threading
 import time
 import unittest
 
-from harness import Desktop, stop, wait_for
+from harness import Desktop, resident, stop, wait_for
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes",
                       "notification_server.py")
+BURST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notify_burst.py")
+MIB = 1024 * 1024
 LISTEN = ("window.__notif = {status: [], items: []};"
           "window.__NIMBARA__.listen('notif://status', p => window.__notif.status.push(p));"
           "window.__NIMBARA__.listen('notif://new', p => "
@@ -21,13 +23,15 @@ LISTEN = ("window.__notif = {status: [], items: []};"
 class NotificationServer:
     """tests/fakes/notification_server.py on a desktop's bus."""
 
-    def __init__(self, env):
+    def __init__(self, env, args=()):
         self.env = env
+        self.args = list(args)
         self.lines = queue.Queue()
 
     def __enter__(self):
         self.proc = subprocess.Popen(
-            ["/usr/bin/python3", SERVER, "--address", self.env["DBUS_SESSION_BUS_ADDRESS"]],
+            ["/usr/bin/python3", SERVER, "--address", self.env["DBUS_SESSION_BUS_ADDRESS"],
+             *self.args],
             env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
             start_new_session=True)
         threading.Thread(target=self._read, daemon=True).start()
@@ -48,13 +52,14 @@ class NotificationServer:
 class Watcher:
     """A desktop with a notification server and the program, its debug log in its own folder."""
 
-    def __init__(self, extra_env=None):
+    def __init__(self, extra_env=None, server_args=()):
         self.extra_env = extra_env or {}
+        self.server_args = server_args
 
     def __enter__(self):
         self.desk = Desktop(compositor=False).__enter__()
         try:
-            self.server = NotificationServer(self.desk.env).__enter__()
+            self.server = NotificationServer(self.desk.env, self.server_args).__enter__()
             # The debug log lives in the user's private runtime folder.
             self.log_path = os.path.join(self.desk.env["XDG_RUNTIME_DIR"], "nimbara-debug.log")
             self.app = self.desk.launch(extra_env={"PLEN_DEBUG": "", **self.extra_env}).__enter__()
@@ -82,6 +87,14 @@ class Watcher:
 
     def notify_send(self, *args):
         self.desk.run(["notify-send", *args], check=True)
+
+    def burst(self, count, body_bytes=0):
+        """`count` notifications sent at once by one program; the ids the server gave."""
+        done = subprocess.run(["/usr/bin/python3", BURST, str(count), str(body_bytes)],
+                              env=self.desk.env, capture_output=True, text=True, timeout=300,
+                              check=True)
+        return json.loads(done.stdout)
+
 
 
 class SwitchedByThePage(unittest.TestCase):
@@ -156,6 +169,44 @@ class SwitchedOffAndOnAtOnce(unittest.TestCase):
             item = wait_for(lambda: (w.seen()["items"] or [None])[0], timeout=10,
                             what="the notification in the page")
             self.assertEqual(item["title"], "after the new start")
+
+
+class Bursts(unittest.TestCase):
+    def setUp(self):
+        # A busy server: every call of a burst has come before the first is answered.
+        self.w = Watcher(extra_env={"PLEN_NOTIF_TEST": ""},
+                         server_args=["--answer-delay-ms", "1000"]).__enter__()
+        self.addCleanup(self.w.__exit__, None, None, None)
+        wait_for(lambda: "notif: status=allowed" in self.w.debug_lines(), timeout=10,
+                 what="the watcher to start")
+
+    def count(self):
+        return self.w.app.js("return window.__notif.items.length;")
+
+    def test_a_burst_of_300_at_once_is_mirrored_whole(self):
+        # The server answers in the order it was called: every one of them is answered.
+        ids = self.w.burst(300)
+        self.assertEqual(len(set(ids)), 300)
+        wait_for(lambda: self.count() == 300, timeout=30, what="all 300 in the page")
+        titles = self.w.app.js("return window.__notif.items.map(i => i.title);")
+        self.assertEqual(sorted(titles), sorted(f"Burst {i}" for i in range(300)))
+        self.assertFalse([l for l in self.w.debug_lines() if "dilewatkan" in l])
+
+    def test_huge_bodies_leave_the_program_as_big_as_it_was(self):
+        # 100 bodies of 4 MiB from another program: each call keeps only the lines the island
+        # shows, so nothing of the rest stays behind in the program.
+        self.w.burst(3)
+        wait_for(lambda: self.count() == 3, timeout=30, what="the first notifications")
+        start = resident(self.w.app.proc.pid)
+        self.w.burst(100, 4 * MIB)
+        wait_for(lambda: self.count() == 103, timeout=120, what="the big ones in the page")
+        texts = self.w.app.js("return window.__notif.items.slice(3).map(i => i.text.length);")
+        self.assertTrue(all(0 < n <= 4096 for n in texts), texts[:5])
+        grown = resident(self.w.app.proc.pid) - start
+        with open(f"/proc/{self.w.app.proc.pid}/maps") as f:
+            if "libasan" in f.read():
+                return  # the sanitizer holds freed memory back (256 MiB) to catch late uses
+        self.assertLess(grown, 50 * MIB, f"{grown / MIB:.1f} MiB more")
 
 
 class ForcedOnForTests(unittest.TestCase):

@@ -1,5 +1,6 @@
 """Start-up of the real program on odd desktops: runtime folders that cannot be used, no display, a
-first instance that does not answer, combinations the hotkey must refuse, and the test variables."""
+first instance that does not answer, combinations the hotkey must refuse, the test variables, and
+what the program offers the libraries it loads."""
 import glob
 import os
 import signal
@@ -156,6 +157,22 @@ class TestVariables(unittest.TestCase):
                 notice = [line for line in app.output().splitlines() if line.startswith("nimbara: test hooks")]
                 self.assertEqual(len(notice), 1, app.output())
                 self.assertIn("2 of their values ignored", notice[0])
+
+
+class Linking(unittest.TestCase):
+    def test_the_program_exports_none_of_its_own_code(self):
+        # WebKit's libraries carry the C++ library's inline code too; a copy the program exported
+        # would be bound in its place, and the sanitizer build's copies abort inside WebKit.
+        # Left: data the libraries own (copied into the program, each with its library's version)
+        # and the sanitizer runtime's own.
+        out = subprocess.run(["nm", "-D", "--defined-only", PROGRAM], capture_output=True,
+                             text=True, check=True).stdout
+        symbols = [line.split()[-2:] for line in out.splitlines()]
+        code = [name for kind, name in symbols if kind in ("T", "W")]
+        data = [name for kind, name in symbols if kind in ("B", "D", "V") and "@" not in name
+                and not name.startswith(("__asan", "__ubsan", "xcb_"))]
+        self.assertEqual(code, [])
+        self.assertEqual(data, [])
 
 
 if __name__ == "__main__":

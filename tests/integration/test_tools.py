@@ -95,6 +95,35 @@ class DeckTest(ProgramTestCase):
         self.assertEqual(self.app.js("return window.__copies"), ["first copy", "caf\u00e9 \u2615"])
 
 
+    def test_a_paste_right_after_a_big_copy_is_not_held_up(self):
+        # xclip sends a big text in chunks to one reader at a time and drops a request that comes
+        # meanwhile: the island must not be that reader when a script pastes right after copying.
+        owners = {"xclip": (["xclip", "-selection", "clipboard", "-i"], ["xclip", "-o", "-selection", "clipboard"]),
+                  "xsel": (["xsel", "-b", "-i"], ["xsel", "-b", "-o"])}
+        with tempfile.TemporaryDirectory() as tmp:
+            big = os.path.join(tmp, "big.txt")
+            with open(big, "w", encoding="ascii") as f:
+                line = "a line of a big copy " * 4 + "\n"
+                f.write(line * (100_000_000 // len(line)))
+            size = os.path.getsize(big)
+            pasted = os.path.join(tmp, "pasted.txt")
+            for name, (copy, paste) in owners.items():
+                with open(big, "rb") as text:
+                    subprocess.run(copy, stdin=text, env=self.desk.env, check=True, timeout=60)
+                time.sleep(0.05)  # the paste comes 50 ms after the copy, as in a script
+                # A hung paste never ends; xsel alone takes 3 to 4 s here for this much.
+                with open(pasted, "wb") as out:
+                    done = subprocess.run(["timeout", "20", *paste], env=self.desk.env, stdout=out, timeout=30)
+                self.assertEqual((done.returncode, os.path.getsize(pasted)), (0, size), f"{name}'s paste hung")
+        # The owner is free again and the watcher goes on.
+        self.app.js("window.__after = []; window.__NIMBARA__.listen('clip://new', t => window.__after.push(t));"
+                    " return null;")
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"after the big one", env=self.desk.env,
+                       check=True, timeout=10)
+        wait_for(lambda: self.app.js("return window.__after") == ["after the big one"], timeout=20,
+                 what="the next copy")
+
+
 class ToolsViewTest(ProgramTestCase):
     """The tools view's tabs with the real pointer, the real host and real X clients."""
 

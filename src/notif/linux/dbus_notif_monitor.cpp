@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "notif/notif_text.hpp"
 #include "notif/notif_watcher.hpp"
 
 namespace nimbara {
@@ -36,6 +37,35 @@ std::string text_of(GVariant* body, gsize index) {
     return out;
 }
 
+// A string argument read in place: the message holds it, however big, only while it is copied.
+std::string_view view_of(GVariant* child) {
+    gsize length = 0;
+    const gchar* text = g_variant_get_string(child, &length);
+    return {text, length};
+}
+
+// Notify's texts, reduced to what the rules show: another program may send megabytes a call, and
+// calls wait in the queue and for their answer.
+void copy_texts(GVariant* body, BusCopy& copy) {
+    GVariant* app = g_variant_get_child_value(body, 0);
+    GVariant* summary = g_variant_get_child_value(body, 3);
+    GVariant* text = g_variant_get_child_value(body, 4);
+    copy.app_name = app_part(view_of(app));
+    NotifLines lines = notify_lines(view_of(summary), view_of(text));
+    copy.title = std::move(lines.title);
+    copy.text = std::move(lines.text);
+    g_variant_unref(text);
+    g_variant_unref(summary);
+    g_variant_unref(app);
+    GVariant* hints = g_variant_get_child_value(body, 6);
+    GVariant* entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING);
+    if (entry) {
+        copy.desktop_entry = app_part(view_of(entry));
+        g_variant_unref(entry);
+    }
+    g_variant_unref(hints);
+}
+
 // The copy worth keeping of an incoming message, or nothing.
 std::optional<BusCopy> copy_of(GDBusMessage* message) {
     BusCopy copy;
@@ -56,16 +86,7 @@ std::optional<BusCopy> copy_of(GDBusMessage* message) {
             copy.serial = g_dbus_message_get_serial(message);
             const gchar* destination = g_dbus_message_get_destination(message);
             copy.server = destination ? destination : "";
-            copy.app_name = text_of(body, 0);
-            copy.summary = text_of(body, 3);
-            copy.body = text_of(body, 4);
-            GVariant* hints = g_variant_get_child_value(body, 6);
-            GVariant* entry = g_variant_lookup_value(hints, "desktop-entry", G_VARIANT_TYPE_STRING);
-            if (entry) {
-                copy.desktop_entry = g_variant_get_string(entry, nullptr);
-                g_variant_unref(entry);
-            }
-            g_variant_unref(hints);
+            copy_texts(body, copy);
             return copy;
         }
         case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:

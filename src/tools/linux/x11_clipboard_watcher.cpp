@@ -325,10 +325,10 @@ void run_clipboard_watcher(EventSink& events, const std::string& display,
             filter.emplace(x.read().text);  // what is there at start is known, not new
             pacer.read_at(Clock::now());
         } else if (x.usable()) {
-            pacer.changed();  // it may have changed while the connection was down
+            pacer.changed(Clock::now());  // it may have changed while the connection was down
         }
         while (x.usable() && !stopped()) {
-            if (x.take_changes()) pacer.changed();
+            if (x.take_changes()) pacer.changed(Clock::now());
             std::optional<Clock::time_point> due = pacer.due();
             if (due && *due <= Clock::now()) {
                 pacer.read_at(Clock::now());
