@@ -197,13 +197,13 @@ class Bursts(unittest.TestCase):
         # shows, so nothing of the rest stays behind in the program.
         self.w.burst(3)
         wait_for(lambda: self.count() == 3, timeout=30, what="the first notifications")
-        start = resident(self.w.app.proc.pid)
+        start = resident(self.w.app.pid)
         self.w.burst(100, 4 * MIB)
         wait_for(lambda: self.count() == 103, timeout=120, what="the big ones in the page")
         texts = self.w.app.js("return window.__notif.items.slice(3).map(i => i.text.length);")
         self.assertTrue(all(0 < n <= 4096 for n in texts), texts[:5])
-        grown = resident(self.w.app.proc.pid) - start
-        with open(f"/proc/{self.w.app.proc.pid}/maps") as f:
+        grown = resident(self.w.app.pid) - start
+        with open(f"/proc/{self.w.app.pid}/maps") as f:
             if "libasan" in f.read():
                 return  # the sanitizer holds freed memory back (256 MiB) to catch late uses
         self.assertLess(grown, 50 * MIB, f"{grown / MIB:.1f} MiB more")
