@@ -24,8 +24,9 @@ std::vector<FolderCommands> command_folders(const CommandServices& s) {
         {"market", [](Dispatcher& d) { register_market_commands(d); }},
         {"ai",
          [&s](Dispatcher& d) {
-             register_ai_commands(d, ai::ChatService::create(s.credentials, s.events, s.tasks),
-                                  s.credentials);
+             auto chats = ai::ChatService::create(s.credentials, s.events, s.tasks);
+             s.page_gone.listen([chats] { chats->cancel_all(); });
+             register_ai_commands(d, chats, s.credentials);
          }},
         {"sys",
          [&s](Dispatcher& d) {

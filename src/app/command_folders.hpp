@@ -7,6 +7,7 @@
 #include "ai/credential_store.hpp"
 #include "core/dispatcher.hpp"
 #include "core/events.hpp"
+#include "core/page_gone.hpp"
 #include "media/media_session.hpp"
 #include "media/media_watcher.hpp"
 #include "notif/notif_watcher.hpp"
@@ -39,6 +40,7 @@ struct CommandServices {
     MediaControl& media_control;
     NotifEnabled& notif_enabled;
     ai::CredentialStore& credentials;
+    PageGone& page_gone;
     DeckServices& deck;
 };
 

@@ -34,6 +34,7 @@ struct Fakes {
     FakeMediaControl media_control;
     NotifEnabled notif_enabled{false};
     ai::FakeCredentialStore credentials;
+    PageGone page_gone;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;
     FakeKeySender keys;
@@ -54,6 +55,7 @@ struct Fakes {
         .media_control = media_control,
         .notif_enabled = notif_enabled,
         .credentials = credentials,
+        .page_gone = page_gone,
         .deck = deck,
     };
 };

@@ -3,6 +3,7 @@
 add_library(nimbara_services STATIC
   shell/autostart.cpp
   shell/debug_log.cpp
+  shell/folder_lock.cpp
   shell/folder_snapshot.cpp
   shell/hotkey.cpp
   shell/key_combo.cpp
@@ -18,6 +19,7 @@ nimbara_test(services_tests
   SOURCES
     shell/autostart_test.cpp
     shell/debug_log_test.cpp
+    shell/folder_lock_test.cpp
     shell/folder_snapshot_test.cpp
     shell/hotkey_test.cpp
     shell/key_combo_test.cpp

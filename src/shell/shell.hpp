@@ -24,6 +24,8 @@ class Shell : public WindowLocator {
         // A second launch handed over its arguments and working directory.
         std::function<void(const std::vector<std::string>& args, const std::string& cwd)>
             second_instance;
+        // The page is gone: its process ended, or a new load replaced it (on the loop thread).
+        std::function<void()> page_gone;
     };
 
     // Emits to the page from any thread.
