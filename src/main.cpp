@@ -108,6 +108,7 @@ int main() {
         .notif_enabled = notif_enabled,
         .credentials = *platform.credentials,
         .page_gone = page_gone,
+        .storage = *platform.storage,
         .deck = deck,
     };
     for (const FolderCommands& folder : command_folders(services))

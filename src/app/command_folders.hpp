@@ -16,6 +16,7 @@
 #include "shell/hotkey.hpp"
 #include "shell/opener.hpp"
 #include "shell/start_at_login.hpp"
+#include "shell/storage_room.hpp"
 #include "shell/tray_menu.hpp"
 #include "sys/tab_strip.hpp"
 #include "sys/volume.hpp"
@@ -41,6 +42,7 @@ struct CommandServices {
     NotifEnabled& notif_enabled;
     ai::CredentialStore& credentials;
     PageGone& page_gone;
+    StorageProbe& storage;
     DeckServices& deck;
 };
 

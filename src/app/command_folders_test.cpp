@@ -35,6 +35,9 @@ struct Fakes {
     NotifEnabled notif_enabled{false};
     ai::FakeCredentialStore credentials;
     PageGone page_gone;
+    struct : StorageProbe {
+        int reserve(std::uint64_t) override { return 0; }
+    } storage;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;
     FakeKeySender keys;
@@ -56,6 +59,7 @@ struct Fakes {
         .notif_enabled = notif_enabled,
         .credentials = credentials,
         .page_gone = page_gone,
+        .storage = storage,
         .deck = deck,
     };
 };

@@ -1,6 +1,8 @@
 // The Linux services: GIO, XDG autostart, X11 (sensing, key injection, clipboard), AT-SPI,
 // PulseAudio, MPRIS, the Secret Service, the shell launcher, the AppIndicator tray and the GTK
 // shell.
+#include <glib.h>
+
 #include <cstdlib>
 
 #include "ai/linux/libsecret_store.hpp"
@@ -9,6 +11,7 @@
 #include "net/http_client.hpp"
 #include "notif/linux/dbus_notif_monitor.hpp"
 #include "shell/linux/appindicator_tray.hpp"
+#include "shell/linux/folder_probe.hpp"
 #include "shell/linux/gio_opener.hpp"
 #include "shell/linux/x11_global_shortcuts.hpp"
 #include "shell/render_path.hpp"
@@ -33,6 +36,9 @@ Backends make_backends() {
     // The default sink of the sound server, one connection for the life of the process.
     b.volume = std::make_unique<PulseVolume>();
     b.credentials = std::make_unique<ai::LibsecretStore>();
+    // The folder the web view keeps the page's storage in (webdata below it).
+    b.storage =
+        std::make_unique<FolderProbe>(std::filesystem::path(g_get_user_data_dir()) / "nimbara");
     b.launcher = std::make_unique<ShellLauncher>();
     b.clipboard = std::make_unique<GtkClipboardWriter>();
     b.key_injector = [] { return std::make_unique<X11KeyInjector>(); };

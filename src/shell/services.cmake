@@ -9,6 +9,7 @@ add_library(nimbara_services STATIC
   shell/key_combo.cpp
   shell/opener.cpp
   shell/render_path.cpp
+  shell/storage_room.cpp
   shell/tray_menu.cpp
   shell/user_dirs.cpp
   shell/xdg_autostart.cpp
@@ -25,6 +26,7 @@ nimbara_test(services_tests
     shell/key_combo_test.cpp
     shell/opener_test.cpp
     shell/render_path_test.cpp
+    shell/storage_room_test.cpp
     shell/tray_menu_test.cpp
     shell/user_dirs_test.cpp
   LIBS nimbara_services)
@@ -36,6 +38,7 @@ if(NIMBARA_BUILD_APP)
 
   add_library(nimbara_services_linux STATIC
     shell/linux/appindicator_tray.cpp
+    shell/linux/folder_probe.cpp
     shell/linux/gio_opener.cpp
     shell/linux/x11_global_shortcuts.cpp
   )
@@ -44,6 +47,7 @@ if(NIMBARA_BUILD_APP)
   # No display needed: GIO default handlers are stubbed through the XDG folders.
   nimbara_test(services_linux_tests
     SOURCES
+      shell/linux/folder_probe_test.cpp
       shell/linux/gio_opener_test.cpp
     LIBS nimbara_services_linux)
 

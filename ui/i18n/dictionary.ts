@@ -44,6 +44,8 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Bagian ini gagal dimuat.': 'This part failed to load.',
   'Penyimpanan penuh: perubahan terakhir tidak tersimpan.': 'Storage is full: the latest changes were not saved.',
   'Gagal menyimpan: perubahan terakhir tidak tersimpan.': 'Saving failed: the latest changes were not saved.',
+  'Gagal menyimpan: folder data hanya bisa dibaca, perubahan tidak tersimpan.':
+    'Saving failed: the data folder is read-only, changes are not saved.',
 
   // Weather conditions.
   Cerah: 'Clear',
