@@ -6,7 +6,6 @@ import { App } from './App';
 import { connectBridge } from '../host/bridge';
 import { initFormats } from '../i18n/format';
 import { readLanguage, setPageLanguage } from '../i18n/language';
-import { checkDiskAtStart } from '../state/diskCheck';
 import { defaultStorage, migrateStorageKeys } from '../state/migrate';
 import { installFeatures } from '../state/registry';
 import { flushWhenLeaving } from '../state/store';
@@ -26,7 +25,6 @@ export function startPage(root: Element | null, options: StartOptions = {}): voi
   installFeatures(appFeatures);
   connectBridge(options.scope ?? globalThis);
   createSharedStores(storage);
-  checkDiskAtStart();
   initFormats();
   if (typeof window === 'object') flushWhenLeaving(window);
   if (root) {
