@@ -1,8 +1,6 @@
 // The Linux services: GIO, XDG autostart, X11 (sensing, key injection, clipboard), AT-SPI,
 // PulseAudio, MPRIS, the Secret Service, the shell launcher, the AppIndicator tray and the GTK
 // shell.
-#include <glib.h>
-
 #include <cstdlib>
 
 #include "ai/linux/libsecret_store.hpp"
@@ -36,9 +34,7 @@ Backends make_backends() {
     // The default sink of the sound server, one connection for the life of the process.
     b.volume = std::make_unique<PulseVolume>();
     b.credentials = std::make_unique<ai::LibsecretStore>();
-    // The folder the web view keeps the page's storage in (webdata below it).
-    b.storage =
-        std::make_unique<FolderProbe>(std::filesystem::path(g_get_user_data_dir()) / "nimbara");
+    b.storage = std::make_unique<FolderProbe>(user_data_root());
     b.launcher = std::make_unique<ShellLauncher>();
     b.clipboard = std::make_unique<GtkClipboardWriter>();
     b.key_injector = [] { return std::make_unique<X11KeyInjector>(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,10 @@ struct ShellOptions {
     bool automation = false;  // WebDriver may drive the page (NIMBARA_AUTOMATION=1)
     bool devtools = false;
 };
+
+// The folder the page's records live in, $XDG_DATA_HOME/nimbara: the web engine keeps its
+// storage in webdata below it, and the instance lock sits beside that.
+std::filesystem::path user_data_root();
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,
                                       Dispatcher& dispatcher, Shell::Hooks hooks);

@@ -1,7 +1,6 @@
 // The application: the loop, the single-instance guard and the hand-over from a second launch.
 #include <fcntl.h>
 #include <glib-unix.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -55,12 +54,6 @@ void on_quit_signal(int sig) {
 [[noreturn]] void fail_start(const std::string& detail) {
     write_stderr_line("gagal menjalankan Nimbara: " + detail);
     std::_Exit(1);
-}
-
-// The folder the page's records live in (the web engine's storage below it) and the lock that
-// keeps it to one running program, whatever session bus each launch is on.
-std::filesystem::path data_root() {
-    return std::filesystem::path(g_get_user_data_dir()) / "nimbara";
 }
 
 // Why a launch that found the data folder taken, or could not tell, ends; empty when it goes on.
@@ -278,7 +271,7 @@ void GtkShell::startup() {
     // Only the launch that became primary on its bus gets here, so a launch on the same bus as
     // the running program still hands over; one on another bus, or on none, finds the data
     // folder taken and ends before it has touched anything.
-    std::filesystem::path root = data_root();
+    std::filesystem::path root = user_data_root();
     data_lock_ = std::make_unique<FolderLock>(FolderLock::take(root, "instance.lock"));
     refusal_ = refusal(*data_lock_, root);
     if (!refusal_.empty()) return;
@@ -312,6 +305,10 @@ void GtkShell::wake_loop() {
             return G_SOURCE_REMOVE;
         },
         this);
+}
+
+std::filesystem::path user_data_root() {
+    return std::filesystem::path(g_get_user_data_dir()) / "nimbara";
 }
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,
