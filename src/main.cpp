@@ -49,6 +49,7 @@ int main(int, char** argv) {
     MediaState media_state;
     CurrentPlayer shown_player;
     NotifEnabled notif_enabled{false};
+    PageGone page_gone;
     std::unique_ptr<MediaControl> media_control = platform.make_media_control(shown_player);
     ThreadKeySender keys(platform.key_injector, cells.last_foreground,
                          [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
@@ -66,6 +67,7 @@ int main(int, char** argv) {
         // A second launch only brings the island forward; its arguments mean nothing.
         show_main_window(*shell);
     };
+    hooks.page_gone = [&page_gone] { page_gone.notify(); };
     std::unique_ptr<Tray> tray;
     hooks.setup = [&]() -> Status {
         tray = platform.make_tray();
@@ -110,6 +112,8 @@ int main(int, char** argv) {
         .media_control = *media_control,
         .notif_enabled = notif_enabled,
         .credentials = *platform.credentials,
+        .page_gone = page_gone,
+        .storage = *platform.storage,
         .deck = deck,
     };
     for (const FolderCommands& folder : command_folders(services))

@@ -55,6 +55,10 @@ std::shared_ptr<ChatService> ChatService::create(CredentialStore& store, EventSi
 }
 
 void ChatService::start(ChatRequest request) {
+    {
+        std::lock_guard lock(running_mutex_);
+        running_.push_back(request.id);
+    }
     executor_.post([self = shared_from_this(), request = std::move(request)] {
         try {
             self->run(request);
@@ -70,6 +74,18 @@ void ChatService::finish(const std::string& id, std::optional<std::string> error
     // Often on the client's thread, which never waits for the page; the event is a few bytes.
     events_.emit_unwaited(event::kAiDone, std::move(payload));
     cancelled_.remove_all(id);
+    std::lock_guard lock(running_mutex_);
+    if (auto it = std::find(running_.begin(), running_.end(), id); it != running_.end())
+        running_.erase(it);
+}
+
+void ChatService::cancel_all() {
+    std::vector<std::string> ids;
+    {
+        std::lock_guard lock(running_mutex_);
+        ids = running_;
+    }
+    for (std::string& id : ids) cancelled_.add(std::move(id));
 }
 
 void ChatService::run(const ChatRequest& request) {

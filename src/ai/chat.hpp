@@ -52,6 +52,9 @@ class ChatService : public std::enable_shared_from_this<ChatService> {
 
     void start(ChatRequest request);
     void cancel(std::string id) { cancelled_.add(std::move(id)); }
+    // The page that started every running chat is gone (its process ended, or it was replaced):
+    // they are stopped as ai_cancel stops one, as nobody follows them any more.
+    void cancel_all();
     const CancelList& cancelled() const { return cancelled_; }
 
   private:
@@ -65,6 +68,8 @@ class ChatService : public std::enable_shared_from_this<ChatService> {
     Executor& executor_;
     ChatOptions options_;
     CancelList cancelled_;
+    std::mutex running_mutex_;
+    std::vector<std::string> running_;  // ids of started chats without their done event yet
 };
 
 // ai_chat and ai_cancel on the service; secret_has, secret_set and secret_delete on its store.

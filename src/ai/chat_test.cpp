@@ -398,5 +398,26 @@ TEST_F(ChatTest, APageFarBehindPausesTheStreamNotTheClient) {
     EXPECT_EQ(error_of(got), nullptr);
 }
 
+TEST_F(ChatTest, CancelAllEndsEveryRunningChatAndSparesLaterOnes) {
+    key("openai", "sk");
+    fake.route({{"path", "/held/chat/completions"},
+                {"sse", sse({{{"raw", openai_line("held")}}, {{"hold", true}}})}});
+    fake.route({{"path", "/quick/chat/completions"},
+                {"sse", sse({{{"raw", openai_line("quick")}}, {{"raw", "data: [DONE]\n"}}})}});
+    start("a", "openai", "https://api.openai.com/held");
+    start("b", "openai", "https://api.openai.com/held");
+    start("done-before", "openai", "https://api.openai.com/quick");
+    events.wait_done("done-before");
+    while (events.count("a") == 0 || events.count("b") == 0) std::this_thread::sleep_for(10ms);
+    chats->cancel_all();
+    for (const char* id : {"a", "b"}) EXPECT_EQ(error_of(events.wait_done(id, 3s)), nullptr) << id;
+    for (const auto& sent : requests_to("/held/chat/completions"))
+        EXPECT_TRUE(fake.closed_within(sent["peer_port"], 2s));
+    // A chat that ended before, or starts after, is not on any list.
+    EXPECT_FALSE(chats->cancelled().contains("done-before"));
+    start("after", "openai", "https://api.openai.com/quick");
+    EXPECT_EQ(texts(events.wait_done("after")), std::vector<std::string>{"quick"});
+}
+
 }  // namespace
 }  // namespace nimbara::ai

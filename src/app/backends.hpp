@@ -11,6 +11,7 @@
 #include "shell/opener.hpp"
 #include "shell/shell.hpp"
 #include "shell/start_at_login.hpp"
+#include "shell/storage_room.hpp"
 #include "shell/tray.hpp"
 #include "sys/sys_threads.hpp"
 #include "sys/volume.hpp"
@@ -28,6 +29,7 @@ struct Backends {
     std::unique_ptr<GlobalShortcuts> shortcuts;
     std::unique_ptr<Volume> volume;
     std::unique_ptr<ai::CredentialStore> credentials;  // the AI providers' keys
+    std::unique_ptr<StorageProbe> storage;             // room in the data folder
     std::unique_ptr<ProcessLauncher> launcher;
     std::unique_ptr<ClipboardWriter> clipboard;  // used on the loop thread only
     KeyInjectorFactory key_injector;             // one per sending thread

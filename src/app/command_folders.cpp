@@ -7,6 +7,7 @@
 #include "net/fetch_text.hpp"
 #include "notif/notif_watcher.hpp"
 #include "shell/autostart.hpp"
+#include "shell/storage_room.hpp"
 
 namespace nimbara {
 
@@ -19,13 +20,15 @@ std::vector<FolderCommands> command_folders(const CommandServices& s) {
              register_autostart_commands(d, s.start_at_login);
              register_hotkey_commands(d, s.shortcuts, s.hotkey, s.windows, s.events);
              register_tray_commands(d, s.tray_items);
+             register_storage_commands(d, s.storage);
          }},
         {"net", [](Dispatcher& d) { register_net_commands(d); }},
         {"market", [](Dispatcher& d) { register_market_commands(d); }},
         {"ai",
          [&s](Dispatcher& d) {
-             register_ai_commands(d, ai::ChatService::create(s.credentials, s.events, s.tasks),
-                                  s.credentials);
+             auto chats = ai::ChatService::create(s.credentials, s.events, s.tasks);
+             s.page_gone.listen([chats] { chats->cancel_all(); });
+             register_ai_commands(d, chats, s.credentials);
          }},
         {"sys",
          [&s](Dispatcher& d) {

@@ -7,6 +7,7 @@
 #include "ai/credential_store.hpp"
 #include "core/dispatcher.hpp"
 #include "core/events.hpp"
+#include "core/page_gone.hpp"
 #include "media/media_session.hpp"
 #include "media/media_watcher.hpp"
 #include "notif/notif_watcher.hpp"
@@ -15,6 +16,7 @@
 #include "shell/hotkey.hpp"
 #include "shell/opener.hpp"
 #include "shell/start_at_login.hpp"
+#include "shell/storage_room.hpp"
 #include "shell/tray_menu.hpp"
 #include "sys/tab_strip.hpp"
 #include "sys/volume.hpp"
@@ -39,6 +41,8 @@ struct CommandServices {
     MediaControl& media_control;
     NotifEnabled& notif_enabled;
     ai::CredentialStore& credentials;
+    PageGone& page_gone;
+    StorageProbe& storage;
     DeckServices& deck;
 };
 

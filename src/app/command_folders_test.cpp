@@ -34,6 +34,10 @@ struct Fakes {
     FakeMediaControl media_control;
     NotifEnabled notif_enabled{false};
     ai::FakeCredentialStore credentials;
+    PageGone page_gone;
+    struct : StorageProbe {
+        int reserve(std::uint64_t) override { return 0; }
+    } storage;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;
     FakeKeySender keys;
@@ -54,6 +58,8 @@ struct Fakes {
         .media_control = media_control,
         .notif_enabled = notif_enabled,
         .credentials = credentials,
+        .page_gone = page_gone,
+        .storage = storage,
         .deck = deck,
     };
 };

@@ -9,6 +9,7 @@
 #include "net/http_client.hpp"
 #include "notif/linux/dbus_notif_monitor.hpp"
 #include "shell/linux/appindicator_tray.hpp"
+#include "shell/linux/folder_probe.hpp"
 #include "shell/linux/gio_opener.hpp"
 #include "shell/linux/x11_global_shortcuts.hpp"
 #include "shell/render_path.hpp"
@@ -33,6 +34,7 @@ Backends make_backends() {
     // The default sink of the sound server, one connection for the life of the process.
     b.volume = std::make_unique<PulseVolume>();
     b.credentials = std::make_unique<ai::LibsecretStore>();
+    b.storage = std::make_unique<FolderProbe>(user_data_root());
     b.launcher = std::make_unique<ShellLauncher>();
     b.clipboard = std::make_unique<GtkClipboardWriter>();
     b.key_injector = [] { return std::make_unique<X11KeyInjector>(); };

@@ -29,6 +29,7 @@ constexpr ArgSpec kAction[] = {{"action", A::String}};
 constexpr ArgSpec kEnabled[] = {{"enabled", A::Bool}};
 constexpr ArgSpec kQuery[] = {{"query", A::String}};
 constexpr ArgSpec kApps[] = {{"apps", A::StringList}};
+constexpr ArgSpec kChars[] = {{"chars", A::Number}};
 constexpr ArgSpec kWindowSize[] = {{"w", A::Number}, {"h", A::Number}, {"align", A::String}};
 
 constexpr std::span<const ArgSpec> kNoArgs{};
@@ -47,6 +48,7 @@ constexpr std::array kCommands{
     CommandSpec{"autostart_set", kEnabled, K::Result, "shell"},
     CommandSpec{"set_hotkey", kCombo, K::Result, "shell"},
     CommandSpec{"set_language", kLang, K::Result, "shell"},
+    CommandSpec{"storage_check", kChars, K::Deferred, "shell"},
 
     CommandSpec{"fetch_text", kUrl, K::Deferred, "net"},
 

@@ -2,6 +2,7 @@
 // each address, and how failures are described and answered.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -104,6 +105,15 @@ ClientConfig ClientConfig::from_process_environment() {
 // What every request shares. Redirects are never left to libcurl: GETs follow them here, hop
 // by hop, so that each hop gets its own proxy choice and the whole chain shares one deadline;
 // streams do not follow them at all.
+// libcurl's own sockets stay open across exec: a web process the engine starts while a
+// connection is open would hold it, and closing it here would then not end it (a stopped chat's
+// stream went on for as long as the new page lived).
+namespace {
+curl_socket_t open_socket_closed_on_exec(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+}  // namespace
+
 void HttpClient::Impl::set_common_options(Transfer& t, curl_slist* header_lines,
                                           curl_write_callback on_head,
                                           curl_write_callback on_data) {
@@ -125,6 +135,7 @@ void HttpClient::Impl::set_common_options(Transfer& t, curl_slist* header_lines,
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
     if (connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get());
     if (!config.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.ca_file.c_str());
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_socket_closed_on_exec);
 }
 
 void HttpClient::Impl::aim(Transfer& t) {

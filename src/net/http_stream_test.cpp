@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "child_process.hpp"
 #include "fake_server.hpp"
 #include "net/http_client.hpp"
 #include "test_env.hpp"
@@ -183,6 +184,32 @@ TEST_F(HttpStreamTest, ACallerNotReadyPausesTheTransferAndLosesNothing) {
     ASSERT_EQ(stopped_end.wait_for(3s), std::future_status::ready);
     EXPECT_EQ(stopped_end.get().kind, Kind::Stopped);
     EXPECT_EQ(stopped->body, "");
+}
+
+// The web engine starts its processes while the host's connections are open; a stopped stream
+// must still end at the server rather than live on in a child that inherited its socket.
+TEST_F(HttpStreamTest, AStreamStoppedAfterAProgramStartedEndsAtTheServer) {
+    fake.route({{"path", "/hold"}, {"sse", {{{"raw", "first\n"}}, {{"hold", true}}}}});
+    auto seen = std::make_shared<Seen>();
+    auto end = seen->end.get_future();
+    std::atomic<bool> stop{false};
+    std::promise<void> first;
+    // Plain HTTP: over TLS the client's closing words would tell the server even then.
+    client.post_stream({"http://fake.test/hold", {}, ""}, handlers(
+                                                              seen, [&stop] { return !stop; },
+                                                              [&first](std::string_view) {
+                                                                  first.set_value();
+                                                                  return true;
+                                                              }));
+    ASSERT_EQ(first.get_future().wait_for(10s), std::future_status::ready);
+    testing::ChildProcess child({"/bin/cat"});
+    stop = true;
+    ASSERT_EQ(end.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(end.get().kind, Kind::Stopped);
+    auto log = fake.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(fake.closed_within(log[0]["peer_port"], 2s));
+    child.stop();
 }
 
 TEST_F(HttpStreamTest, FailuresBeforeAndAfterTheHead) {

@@ -3,11 +3,13 @@
 add_library(nimbara_services STATIC
   shell/autostart.cpp
   shell/debug_log.cpp
+  shell/folder_lock.cpp
   shell/folder_snapshot.cpp
   shell/hotkey.cpp
   shell/key_combo.cpp
   shell/opener.cpp
   shell/render_path.cpp
+  shell/storage_room.cpp
   shell/tray_menu.cpp
   shell/user_dirs.cpp
   shell/xdg_autostart.cpp
@@ -18,11 +20,13 @@ nimbara_test(services_tests
   SOURCES
     shell/autostart_test.cpp
     shell/debug_log_test.cpp
+    shell/folder_lock_test.cpp
     shell/folder_snapshot_test.cpp
     shell/hotkey_test.cpp
     shell/key_combo_test.cpp
     shell/opener_test.cpp
     shell/render_path_test.cpp
+    shell/storage_room_test.cpp
     shell/tray_menu_test.cpp
     shell/user_dirs_test.cpp
   LIBS nimbara_services)
@@ -34,6 +38,7 @@ if(NIMBARA_BUILD_APP)
 
   add_library(nimbara_services_linux STATIC
     shell/linux/appindicator_tray.cpp
+    shell/linux/folder_probe.cpp
     shell/linux/gio_opener.cpp
     shell/linux/process_supervisor.cpp
     shell/linux/x11_global_shortcuts.cpp
@@ -43,6 +48,7 @@ if(NIMBARA_BUILD_APP)
   # No display needed: GIO default handlers are stubbed through the XDG folders.
   nimbara_test(services_linux_tests
     SOURCES
+      shell/linux/folder_probe_test.cpp
       shell/linux/gio_opener_test.cpp
     LIBS nimbara_services_linux)
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ class Shell : public WindowLocator {
         // A second launch handed over its arguments and working directory.
         std::function<void(const std::vector<std::string>& args, const std::string& cwd)>
             second_instance;
+        // The page is gone: its process ended, or a new load replaced it (on the loop thread).
+        std::function<void()> page_gone;
     };
 
     // Emits to the page from any thread.
@@ -45,6 +48,10 @@ struct ShellOptions {
     bool automation = false;  // WebDriver may drive the page (NIMBARA_AUTOMATION=1)
     bool devtools = false;
 };
+
+// The folder the page's records live in, $XDG_DATA_HOME/nimbara: the web engine keeps its
+// storage in webdata below it, and the instance lock sits beside that.
+std::filesystem::path user_data_root();
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,
                                       Dispatcher& dispatcher, Shell::Hooks hooks);

@@ -9,7 +9,7 @@ namespace nimbara {
 using EnvLookup = std::function<const char*(const char* name)>;
 
 // The user's own folder for the files a running program keeps beside itself (the tray icon, the
-// instance lock, the debug log): $XDG_RUNTIME_DIR when it is an absolute path to a folder of this
+// debug log): $XDG_RUNTIME_DIR when it is an absolute path to a folder of this
 // user that nobody else may enter, otherwise the user's cache folder ($XDG_CACHE_HOME when
 // absolute, else ~/.cache), made with mode 0700 when missing. Empty when neither can be had.
 std::filesystem::path private_runtime_dir(const EnvLookup& env);

@@ -58,7 +58,11 @@ describe('island in Chromium', () => {
   it('asks for the closed size first, then the wiring requests and the language, and shows the window after the size answer', async () => {
     const page = await open({ set_window_size: 150 });
     await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'set_visible').length === 2);
-    const all = await calls(page);
+    // Whether the data folder takes writes is asked beside these: once at start, right after the
+    // language, and after each write.
+    const all = (await calls(page)).filter((c) => c.cmd !== 'storage_check');
+    const cmds = (await calls(page)).map((c) => c.cmd);
+    assert.equal(cmds.indexOf('storage_check'), cmds.indexOf('set_language') + 1);
     assert.deepEqual(
       all.map((c) => c.cmd),
       [

@@ -29,6 +29,11 @@ def stored_theme(app):
     return text and json.loads(text).get("theme")
 
 
+def stored_chat(app):
+    text = app.js("return localStorage.getItem('nimbara.data.v1')")
+    return text and json.loads(text).get("chat")
+
+
 def web_processes(app):
     return children(app.pid, "WebKitWebProces")
 
@@ -155,6 +160,41 @@ class WebProcessRecovers(unittest.TestCase):
                 self.assertEqual(app.wait_exit(10), 0)
             with desk.launch() as app:
                 self.assertEqual(stored_theme(app), "paper", "the stored records are intact")
+
+    def test_a_chat_streaming_when_the_web_process_dies_ends_and_its_answer_loads_as_cut(self):
+        # A local server that would stream for a minute, a piece every 300 ms: far enough apart
+        # for the page to store the answer between them.
+        steps = []
+        for i in range(200):
+            steps += [{"raw": "data: " + json.dumps({"choices": [{"delta": {"content": f"piece {i} "}}]}) + "\n\n"},
+                      {"sleep_ms": 300}]
+        with Desktop() as desk:
+            desk.web.route({"host": "localhost", "path": "/v1/chat/completions", "sse": steps})
+            with desk.launch() as app:
+                wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+                app.js("""const t = window.__nimbaraTest, ai = t.settingsStore.get().ai;
+                    t.settingsStore.set({ai: {...ai, provider: 'ollama',
+                        cfg: {...ai.cfg, ollama: {model: 'm', baseUrl: 'http://localhost:11434/v1'}}}});
+                    t.uiStore.set({mode: 'open', pinned: true, view: 'ai'}); return null;""")
+                wait_for(lambda: app.js("return !!document.querySelector('.ai-input textarea')"), what="the chat")
+                app.js("""const t = document.querySelector('.ai-input textarea'); t.value = 'Halo';
+                    t.dispatchEvent(new Event('input', {bubbles: true}));
+                    t.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true, cancelable: true}));
+                    return null;""")
+                wait_for(lambda: "piece 3" in (stored_chat(app) or [{}])[-1].get("content", ""), what="a part of the answer stored")
+                port = [r["peer_port"] for r in desk.web.requests() if r["target"] == "/v1/chat/completions"][0]
+                first = settled_web_process(app)
+                os.kill(first, signal.SIGKILL)
+                # The host ends the chat itself: nobody is left to follow it.
+                wait_for(lambda: port in desk.web.closed(), timeout=5, what="the chat's connection closed")
+                settled_web_process(app, old=(first,))
+                os.kill(app.proc.pid, signal.SIGTERM)
+                self.assertEqual(app.wait_exit(10), 0)
+            with desk.launch() as app:
+                last = stored_chat(app)[-1]
+                self.assertEqual(last["role"], "assistant")
+                self.assertTrue(last["content"].startswith("piece 0 piece 1 piece 2 piece 3"), last["content"][:80])
+                self.assertEqual(last["error"], "Jawaban terputus sebelum selesai.")
 
     def test_a_page_that_keeps_dying_is_given_up_on_and_the_program_stays(self):
         with Desktop() as desk, desk.launch(extra_env={"PLEN_DEBUG": "1"}) as app:

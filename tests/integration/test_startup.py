@@ -16,7 +16,7 @@ def window_of(desk, proc):
 
 
 class RuntimeFolder(unittest.TestCase):
-    """The tray writes its picture, the lock and the debug log into the user's own folder; a
+    """The tray writes its picture and the debug log into the user's own folder; a
     runtime folder that is missing, relative, a file or someone else's must not stop the program."""
 
     @classmethod
@@ -117,15 +117,44 @@ class Launches(unittest.TestCase):
             self.assertEqual(first.call("set_visible", {"visible": True}), {"ok": None})
             self.assertIsNone(first.proc.poll())
 
-    def test_without_a_bus_a_lock_that_cannot_be_taken_is_no_leave_to_start(self):
+    def test_an_instance_lock_that_cannot_be_taken_is_no_leave_to_start(self):
         with Desktop(compositor=False) as desk:
             blocker = os.path.join(desk.home, "blocker")
             open(blocker, "w").close()
             env = dict(desk.env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus",
-                       XDG_RUNTIME_DIR=blocker, XDG_CACHE_HOME=os.path.join(blocker, "cache"))
+                       XDG_DATA_HOME=os.path.join(blocker, "share"))
             run = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=30)
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertIn("cannot be told", run.stderr)
+
+    def test_one_program_per_data_folder_whatever_the_bus(self):
+        theme = "window.__nimbaraTest.settingsStore.set({theme: arguments[0]}); return null;"
+        stored = "return JSON.parse(localStorage.getItem('nimbara.settings.v1') || '{}').theme"
+        with Desktop(compositor=False) as desk:
+            other_bus = spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"], desk.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            self.addCleanup(lambda: (stop(other_bus), other_bus.stdout.close()))
+            buses = {"another bus": other_bus.stdout.readline().strip(), "no bus": "unix:path=/nonexistent/bus"}
+            with desk.launch() as first:
+                wait_for(lambda: first.js("return !!window.__nimbaraTest"), what="the automation handle")
+                first.js(theme, "paper")
+                for name, address in buses.items():
+                    with self.subTest(second=name):
+                        second = spawn([PROGRAM], dict(desk.env, DBUS_SESSION_BUS_ADDRESS=address),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                        try:
+                            self.assertEqual(second.wait(20), 0)
+                            self.assertIn("another Nimbara already runs on the data folder", second.stderr.read())
+                        finally:
+                            stop(second)
+                            second.stderr.close()
+                # The first goes on, and what it writes is what stays.
+                first.js(theme, "obsidian")
+                wait_for(lambda: first.js(stored) == "obsidian", what="the change written")
+                os.kill(first.proc.pid, signal.SIGTERM)
+                self.assertEqual(first.wait_exit(10), 0)
+            with desk.launch() as again:
+                self.assertEqual(again.js(stored), "obsidian")
 
     def test_hotkeys_that_would_swallow_typing_are_refused(self):
         with Desktop(compositor=False) as desk, desk.launch() as app:

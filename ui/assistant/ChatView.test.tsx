@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { afterEach, describe, expect, it } from 'vitest';
 import { App } from '../app/App';
+import { memoryStorage } from '../app/testSupport';
 import type { MockBridge } from '../host/mockBridge';
 import { setPageLanguage } from '../i18n/language';
 import type { Lang } from '../state/records';
@@ -59,6 +60,8 @@ describe('chat view', () => {
     expect(q('.msg.user .bubble')?.textContent).toBe('twolines');
     expect(q('.msg.user .bubble br')).not.toBeNull();
     expect(q('.msg.assistant .typing')).not.toBeNull();
+    // The answer carries its cut note until it ends, unseen while it comes.
+    expect(q('.msg.assistant .err')).toBeNull();
     expect(action().title).toBe('Stop');
 
     act(() => host!.emit('ai://delta', { id, text: 'Use **this**' }));
@@ -89,6 +92,19 @@ describe('chat view', () => {
     setPageLanguage('en');
     act(() => render(<App />, root));
     expect(q('.msg.assistant .err')?.textContent).toBe('connection lost: reset');
+  });
+
+  it('shows the note of an answer whose end never came once the page loads again', async () => {
+    // What the page stored the moment its process ended in the middle of an answer.
+    const data = { chat: [{ role: 'user', content: 'hi', at: 1 }, { role: 'assistant', content: 'Half an', at: 1, error: 'Jawaban terputus sebelum selesai.' }] };
+    const stored = memoryStorage({ 'nimbara.data.v1': JSON.stringify(data) });
+    page = await openTestPage({ storage: stored.get, ui: { view: 'ai' } });
+    ({ host, root } = page);
+    expect(q('.msg.assistant .bubble')?.firstChild?.textContent).toBe('Half an');
+    expect(q('.msg.assistant .err')?.textContent).toBe('Answer cut off before it was finished.');
+    expect(q('.msg.assistant .typing')).toBeNull();
+    expect(q('.ai-act svg')).not.toBeNull();
+    expect(chatStore.get().aiBusy).toBeNull();
   });
 
   it('shows a banner and holds Send back while the chosen provider has no key', async () => {

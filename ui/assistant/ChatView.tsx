@@ -58,12 +58,13 @@ function Typing() {
   );
 }
 
-function Message({ entry, waiting }: { entry: ChatEntry; waiting: boolean }) {
+/** `coming`: the answer still arriving, whose note waits for its end. */
+function Message({ entry, coming }: { entry: ChatEntry; coming: boolean }) {
   return (
     <div class={`msg ${entry.role}`}>
       <div class="bubble">
-        {waiting ? <Typing /> : <ChatMarkdown text={entry.content} />}
-        {entry.error && <div class="err">{localizeError(entry.error)}</div>}
+        {coming && entry.content === '' ? <Typing /> : <ChatMarkdown text={entry.content} />}
+        {entry.error && !coming && <div class="err">{localizeError(entry.error)}</div>}
       </div>
     </div>
   );
@@ -131,7 +132,7 @@ export function ChatView() {
               key={`${e.at}-${i}`}
               entry={e}
               // Only the answer still coming waits; an earlier one stopped before its first word stays empty.
-              waiting={busy !== null && i === last && e.role === 'assistant' && e.content === '' && !e.error}
+              coming={busy !== null && i === last && e.role === 'assistant'}
             />
           ))
         )}

@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { freshPage } from '../app/testSupport';
+import { freshPage, memoryStorage } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
 import type { Commands } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { dataStore, settingsStore } from '../state/stores';
 import {
   answerCutNote,
+  answerUnfinishedNote,
   appendChatDelta,
   chatHistory,
   clearChat,
@@ -70,7 +71,7 @@ describe('composing a request', () => {
     expect(busy()).toBe(args?.id);
     expect(chat()).toEqual([
       { role: 'user', content: 'Halo there', at: Date.now() },
-      { role: 'assistant', content: '', at: Date.now() },
+      { role: 'assistant', content: '', at: Date.now(), error: answerUnfinishedNote },
     ]);
   });
 
@@ -157,6 +158,20 @@ describe('following the answer', () => {
     stopChat();
     await flush();
     expect(host.commands().filter((c) => c === 'ai_cancel')).toHaveLength(1);
+  });
+
+  it('stores an answer as cut until its end comes, so one whose end never comes loads as cut and is never sent again', async () => {
+    vi.useFakeTimers();
+    const stored = memoryStorage();
+    freshPage('en', stored.get, { __NIMBARA__: host });
+    sendChat('hi');
+    appendChatDelta(busy()!, 'Half an');
+    vi.advanceTimersByTime(1000);
+    // The page's process ends here; the page loads again from what was stored.
+    freshPage('en', stored.get, { __NIMBARA__: createMockBridge('linux') });
+    expect(busy()).toBeNull();
+    expect(chat().at(-1)).toEqual({ role: 'assistant', content: 'Half an', at: expect.any(Number), error: answerUnfinishedNote });
+    expect(chatHistory(chat(), 'again')).toEqual([{ role: 'user', content: 'hi' }, { role: 'user', content: 'again' }]);
   });
 
   it('finishes a request the host refused with the refusal as its error', async () => {

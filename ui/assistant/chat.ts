@@ -23,6 +23,12 @@ export const maxAnswerChars = 1_000_000;
 /** Earlier entries kept beside a new exchange, counted in characters, for the same reason. */
 export const maxStoredChatChars = maxAnswerChars;
 export const answerCutNote = 'Jawaban dihentikan: lebih dari 1.000.000 karakter.';
+/**
+ * What an answer says until its request ends. It is stored with the answer from
+ * the start, so an answer whose end never came (the page's process ended, the
+ * program was killed) loads as cut, and is never sent again as history.
+ */
+export const answerUnfinishedNote = 'Jawaban terputus sebelum selesai.';
 
 /**
  * What goes out with a new message: the last good entries (failed or empty
@@ -64,6 +70,18 @@ export function updateLastChatEntry(change: (entry: ChatEntry) => Partial<ChatEn
  */
 export function drawEveryMs(answerLength: number): number {
   return Math.min(1000, Math.max(50, answerLength / 1000));
+}
+
+/** The followed answer is over: it keeps `error` when one is given, and no note otherwise. */
+function settleAnswer(error: string | null): void {
+  dataStore.set((d) => {
+    const last = d.chat.at(-1);
+    if (last?.role !== 'assistant') return {};
+    const settled: ChatEntry = { ...last };
+    delete settled.error;
+    if (error) settled.error = error;
+    return { chat: [...d.chat.slice(0, -1), settled] };
+  });
 }
 
 // Text received for the followed request and not yet in the chat.
@@ -123,9 +141,7 @@ export function finishChat(id: string, error: string | null): void {
   if (id !== chatStore.get().aiBusy) return;
   drawUnread();
   chatStore.set({ aiBusy: null });
-  if (!error) return;
-  if (dataStore.get().chat.at(-1)?.role !== 'assistant') return;
-  updateLastChatEntry(() => ({ error }));
+  settleAnswer(error);
 }
 
 export function stopChat(): void {
@@ -135,6 +151,7 @@ export function stopChat(): void {
   drawUnread();
   void invokeSafe('ai_cancel', { id });
   chatStore.set({ aiBusy: null });
+  settleAnswer(null);
 }
 
 export function clearChat(): void {
@@ -165,7 +182,7 @@ export function sendChat(text: string): void {
     chat: [
       ...keptBeside(d.chat.slice(-(maxStoredEntries - 2))),
       { role: 'user', content: message, at },
-      { role: 'assistant', content: '', at },
+      { role: 'assistant', content: '', at, error: answerUnfinishedNote },
     ],
   }));
   followAnew(id);

@@ -128,6 +128,7 @@ export interface Commands {
   search_symbols: { args: { query: string }; result: SearchHit[] };
   set_probe_apps: { args: { apps: string[] }; result: null };
   set_window_size: { args: { w: number; h: number; align: string }; result: null };
+  storage_check: { args: { chars: number }; result: 'ok' | 'full' | 'read-only' | 'failed' };
   notif_set_enabled: { args: { enabled: boolean }; result: null };
 }
 
@@ -181,6 +182,7 @@ export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in ke
   search_symbols: { query: 'string' },
   set_probe_apps: { apps: 'string[]' },
   set_window_size: { w: 'number', h: 'number', align: 'string' },
+  storage_check: { chars: 'number' },
   notif_set_enabled: { enabled: 'boolean' },
 };
 

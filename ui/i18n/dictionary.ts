@@ -47,6 +47,8 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Data tersimpan tidak terbaca; dimulai dari bawaan.': 'A stored record could not be read; it starts from the defaults.',
   '"{key}" tidak dapat disimpan terpisah.': '"{key}" could not be kept aside.',
   'Isi "{key}" disimpan terpisah sebagai "{aside}".': 'The text of "{key}" is kept aside as "{aside}".',
+  'Gagal menyimpan: folder data hanya bisa dibaca, perubahan tidak tersimpan.':
+    'Saving failed: the data folder is read-only, changes are not saved.',
 
   // Weather conditions.
   Cerah: 'Clear',

@@ -71,8 +71,8 @@ describe('localize', () => {
 });
 
 describe('localizeError', () => {
-  it('has sixteen rows', () => {
-    expect(errorTranslations).toHaveLength(16);
+  it('has seventeen rows', () => {
+    expect(errorTranslations).toHaveLength(17);
   });
 
   it.each([
@@ -82,6 +82,7 @@ describe('localizeError', () => {
     ['koneksi terputus: reset by peer', 'connection lost: reset by peer'],
     ['kesalahan dari penyedia AI', 'error from the AI provider'],
     ['Jawaban dihentikan: lebih dari 1.000.000 karakter.', 'Answer stopped: longer than 1,000,000 characters.'],
+    ['Jawaban terputus sebelum selesai.', 'Answer cut off before it was finished.'],
     ['hanya alamat https yang diizinkan', 'only https addresses are allowed'],
     ['server menjawab HTTP 404', 'server responded with HTTP 404'],
     ['data terlalu besar (maks 5 MB)', 'data too large (max 5 MB)'],

@@ -89,6 +89,7 @@ export const errorTranslations: readonly ErrorRow[] = [
     en: 'Answer stopped: longer than 1,000,000 characters.',
     prefix: false,
   },
+  { id: 'Jawaban terputus sebelum selesai.', en: 'Answer cut off before it was finished.', prefix: false },
   { id: 'hanya alamat https yang diizinkan', en: 'only https addresses are allowed', prefix: false },
   { id: 'server menjawab HTTP ', en: 'server responded with HTTP ', prefix: true },
   { id: 'data terlalu besar (maks 5 MB)', en: 'data too large (max 5 MB)', prefix: false },

@@ -6,6 +6,7 @@
 import { localize } from '../i18n/language';
 import { debugLog } from '../kit/debugLog';
 import { dismissAlert, pushAlert } from './alerts';
+import { checkLandedWrite } from './diskCheck';
 import { isQuotaError, type StoreOptions } from './store';
 
 /** What the user is told: a full storage, or any other failure by its own words. */
@@ -34,7 +35,8 @@ export function watchSaving(key: string): Pick<StoreOptions<never>, 'writeFailed
       debugLog(`save ${key}`, err);
       shown = pushAlert({ key: `save-${key}`, icon: 'file', tone: 'warn', ttl: 0, title: saveFailedTitle(err) });
     },
-    written() {
+    written(landed) {
+      checkLandedWrite(key, landed);
       refused.delete(key);
       if (shown === undefined) return;
       dismissAlert(shown);

@@ -5,6 +5,7 @@ import { useEffect, useReducer, useRef } from 'preact/hooks';
 import { contained, debugLog } from '../kit/debugLog';
 import { after } from '../kit/timers';
 import { defaultStorage } from './migrate';
+import type { LandedWrite } from './diskCheck';
 import { writableCopy } from './writable';
 
 export type Patch<T> = Partial<T> | ((current: T) => Partial<T>);
@@ -34,8 +35,11 @@ export interface StoreOptions<T> {
   writeFailed?: (err: unknown) => void;
   /** Frees room in the storage after a write was refused for the quota; true when it freed any, and the write is tried once more. */
   makeRoom?: () => boolean;
-  /** Told of each write that landed. */
-  written?: () => void;
+  /**
+   * Told of each write that landed, with the length of the text written and a
+   * way to write the record again even when it has not changed since.
+   */
+  written?: (landed: LandedWrite) => void;
   /** Nested records taken whole from what was stored: their fields only hold together, so none is filled from the defaults. */
   whole?: readonly string[];
   /** Told when the stored text could not be read and the defaults load instead; see `SetAside`. */
@@ -93,18 +97,23 @@ export function createStore<T extends object>(
     }
   };
 
-  const write = () => {
+  /** `again`: the engine holds this very text but may not have put it on disk. */
+  const save = (again: boolean) => {
     cancelPending?.();
     cancelPending = undefined;
     pendingSince = undefined;
     unwritten.delete(write);
     if (!key) return;
+    let text: string;
     try {
       const s = storage();
       // Only the page's own storage is missing by fault; a test or preview may run without one.
       if (!s && storage !== defaultStorage) return;
       if (!s) throw new Error('storage unavailable');
-      const text = serialise();
+      text = serialise();
+      // The engine skips a value equal to the one it holds; trailing white space is still the
+      // same JSON, and makes it write.
+      if (again && s.getItem(key) === text) text += ' ';
       try {
         s.setItem(key, text);
       } catch (err) {
@@ -117,8 +126,9 @@ export function createStore<T extends object>(
       options.writeFailed?.(err);
       return;
     }
-    options.written?.();
+    options.written?.({ chars: text.length, rewrite: () => save(true) });
   };
+  const write = () => save(false);
 
   return {
     get: () => state,

@@ -8,6 +8,7 @@ import { defaultStorage } from './migrate';
 import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
 import { repairStoredData, repairStoredSettings, wholeSettings } from './repair';
+import { resetDiskCheck } from './diskCheck';
 import { watchSaving } from './saveAlert';
 import { createStore, isPlainObject, useStore, type Patch, type Store, type StoreOptions } from './store';
 import { announceUnreadable, noteUnreadable } from './unreadable';
@@ -28,6 +29,7 @@ export let dataStore: Store<UserData>;
 export function createSharedStores(storage?: StoreOptions<never>['storage']): void {
   // Caches give their room back before the user is told that a write was refused.
   const makeRoom = () => dropCaches(storage ?? defaultStorage);
+  resetDiskCheck();
   const defaults = makeDefaultSettings();
   defaultSettings = defaults;
   settingsStore = createStore(defaults, settingsKey, undefined, {

@@ -132,6 +132,8 @@ describe('start-up inside the host', () => {
       `set_probe_apps ${JSON.stringify({ apps })}`,
       'set_visible {"visible":true}',
       'set_language {"lang":"en"}',
+      // Whether the data folder takes writes at all, asked once the start-up requests have gone.
+      'storage_check {"chars":0}',
       // The island's own, once its first size request is answered.
       'set_visible {"visible":true}',
     ]);

@@ -1,7 +1,6 @@
 // The application: the loop, the single-instance guard and the hand-over from a second launch.
 #include <fcntl.h>
 #include <glib-unix.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,8 +16,8 @@
 #include <vector>
 
 #include "core/fail_fast.hpp"
+#include "shell/folder_lock.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/user_dirs.hpp"
 
 namespace nimbara {
 namespace {
@@ -58,22 +57,22 @@ void on_quit_signal(int sig) {
     std::_Exit(1);
 }
 
-enum class InstanceLock { First, Running, CannotTell };
-
-// Without a session bus every launch would become primary. A lock file keeps it to one; a second
-// launch cannot signal the first then, so it just ends. A lock that cannot be had at all says
-// nothing about another instance, and is not taken as leave to start a second one.
-InstanceLock take_instance_lock() {
-    std::filesystem::path dir = private_runtime_dir();
-    if (dir.empty()) return InstanceLock::CannotTell;
-    std::string path = (dir / "nimbara-instance.lock").string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return InstanceLock::CannotTell;
-    // The descriptor stays open for the life of the process: the lock lives as long as it does.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return InstanceLock::First;
-    int error = errno;
-    ::close(fd);
-    return error == EWOULDBLOCK ? InstanceLock::Running : InstanceLock::CannotTell;
+// Why a launch that found the data folder taken, or could not tell, ends; empty when it goes on.
+std::string refusal(const FolderLock& lock, const std::filesystem::path& root) {
+    switch (lock.outcome()) {
+        case FolderLock::Outcome::Taken:
+        case FolderLock::Outcome::Unwritable:  // nothing can be overwritten there
+            return {};
+        case FolderLock::Outcome::Held:
+            return "nimbara: another Nimbara already runs on the data folder " + root.string() +
+                   " (from another session bus, or none) and cannot be handed this launch; "
+                   "this launch ends";
+        case FolderLock::Outcome::Unknown:
+            break;
+    }
+    return "nimbara: the instance lock in " + root.string() +
+           " cannot be taken; whether Nimbara already runs on that data folder cannot be told, "
+           "so this launch ends";
 }
 
 bool session_bus_available() {
@@ -138,20 +137,10 @@ GtkShell::~GtkShell() = default;
 
 int GtkShell::run() {
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-    if (!session_bus_available()) {
+    // Without a session bus every launch would become primary; the data folder's lock, taken
+    // at start-up, keeps it to one.
+    if (!session_bus_available())
         flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-        switch (take_instance_lock()) {
-            case InstanceLock::First:
-                break;
-            case InstanceLock::Running:
-                return 0;
-            case InstanceLock::CannotTell:
-                write_stderr_line(
-                    "nimbara: no session bus, and the instance lock cannot be taken; whether "
-                    "Nimbara already runs cannot be told, so this launch ends");
-                return 0;
-        }
-    }
     // The island places itself at the screen's top edge and stays above other windows; Wayland
     // lets no client do either, so it always runs as an X11 client (XWayland on Wayland desktops).
     gdk_set_allowed_backends("x11");
@@ -180,6 +169,10 @@ int GtkShell::run() {
         std::string text = error ? error->message : "unknown error";
         g_clear_error(&error);
         fail_start(text);
+    }
+    if (!refusal_.empty()) {
+        write_stderr_line(refusal_);
+        return 0;
     }
     // Arguments are accepted and ignored: the command-line handler never looks at them.
     g_application_run(G_APPLICATION(app_), 0, nullptr);
@@ -297,8 +290,15 @@ void GtkShell::quit_when_bus_closes() {
 }
 
 void GtkShell::startup() {
-    started_ = true;
     if (deadline_) deadline_->settle();
+    // Only the launch that became primary on its bus gets here, so a launch on the same bus as
+    // the running program still hands over; one on another bus, or on none, finds the data
+    // folder taken and ends before it has touched anything.
+    std::filesystem::path root = user_data_root();
+    data_lock_ = std::make_unique<FolderLock>(FolderLock::take(root, "instance.lock"));
+    refusal_ = refusal(*data_lock_, root);
+    if (!refusal_.empty()) return;
+    started_ = true;
     g_application_hold(G_APPLICATION(app_));
     watch_quit_signals();
     quit_when_bus_closes();
@@ -329,6 +329,10 @@ void GtkShell::wake_loop() {
             return G_SOURCE_REMOVE;
         },
         this);
+}
+
+std::filesystem::path user_data_root() {
+    return std::filesystem::path(g_get_user_data_dir()) / "nimbara";
 }
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,

@@ -22,6 +22,7 @@ namespace nimbara {
 class GtkShell;
 class FileDrops;
 class HandOverDeadline;
+class FolderLock;
 
 class GtkMainWindow final : public MainWindow {
   public:
@@ -110,7 +111,9 @@ class GtkShell final : public Shell {
     WebKitWebView* view_ = nullptr;
     WebKitWebContext* context_ = nullptr;
     bool started_ = false;
-    HandOverDeadline* deadline_ = nullptr;  // while run() registers and hands over
+    std::unique_ptr<FolderLock> data_lock_;  // held for the life of the process
+    std::string refusal_;                    // why this launch ends instead of starting
+    HandOverDeadline* deadline_ = nullptr;   // while run() registers and hands over
     std::atomic<int> exit_code_{0};
     bool quitting_ = false;
     bool quit_finished_ = false;

@@ -197,6 +197,7 @@ void GtkShell::load_page() {
 // engine). The page's records are in storage, so loading it again brings the island back; a page
 // that keeps ending is given up on, and the rest of the host carries on.
 void GtkShell::on_web_process_ended(WebKitWebProcessTerminationReason reason) {
+    if (hooks_.page_gone) hooks_.page_gone();
     if (quitting_) return;
     std::string why = std::string("web view: the page's process ") + termination_text(reason);
     std::optional<std::chrono::milliseconds> wait =
@@ -225,6 +226,13 @@ void GtkShell::on_web_process_ended(WebKitWebProcessTerminationReason reason) {
 
 void GtkShell::connect_view_signals() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(keep_on_origin), nullptr);
+    // A new load replaces the page (a reload, a restart): what the old one started is nobody's.
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent load, GtkShell* self) {
+                         if (load == WEBKIT_LOAD_STARTED && self->hooks_.page_gone)
+                             self->hooks_.page_gone();
+                     }),
+                     this);
     g_signal_connect(view_, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                     GtkShell* self) { self->on_web_process_ended(reason); }),

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+#include "shell/storage_room.hpp"
+
+namespace nimbara {
+
+// Reserves room in the web engine's storage folder (or, before the engine has made it, the data
+// folder above it) with a file that has no name and goes when it is closed.
+class FolderProbe final : public StorageProbe {
+  public:
+    explicit FolderProbe(std::filesystem::path data_root) : root_(std::move(data_root)) {}
+    int reserve(std::uint64_t bytes) override;
+
+  private:
+    std::filesystem::path root_;
+};
+
+}  // namespace nimbara

@@ -1,0 +1,143 @@
+"""The real program on a data folder that takes no writes: full (a small tmpfs filled to the last
+block) or read-only. The web engine takes every write into memory and fails later on the disk, so
+the page alone would never know; the user must be told, nothing stored before may be harmed, and a
+change must land once there is room again."""
+import contextlib
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import unittest
+
+from harness import Desktop, wait_for
+
+FULL = "Storage is full: the latest changes were not saved."
+READ_ONLY = "Saving failed: the data folder is read-only, changes are not saved."
+
+
+def mount(*args):
+    return subprocess.run(["mount", *args], capture_output=True, text=True)
+
+
+def can_mount():
+    if os.geteuid() != 0:
+        return False
+    probe = subprocess.run(["mktemp", "-d"], capture_output=True, text=True).stdout.strip()
+    try:
+        ok = mount("-t", "tmpfs", "-o", "size=1m", "tmpfs", probe).returncode == 0
+        if ok:
+            subprocess.run(["umount", probe])
+        return ok
+    finally:
+        os.rmdir(probe)
+
+
+@unittest.skipUnless(can_mount(), "needs root to mount a small tmpfs as the data folder")
+class DataFolderTakesNoWrites(unittest.TestCase):
+    def setUp(self):
+        self.desk = Desktop(compositor=False).__enter__()
+        self.data = self.desk.env["XDG_DATA_HOME"]
+        os.makedirs(self.data)
+        self.assertEqual(mount("-t", "tmpfs", "-o", "size=6m,mode=0700", "tmpfs", self.data).returncode, 0)
+
+    def tearDown(self):
+        subprocess.run(["umount", "-l", self.data])
+        self.desk.__exit__(None, None, None)
+
+    def start(self):
+        app = self.desk.launch().__enter__()
+        self.addCleanup(app.__exit__, None, None, None)
+        wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        return app
+
+    def quit(self, app):
+        os.kill(app.proc.pid, signal.SIGTERM)
+        self.assertEqual(app.wait_exit(10), 0)
+
+    @staticmethod
+    def change(app, **fields):
+        app.js("window.__nimbaraTest.settingsStore.set(arguments[0]); return null;", fields)
+
+    @staticmethod
+    def stored(app):
+        return json.loads(app.js("return localStorage.getItem('nimbara.settings.v1') || '{}'"))
+
+    @staticmethod
+    def disk_alerts(app):
+        return app.js("return window.__nimbaraTest.uiStore.get().alerts"
+                      ".filter(a => a.key === 'save-disk').map(a => a.title)")
+
+    def on_disk(self):
+        """The settings record as the engine's database on disk holds it (UTF-16)."""
+        path = os.path.join(self.data, "nimbara", "webdata", "localstorage", "nimbara_app_0.localstorage")
+        with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
+            row = db.execute("SELECT value FROM ItemTable WHERE key = 'nimbara.settings.v1'").fetchone()
+        return bytes(row[0]).decode("utf-16-le") if row else ""
+
+    def fill(self):
+        filler = os.path.join(self.data, "filler")
+        with contextlib.suppress(OSError), open(filler, "wb") as f:
+            while True:
+                f.write(b"\0" * 65536)
+                f.flush()
+        with contextlib.suppress(OSError), open(filler, "ab") as f:
+            while True:
+                f.write(b"\0" * 512)
+                f.flush()
+        return filler
+
+    def test_a_full_data_folder_is_told_harms_nothing_and_a_change_lands_once_there_is_room(self):
+        app = self.start()
+        self.change(app, theme="paper", hotkey="ctrl+alt+k")
+        wait_for(lambda: self.stored(app).get("theme") == "paper", what="the first change stored")
+        # Past the engine's own write, about half a second later.
+        wait_for(lambda: os.path.getsize(os.path.join(self.data, "nimbara", "webdata", "localstorage",
+                                                      "nimbara_app_0.localstorage-wal")) > 0,
+                 what="the engine's log")
+        self.quit(app)
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "paper")
+
+        filler = self.fill()
+        self.change(app, theme="obsidian")
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [FULL])
+        self.quit(app)
+
+        # Still full: what was stored before is all there; the change the user was told of is not.
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "paper")
+        self.assertEqual(self.stored(app).get("hotkey"), "ctrl+alt+k")
+        self.change(app, theme="kawung")
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [FULL])
+
+        os.remove(filler)
+        wait_for(lambda: self.disk_alerts(app) == [], timeout=8, what="the alert gone once there is room")
+        wait_for(lambda: '"kawung"' in self.on_disk(), timeout=5, what="the change on disk")
+        self.quit(app)
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "kawung")
+        self.assertEqual(self.stored(app).get("hotkey"), "ctrl+alt+k")
+
+    def test_a_read_only_data_folder_starts_tells_the_user_and_keeps_what_it_holds(self):
+        app = self.start()
+        self.change(app, theme="paper")
+        wait_for(lambda: self.stored(app).get("theme") == "paper", what="the change stored")
+        self.quit(app)
+        # Refused while the engine's leftover processes still hold its files open for writing.
+        wait_for(lambda: mount("-o", "remount,ro", self.data).returncode == 0, timeout=10, interval=0.2,
+                 what="the data folder made read-only")
+
+        app = self.start()
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [READ_ONLY])
+        self.change(app, theme="obsidian")
+        self.quit(app)
+
+        self.assertEqual(mount("-o", "remount,rw", self.data).returncode, 0)
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "paper")
+        self.assertEqual(self.disk_alerts(app), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

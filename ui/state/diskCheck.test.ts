@@ -1,0 +1,107 @@
+// The engine takes every write into memory and fails later on a full or
+// read-only disk; the host's word on the data folder is what tells the user.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { freshPage, memoryStorage } from '../app/testSupport';
+import { createMockBridge, type MockBridge } from '../host/mockBridge';
+import { checkDiskAtStart, diskRecheckMs, type DiskRoom } from './diskCheck';
+import { dataStore, settingsStore, uiStore } from './stores';
+
+let host: MockBridge;
+let room: DiskRoom;
+let mem: ReturnType<typeof memoryStorage>;
+
+const shown = () => uiStore.get().alerts.filter((a) => a.key === 'save-disk').map((a) => a.title);
+const asked = () => host.calls.filter((c) => c.cmd === 'storage_check').map((c) => (c.args as { chars: number }).chars);
+/** Lets the host's answers arrive. */
+const answers = async () => {
+  for (let i = 0; i < 5; i++) await Promise.resolve();
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  host = createMockBridge('linux');
+  room = 'ok';
+  host.answer('storage_check', () => room);
+  mem = memoryStorage();
+  freshPage('en', mem.get, { __NIMBARA__: host });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('a write the disk does not take', () => {
+  it('is told at once, written again once there is room, and the alert then goes', async () => {
+    room = 'full';
+    dataStore.set({ notes: 'a' });
+    vi.advanceTimersByTime(150);
+    await answers();
+    const text = mem.data.get('nimbara.data.v1')!;
+    expect(asked()).toEqual([text.length]);
+    expect(shown()).toEqual(['Storage is full: the latest changes were not saved.']);
+
+    // Still full: looked at again, nothing written, one alert.
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    expect(mem.writes).toHaveLength(1);
+    expect(shown()).toHaveLength(1);
+
+    room = 'ok';
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    // The engine holds this very text already: only a different one makes it write.
+    expect(mem.writes.map(([, v]) => v)).toEqual([text, `${text} `]);
+    expect(JSON.parse(mem.data.get('nimbara.data.v1')!)).toMatchObject({ notes: 'a' });
+    expect(shown()).toEqual([]);
+    vi.advanceTimersByTime(diskRecheckMs * 3);
+    await answers();
+    expect(mem.writes).toHaveLength(2);
+  });
+
+  it('says which trouble it is, in the page language, and keeps one alert for both records', async () => {
+    room = 'read-only';
+    settingsStore.set({ sound: false });
+    dataStore.set({ notes: 'b' });
+    vi.advanceTimersByTime(150);
+    await answers();
+    expect(shown()).toEqual(['Saving failed: the data folder is read-only, changes are not saved.']);
+    room = 'failed';
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    expect(shown()).toEqual(['Saving failed: the latest changes were not saved.']);
+    room = 'ok';
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    expect(shown()).toEqual([]);
+    expect(mem.writes.map(([k]) => k).sort()).toEqual(['nimbara.data.v1', 'nimbara.data.v1', 'nimbara.settings.v1', 'nimbara.settings.v1']);
+  });
+});
+
+describe('a read-only data folder at start', () => {
+  it('is told before anything is written, until the folder takes writes', async () => {
+    room = 'read-only';
+    checkDiskAtStart();
+    await answers();
+    expect(asked()).toEqual([0]);
+    expect(shown()).toEqual(['Saving failed: the data folder is read-only, changes are not saved.']);
+    room = 'ok';
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    expect(shown()).toEqual([]);
+    expect(mem.writes).toEqual([]);
+  });
+
+  it('asks nothing in the browser preview, and a full disk at start waits for a write', async () => {
+    freshPage('en', mem.get, {});
+    checkDiskAtStart();
+    await answers();
+    expect(host.calls).toEqual([]);
+    freshPage('en', mem.get, { __NIMBARA__: host });
+    room = 'full';
+    checkDiskAtStart();
+    await answers();
+    expect(shown()).toEqual([]);
+  });
+});
