@@ -93,13 +93,17 @@ export async function scrollToTheEnd(scroller) {
       }),
     );
   await frame();
-  for (let frames = 0; frames < 100_000; frames++) {
+  // At the end once no page is left to reach and the height has held for a few frames: the last
+  // blocks are measured a frame or two after they are drawn, later on a busy machine.
+  let steady = 0;
+  let height = -1;
+  for (let frames = 0; frames < 100_000 && steady < 3; frames++) {
     const end = el.scrollHeight - el.clientHeight;
-    if (el.scrollTop >= end - 1 && !document.querySelector('.more-rows')) break;
+    const atEnd = el.scrollTop >= end - 1 && !document.querySelector('.more-rows');
+    steady = atEnd && el.scrollHeight === height ? steady + 1 : 0;
+    height = el.scrollHeight;
     el.scrollTop = end;
     await frame();
   }
-  await frame();
-  await frame();
   return frames.sort((a, b) => a - b);
 }

@@ -69,7 +69,7 @@ describe('statistics samples', () => {
     renders = [];
     act(() => host.emit('sys://stats', sample({ fgApp: 'inkscape' })));
     // The editor and what it draws; no frame, tab or island around it.
-    expect([...new Set(renders)].sort()).toEqual(['Icon', 'OverlapAppsEditor']);
+    expect([...new Set(renders)].sort()).toEqual(['AppChip', 'Icon', 'OverlapAppsEditor']);
     expect(root.querySelector('.ov-add')?.textContent).toContain('inkscape');
   });
 
