@@ -8,43 +8,17 @@
 #include <numeric>
 #include <set>
 
-#include "fake_server.hpp"
-#include "test_env.hpp"
+#include "http_client_fixture.hpp"
 
 namespace nimbara {
 namespace {
 
 using testing::FakeServer;
 using testing::MapEnv;
+using testing_http::fetch;
+using testing_http::HttpClientTest;
 using Kind = HttpResult::Kind;
 using namespace std::chrono_literals;
-
-HttpResult fetch(HttpClient& client, HttpRequest request) {
-    auto promise = std::make_shared<std::promise<HttpResult>>();
-    auto future = promise->get_future();
-    client.get(std::move(request), [promise](HttpResult r) { promise->set_value(std::move(r)); });
-    return future.get();
-}
-
-HttpResult fetch(HttpClient& client, std::string url) {
-    HttpRequest r;
-    r.url = std::move(url);
-    return fetch(client, std::move(r));
-}
-
-class HttpClientTest : public ::testing::Test {
-  protected:
-    // Built the documented way: the two test variables map the real names to the fake.
-    ClientConfig config(MapEnv env = {}) {
-        env.values["NIMBARA_TEST_CONNECT_TO"] = fake.connect_to_text();
-        env.values["NIMBARA_TEST_CA_FILE"] = fake.ca_file();
-        ClientConfig c = ClientConfig::from_environment(env);
-        c.timeout = 1500ms;
-        return c;
-    }
-
-    FakeServer fake;
-};
 
 TEST_F(HttpClientTest, SendsOnlyTheTwoHeadersToTheRealHostName) {
     fake.route({{"host", "query1.finance.yahoo.com"}, {"path", "/v1/x"}, {"body", "hi"}});
@@ -433,80 +407,6 @@ TEST_F(HttpClientTest, AnUnparseableAddressIsASendFailure) {
     HttpClient client(config());
     for (const char* url : {"https://", "https://exa mple.com/", "not an address"})
         EXPECT_EQ(fetch(client, url).kind, Kind::SendFailed) << url;
-}
-
-// Proxies, through the fake's own forward proxy.
-TEST_F(HttpClientTest, HttpsProxyCarriesTheRequest) {
-    fake.route({{"host", "query1.finance.yahoo.com"}, {"path", "/p"}, {"body", "through"}});
-    ClientConfig c =
-        config({{{"HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(fake.proxy_port())}}});
-    c.connect_to.clear();  // the proxy alone knows the way
-    HttpClient client(c);
-    HttpResult r = fetch(client, "https://query1.finance.yahoo.com/p");
-    EXPECT_EQ(r.body, "through") << r.error;
-    EXPECT_EQ(fake.proxy_requests(),
-              std::vector<std::string>{"CONNECT query1.finance.yahoo.com:443 HTTP/1.1"});
-}
-
-// Behind a proxy the address is all there is to check: a name with a trailing dot is the same
-// name, so it leads to this machine as much as the plain one.
-TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
-    std::string port = std::to_string(fake.https_port());
-    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."})
-        fake.route({{"path", "/to-" + host},
-                    {"status", 302},
-                    {"location", "https://" + host + ":" + port + "/x"}});
-    std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
-    ClientConfig c = config({{{"HTTPS_PROXY", proxy}, {"HTTP_PROXY", proxy}}});
-    c.connect_to.clear();  // the proxy alone knows the way
-    HttpClient client(c);
-    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."}) {
-        HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + host);
-        EXPECT_EQ(r.kind, Kind::SendFailed) << host;
-        EXPECT_NE(r.error.find("local address"), std::string::npos) << host << ": " << r.error;
-    }
-    for (const auto& line : fake.proxy_requests())
-        EXPECT_EQ(line, "CONNECT query1.finance.yahoo.com:443 HTTP/1.1");
-}
-
-TEST_F(HttpClientTest, NoProxyBypassesTheProxy) {
-    fake.route({{"path", "/p"}, {"body", "direct"}});
-    HttpClient client(
-        config({{{"HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(fake.proxy_port())},
-                 {"NO_PROXY", "example.org,.yahoo.com"}}}));
-    EXPECT_EQ(fetch(client, "https://query1.finance.yahoo.com/p").body, "direct");
-    EXPECT_TRUE(fake.proxy_requests().empty());
-}
-
-TEST_F(HttpClientTest, HttpProxyIsIgnoredUnderCgi) {
-    fake.route({{"path", "/p"}, {"body", "direct"}});
-    std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
-
-    HttpClient cgi(config({{{"HTTP_PROXY", proxy}, {"REQUEST_METHOD", "GET"}}}));
-    EXPECT_EQ(fetch(cgi, "http://fake.test/p").body, "direct");
-    EXPECT_TRUE(fake.proxy_requests().empty());
-
-    ClientConfig proxied = config({{{"HTTP_PROXY", proxy}}});
-    proxied.connect_to.clear();  // with a connect-to entry libcurl would tunnel instead
-    HttpClient plain(proxied);
-    EXPECT_EQ(fetch(plain, "http://fake.test/p").body, "proxied http://fake.test/p\n");
-    EXPECT_EQ(fake.proxy_requests(), std::vector<std::string>{"GET http://fake.test/p HTTP/1.1"});
-}
-
-TEST(ClientConfig, TestMappingOnlyWhenItsVariablesAreSet) {
-    ClientConfig plain = ClientConfig::from_environment(MapEnv{});
-    EXPECT_TRUE(plain.connect_to.empty());
-    EXPECT_TRUE(plain.ca_file.empty());
-    EXPECT_EQ(plain.timeout, 12s);
-    EXPECT_EQ(plain.max_redirects, 10);
-    EXPECT_EQ(plain.idle_seconds, 90);
-
-    ClientConfig mapped = ClientConfig::from_environment(
-        MapEnv{{{"NIMBARA_TEST_CONNECT_TO", " a:443:127.0.0.1:1 ,,b:443:127.0.0.1:2"},
-                {"NIMBARA_TEST_CA_FILE", "/tmp/ca.pem"}}});
-    EXPECT_EQ(mapped.connect_to,
-              (std::vector<std::string>{"a:443:127.0.0.1:1", "b:443:127.0.0.1:2"}));
-    EXPECT_EQ(mapped.ca_file, "/tmp/ca.pem");
 }
 
 }  // namespace
