@@ -19,7 +19,9 @@ describe('start-up inside the host', () => {
     await settle();
     const apps = settingsStore.get().overlapApps;
     expect(apps).toHaveLength(9);
-    expect(rig.host.log).toEqual([
+    // A reminder due at the real clock time (a prayer's, at that hour in Jakarta) may peek and size the island again; the first size is the start-up's.
+    const startUp = rig.host.log.filter((line, i, all) => !line.startsWith('set_window_size') || all.findIndex((l) => l.startsWith('set_window_size')) === i);
+    expect(startUp).toEqual([
       'listen cursor://pos',
       'set_window_size {"w":344,"h":38,"align":"center"}',
       'get_media {}',
