@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
+import { resetCursorHubForTests } from '../desk/pointerHub';
 import type { MediaInfo } from '../host/contract';
 import { statsStore } from '../state/live';
 import type { QuoteAnswer } from '../state/registry';
@@ -10,6 +11,7 @@ import { refreshQuotesNow, takeQuoteAnswer } from './wiring';
 import { dragEvents, inHost, installWiringHandlers, nineEvents, page, rig, sample, sent, settle, start, wiringTestHooks } from './wiringRig';
 
 wiringTestHooks();
+beforeEach(() => resetCursorHubForTests());
 
 describe('start-up inside the host', () => {
   it('goes mascot, window size, media, nine events and drag, switches, visibility, language', async () => {

@@ -2,6 +2,7 @@ import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
+import { resetCursorHubForTests } from '../desk/pointerHub';
 import { mediaStore, weatherStore } from '../state/live';
 import type { Weather } from '../state/records';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
@@ -11,6 +12,7 @@ import { periodSeconds } from './wiring';
 import { inHost, installWiringHandlers, recordingHost, rig, sent, settle, start, wiringTestHooks } from './wiringRig';
 
 wiringTestHooks();
+beforeEach(() => resetCursorHubForTests());
 
 describe('an item that fails', () => {
   let warn: { mock: { calls: unknown[][] } };

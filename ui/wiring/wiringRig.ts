@@ -2,7 +2,6 @@
 // whose handlers win, and the clock under the test's hand.
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, vi } from 'vitest';
-import { resetCursorHubForTests } from '../desk/pointerHub';
 import { connectBridge } from '../host/bridge';
 import type { EventName, SysStats } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
@@ -95,11 +94,10 @@ export const sample = (over: Partial<SysStats> = {}): SysStats => ({
   ...over,
 });
 
-/** Registers the clock and the clean-up around every test of the file that imports this. */
+/** Registers the clock and the clean-up around every test of the file that imports this (each file resets the pointer hub itself: the frame imports no feature). */
 export function wiringTestHooks(): void {
   beforeEach(() => {
     vi.useFakeTimers();
-    resetCursorHubForTests();
     rig.probe = { id: 'probe' };
     offlineFetch();
   });
