@@ -3,12 +3,13 @@ import { act } from 'preact/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from '../app/App';
 import { resetCursorHubForTests } from '../desk/pointerHub';
+import { statsSample as sample } from '../system/testSamples';
 import type { MediaInfo } from '../host/contract';
 import { statsStore } from '../state/live';
 import type { QuoteAnswer } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
 import { refreshQuotesNow, takeQuoteAnswer } from './wiring';
-import { dragEvents, inHost, installWiringHandlers, nineEvents, page, rig, sample, sent, settle, start, wiringTestHooks } from './wiringRig';
+import { dragEvents, inHost, installWiringHandlers, nineEvents, page, rig, sent, settle, start, wiringTestHooks } from './wiringRig';
 
 wiringTestHooks();
 beforeEach(() => resetCursorHubForTests());

@@ -3,7 +3,7 @@
 import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { connectBridge } from '../host/bridge';
-import type { EventName, SysStats } from '../host/contract';
+import type { EventName } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { appFeatures } from '../app/features';
 import type { Feature, WiringHandlers } from '../state/registry';
@@ -73,26 +73,6 @@ export function start() {
 }
 
 export const sent = (cmd: string) => rig.host.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-
-export const sample = (over: Partial<SysStats> = {}): SysStats => ({
-  cpu: 5,
-  ramUsed: 1,
-  ramTotal: 2,
-  netDown: 0,
-  netUp: 0,
-  hasBattery: false,
-  battery: 100,
-  charging: true,
-  volume: 0.5,
-  muted: false,
-  fullscreen: false,
-  covering: false,
-  fgApp: '',
-  tabKnown: false,
-  tabLeft: 0,
-  tabRight: 0,
-  ...over,
-});
 
 /** Registers the clock and the clean-up around every test of the file that imports this (each file resets the pointer hub itself: the frame imports no feature). */
 export function wiringTestHooks(): void {
