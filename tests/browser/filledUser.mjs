@@ -1,14 +1,15 @@
 // A well-used profile for layout tests and screenshots: thirteen watched symbols
 // (one a cheap token shown in rupiah, one under an unbroken label), thirty tasks
 // (a pasted link and Arabic among them), five calendar feeds, forty chat messages,
-// a full shelf, a clipboard history, a daily water goal of 16 and a long city name,
+// a full shelf, a clipboard history, a daily water goal of 16 and a long city name
+// (one watched label in Arabic too),
 // with texts long enough to push at every edge they meet.
 
 const watch = [
   ['BTC-USD', 'BTC', 'crypto', true],
   ['ETH-USD', 'ETH', 'crypto', true],
   ['SOL-USD', 'SOL', 'crypto', false],
-  ['XRP-USD', 'XRP', 'crypto', false],
+  ['XRP-USD', 'ريبل', 'crypto', false],
   ['^JKSE', 'IHSG', 'idx', true],
   ['BBCA.JK', 'BBCA', 'idx', false],
   ['GOTO.JK', 'GOTO', 'idx', false],
@@ -36,6 +37,8 @@ export const arabic = {
   chat: 'كيف ألخص ملاحظات هذا الاجتماع في ثلاث نقاط؟',
   feed: 'التقويم الهجري',
   deck: 'افتح المتصفح',
+  app: 'تطبيق الرسائل الفورية للعمل',
+  city: 'القاهرة الجديدة، محافظة القاهرة، مصر',
 };
 
 /** The stored settings and user data, both as the page keeps them; `now` is the page's clock in ms. */

@@ -6,7 +6,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, pageClockStart } from './chromium.mjs';
-import { filledUser, oddMedia, oddQuotes, storeUser } from './filledUser.mjs';
+import { arabic, filledUser, oddMedia, oddQuotes, storeUser } from './filledUser.mjs';
 import { layoutProblems } from './layoutProblems.mjs';
 import { serveDir } from './server.mjs';
 import { isServiceRequest, routeServices } from './webFixtures.mjs';
@@ -45,10 +45,31 @@ const layoutRows = [
   ['settings:look', 's', 'parang', 'id'],
   ['settings:market', 's', 'terminal', 'id'],
   ['settings:cal', 's', 'parang', 'en'],
-  ['calendar', 's', 'terminal', 'id'],
+  ['settings:prayer', 's', 'parang', 'en', { settings: { city: { name: arabic.city, lat: 30.04, lon: 31.24 } } }],
+  ['settings:notif', 's', 'terminal', 'id', { settings: { notif: { muted: [arabic.app, 'Slack'] } } }],
+  ['calendar', 's', 'terminal', 'id', { host: calendarHost }],
   ['music', 's', 'paper', 'en'],
   ['music', 'l', 'terminal', 'id'],
 ];
+
+/**
+ * A host whose calendar download answers each filled source with one event this afternoon, so the
+ * day's list shows every source's name; anything else answers nothing.
+ */
+function calendarHost() {
+  const stamp = (t) => new Date(t).toISOString().replace(/[-:]/g, '').slice(0, 15) + 'Z';
+  window.__NIMBARA__ = {
+    platform: 'linux',
+    async invoke(cmd, args) {
+      if (cmd !== 'fetch_text' || !args.url.startsWith('https://calendar.example/')) return cmd === 'autostart_get' ? false : null;
+      const start = new Date();
+      start.setHours(15, 0, 0, 0);
+      const event = ['BEGIN:VEVENT', `UID:${args.url}`, 'SUMMARY:Rapat', `DTSTART:${stamp(start)}`, `DTEND:${stamp(start.getTime() + 3_600_000)}`, 'END:VEVENT'];
+      return ['BEGIN:VCALENDAR', 'VERSION:2.0', ...event, 'END:VCALENDAR'].join('\r\n');
+    },
+    listen: async () => () => {},
+  };
+}
 
 /** Per view: what shows it has settled, and the boxes whose texts must stay inside them. */
 const layoutViews = {
@@ -190,12 +211,21 @@ describe('browser preview', () => {
 
   it('lets nothing of a filled view cross its edge, leave the panel, wrap a tab or lose its direction', async () => {
     const found = [];
-    for (const [view, ...profile] of layoutRows) {
-      const page = await openFilled(profile);
+    for (const [view, size, theme, lang, { host, settings } = {}] of layoutRows) {
+      const profile = [size, theme, lang];
+      const page = await openFilled(profile, host);
+      if (settings) {
+        // Applied over the stored group, so the rest of it stays as filled.
+        await page.evaluate((patch) => {
+          const store = window.__nimbaraTest.settingsStore;
+          const now = store.get();
+          store.set(Object.fromEntries(Object.entries(patch).map(([k, v]) => [k, typeof v === 'object' && !Array.isArray(v) ? { ...now[k], ...v } : v])));
+        }, settings);
+      }
       const { boxes } = await show(page, view);
       const problems = await page.evaluate(layoutProblems, boxes);
-      const lang = await page.getAttribute('html', 'lang');
-      if (lang !== profile[2]) problems.push(`the document says its language is ${lang}`);
+      const said = await page.getAttribute('html', 'lang');
+      if (said !== lang) problems.push(`the document says its language is ${said}`);
       found.push(...problems.map((p) => `${view} ${profile.join(' ')}: ${p}`), ...page.problems);
       await page.close();
     }

@@ -179,7 +179,9 @@ function EventRow({ event: e, now }: { event: CalEvent; now: number }) {
             {e.location}
           </div>
         )}
-        <div class="small dim cal-line">{e.source}</div>
+        <div class="small dim cal-line" dir="auto">
+          {e.source}
+        </div>
       </div>
       {e.link && (
         <button type="button" class="btn cal-join" onClick={() => openUrl(e.link!)}>

@@ -40,6 +40,7 @@ export function HomeMarketPicker() {
               <button
                 type="button"
                 title={blocked ? localize('Maksimal {n} item', { n: homeMarketLimit }) : localize('Tampilkan di Beranda')}
+                dir="auto"
                 onClick={() => toggleHomeMarket(p.symbol)}
               >
                 {p.label}

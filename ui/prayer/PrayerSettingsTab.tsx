@@ -55,6 +55,19 @@ function CitySearch() {
   );
 }
 
+// The city's name takes its own direction inside the sentence, wherever the language puts it.
+function CityLine({ name, lat, lon }: { name: string; lat: number; lon: number }) {
+  const text = localize('{c} ({lat}, {lon}) — dipakai untuk shalat & cuaca', { lat: lat.toFixed(2), lon: lon.toFixed(2) });
+  const at = text.indexOf('{c}');
+  return (
+    <>
+      {text.slice(0, at)}
+      <span dir="auto">{name}</span>
+      {text.slice(at + 3)}
+    </>
+  );
+}
+
 export function PrayerSettingsTab() {
   const city = useSettings((s) => s.city);
   const prayer = useSettings((s) => s.prayer);
@@ -65,11 +78,7 @@ export function PrayerSettingsTab() {
     <>
       <SettingRow
         label={localize('Lokasi')}
-        desc={localize('{c} ({lat}, {lon}) — dipakai untuk shalat & cuaca', {
-          c: city.name,
-          lat: city.lat.toFixed(2),
-          lon: city.lon.toFixed(2),
-        })}
+        desc={<CityLine name={city.name} lat={city.lat} lon={city.lon} />}
       >
         <CitySearch />
       </SettingRow>

@@ -14,7 +14,7 @@ interface AppChipProps {
 export function AppChip({ name, label = name, onRemove }: AppChipProps) {
   return (
     <span class="wl-i on">
-      <button type="button" class="wl-name">
+      <button type="button" class="wl-name" dir="auto">
         {label}
       </button>
       <button type="button" class="rm" aria-label={localize('Hapus {x}', { x: name })} title={localize('Hapus {x}', { x: name })} onClick={onRemove}>
