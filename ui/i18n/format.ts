@@ -38,12 +38,13 @@ export function fmtCountdown(ms: number): string {
 // page, so these are built once and reused.
 const numberFormats = new Map<string, Intl.NumberFormat>();
 
-export function fmtNumber(n: number, decimals = 2): string {
+/** `n` with `decimals` decimals, of which trailing zeros past `fewest` are dropped. */
+export function fmtNumber(n: number, decimals = 2, fewest = decimals): string {
   const tag = localeTag();
-  const key = `${tag}:${decimals}`;
+  const key = `${tag}:${decimals}:${fewest}`;
   let f = numberFormats.get(key);
   if (!f) {
-    f = new Intl.NumberFormat(tag, { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
+    f = new Intl.NumberFormat(tag, { minimumFractionDigits: fewest, maximumFractionDigits: decimals });
     numberFormats.set(key, f);
   }
   return f.format(n);

@@ -81,7 +81,7 @@ export function MarketDetail({ row }: { row: MarketRow }) {
       <div class="mk-price num">{quotePriceText(q, symbol)}</div>
       <div class="mk-chg">
         <QuotePct v={q.changePct} />
-        <span class={`num ${tone(q.changePct)}`}>{changeText(q.change)}</span>
+        <span class={`num ${tone(q.changePct)}`}>{changeText(q.change, q.price)}</span>
         <span class="dim">{localize('hari ini')}</span>
       </div>
       <div class="mk-chart">

@@ -34,6 +34,16 @@ describe('fmtPrice', () => {
     [0.52, 'USD', false, '$0.5200', '$0.5200'],
     [0.0001234, 'USD', false, '$0.000123', '$0.000123'],
     [0, 'USD', false, '$0.000000', '$0.000000'],
+    // Below 0.0001 three significant digits in every currency, never a zero.
+    [0.00002314, 'USD', false, '$0.0000231', '$0.0000231'],
+    [1e-9, 'USD', false, '$0.000000001', '$0.000000001'],
+    [4.2e-7, 'EUR', true, 'EUR 0.00000042', 'EUR 0.00000042'],
+    [1.234e-30, '', false, '$1.23e-30', '$1.23e-30'],
+    // A price below zero reads as its size with the sign in front.
+    [-37.63, 'USD', false, '\u2212$37.63', '\u2212$37.63'],
+    [-1234.5, 'EUR', true, '\u2212EUR 1,235', '\u2212EUR 1,235'],
+    [-4.6, 'IDR', false, '\u2212Rp 4,6', '\u2212Rp 4.6'],
+    [-3_400_000, 'IDR', true, '\u2212Rp 3.4jt', '\u2212Rp 3.4M'],
   ])('%s %s compact=%s', (value, currency, compact, id, en) => {
     setPageLanguage('id');
     expect(fmtPrice(value, currency, compact)).toBe(id);
@@ -83,5 +93,25 @@ describe('the place rules', () => {
     expect(changeText(change)).toBe(id);
     setPageLanguage('en');
     expect(changeText(change)).toBe(en);
+  });
+
+  it.each([
+    // change, price, Indonesian, English: as many decimals as the price shows
+    [-1e-9, 2e-9, '\u22120,000000001', '\u22120.000000001'],
+    [0.0012, 0.52, '+0,0012', '+0.0012'],
+    [-12.6, 0.52, '\u221213', '\u221213'],
+    [0.25, 212.4, '+0,25', '+0.25'],
+  ])('the detail change %s beside a price of %s', (change, price, id, en) => {
+    setPageLanguage('id');
+    expect(changeText(change, price)).toBe(id);
+    setPageLanguage('en');
+    expect(changeText(change, price)).toBe(en);
+  });
+
+  it('shows high, low and previous close of a tiny price with their digits', () => {
+    setPageLanguage('en');
+    const q = { ...quote(1e-9, 'USD'), prevClose: 2e-9 };
+    expect(quotePriceText(q, 'TINY-USD', false, q.prevClose)).toBe('$0.000000002');
+    expect(tickerPriceText(q, 'TINY-USD')).toBe('$0.000000001');
   });
 });

@@ -37,9 +37,36 @@ function enUs(compact: boolean): Intl.NumberFormat {
   return enGrouped[compact ? 1 : 0]!;
 }
 
-/** A money text: rupiah in the page's own forms, anything else with a currency mark. */
+// Six decimals keep three significant digits down to 0.0001; below that a price keeps its first
+// three significant digits instead (a 1e-9 token would otherwise read as zero), trailing zeros
+// dropped as rupiah drops them. Past twenty decimals the figure is written with its exponent.
+const mostDecimals = 20;
+
+function smallDecimals(abs: number): number {
+  return Math.max(6, Math.ceil(-Math.log10(abs)) + 2);
+}
+
+function smallText(abs: number): string {
+  const decimals = smallDecimals(abs);
+  if (decimals > mostDecimals) return String(Number(abs.toPrecision(3)));
+  const text = abs.toFixed(decimals);
+  return abs < 0.0001 ? text.replace(/0+$/, '') : text;
+}
+
+/** How many decimals the price text of a value below one shows; the change beside it shows as many. */
+export function priceDecimals(value: number): number {
+  const abs = Math.abs(value);
+  if (!(abs < 1) || abs === 0) return 2;
+  return abs >= 0.01 ? 4 : Math.min(mostDecimals, smallDecimals(abs));
+}
+
+/**
+ * A money text: rupiah in the page's own forms, anything else with a currency mark. A value below
+ * zero (a futures close can be) reads as its size with a minus sign in front ("−$37.63").
+ */
 export function fmtPrice(value: number, currency: string, compact = false): string {
   if (!Number.isFinite(value)) return dash;
+  if (value < 0) return `\u2212${fmtPrice(-value, currency, compact)}`;
   const id = uiLanguage() === 'id';
   if (currency === 'IDR') {
     if (compact && value >= 1e9) return `Rp ${(value / 1e9).toFixed(2)}${id ? 'M' : 'B'}`;
@@ -50,7 +77,8 @@ export function fmtPrice(value: number, currency: string, compact = false): stri
   if (value >= 1000) return prefix + enUs(compact).format(value);
   if (value >= 1) return prefix + value.toFixed(2);
   if (value >= 0.01) return prefix + value.toFixed(4);
-  return prefix + value.toFixed(6);
+  if (value === 0) return prefix + value.toFixed(6);
+  return prefix + smallText(value);
 }
 
 /** `fmtNumber`, with a dash for a value the host could not give as a number. */
@@ -78,9 +106,13 @@ export function alertPriceText(symbol: string, value: number, currency: string):
   return fmtPrice(value, currency, false);
 }
 
-/** The detail's absolute change: sign, then two decimals below 10, else none. */
-export function changeText(change: number): string {
+/**
+ * The detail's absolute change: sign, then two decimals below 10, else none; beside a price below
+ * one, as many decimals as that price shows, so a small price's change never reads as zero.
+ */
+export function changeText(change: number, price = NaN): string {
   if (!Number.isFinite(change)) return dash;
   const abs = Math.abs(change);
-  return `${change >= 0 ? '+' : '\u2212'}${fmtNumber(abs, abs < 10 ? 2 : 0)}`;
+  const decimals = abs < 10 ? Math.max(2, Number.isFinite(price) ? priceDecimals(price) : 2) : 0;
+  return `${change >= 0 ? '+' : '\u2212'}${fmtNumber(abs, decimals, Math.min(2, decimals))}`;
 }
