@@ -72,9 +72,13 @@ export function MarketDetail({ row }: { row: MarketRow }) {
       <div class="mk-dh">
         <div>
           <h3 dir="auto">{row.label}</h3>
-          <div class="dim" dir="auto">
-            {q.name}
-          </div>
+          {row.failed ? (
+            <div class="down">{localize('Harga tidak terbaca')}</div>
+          ) : (
+            <div class="dim" dir="auto">
+              {q.name}
+            </div>
+          )}
         </div>
         {isMarketStale(q) && <span class="chip">{localize('pasar tutup')}</span>}
       </div>
@@ -122,12 +126,15 @@ export function MarketDetail({ row }: { row: MarketRow }) {
   );
 }
 
-function StatusText() {
+function StatusText({ failed }: { failed: number }) {
   const state = useQuotes((s) => s.quotesState);
   const at = useQuotes((s) => s.quotesAt);
   if (!isDesktop) return <span class="dim">{localize('DATA DEMO')}</span>;
   if (state === 'loading') return <span class="dim">{localize('memuat…')}</span>;
-  return at > 0 ? <span class="dim">{localize('diperbarui {t}', { t: fmtClock(at) })}</span> : null;
+  if (at <= 0) return null;
+  const t = fmtClock(at);
+  if (failed > 0) return <span class="down">{localize('diperbarui {t} · {n} tanpa harga', { t, n: failed })}</span>;
+  return <span class="dim">{localize('diperbarui {t}', { t })}</span>;
 }
 
 export function MarketView() {
@@ -135,8 +142,11 @@ export function MarketView() {
   const cryptoInIdr = useSettings((s) => s.cryptoInIdr);
   const quotes = useQuotes((s) => s.quotes);
   const quotesState = useQuotes((s) => s.quotesState);
+  const missing = useQuotes((s) => s.quotesMissing);
   const { group, selected } = useStore(marketViewState, (s) => s);
-  const rows = marketRows(watch, quotes, group, cryptoInIdr);
+  const rows = marketRows(watch, quotes, group, cryptoInIdr, missing);
+  const failedSet = new Set(missing);
+  const failed = watch.filter((w) => failedSet.has(w.symbol)).length;
   const current = rows.find((r) => r.symbol === selected) ?? rows[0];
   const list = useRef<HTMLDivElement>(null);
   // A row that becomes the current one, a symbol just added from the search among them, is shown.
@@ -159,7 +169,7 @@ export function MarketView() {
           ))}
         </div>
         <div class="mk-r">
-          <StatusText />
+          <StatusText failed={failed} />
           <button type="button" class="icon-btn sm" title={localize('Muat ulang')} onClick={refreshQuotesNow}>
             <Icon name="refresh" size={14} />
           </button>
@@ -185,9 +195,13 @@ export function MarketView() {
               >
                 <span class="mrow-l">
                   <b dir="auto">{r.label}</b>
-                  <span class="mrow-n" dir="auto">
-                    {r.q.name}
-                  </span>
+                  {r.failed ? (
+                    <span class="mrow-n down">{localize('Harga tidak terbaca')}</span>
+                  ) : (
+                    <span class="mrow-n" dir="auto">
+                      {r.q.name}
+                    </span>
+                  )}
                 </span>
                 <QuoteSpark q={r.q} width={64} height={22} />
                 <span class="num mrow-p">{quotePriceText(r.q, r.symbol, true)}</span>

@@ -84,6 +84,8 @@ export const market: Feature = {
     // Texts other features use too: each feature carries the English of what it shows.
     'Muat ulang': 'Reload',
     'diperbarui {t}': 'updated {t}',
+    'diperbarui {t} · {n} tanpa harga': 'updated {t} · {n} without a price',
+    'Harga tidak terbaca': 'Price could not be read',
     Hapus: 'Delete',
     Buka: 'Open',
   },

@@ -109,7 +109,7 @@ describe('loadQuotes', () => {
     answers = [null];
     const answer = loadQuotes(['A', 'B', 'A', 'C', 'B']);
     await settle();
-    expect(await answer).toEqual({ quotes: [], demo: false });
+    expect(await answer).toEqual({ quotes: [], demo: false, asked: ['A', 'B', 'C'] });
     expect(asked()).toEqual([['A', 'B', 'C']]);
   });
 

@@ -11,9 +11,9 @@ import { demoQuotes } from './demo';
 /** Downloads quotes, each symbol once (the first keeps its place); a failure answers none. */
 export async function loadQuotes(symbols: readonly string[]): Promise<QuoteAnswer> {
   const unique = [...new Set(symbols)];
-  if (!isDesktop) return { quotes: demoQuotes(unique), demo: true };
+  if (!isDesktop) return { quotes: demoQuotes(unique), demo: true, asked: unique };
   const quotes = await invokeSafe('fetch_quotes', { symbols: unique });
-  return { quotes: Array.isArray(quotes) ? quotes : [], demo: false };
+  return { quotes: Array.isArray(quotes) ? quotes : [], demo: false, asked: unique };
 }
 
 /** One refresh: "loading" while nothing is known, then the watch symbols and the three always fetched. */
@@ -25,11 +25,22 @@ export function refreshQuotes(watchSymbols: readonly string[]): Promise<QuoteAns
 const isQuote = (q: unknown): q is Quote =>
   typeof q === 'object' && q !== null && typeof (q as Quote).symbol === 'string';
 
+// A quote without a price a view could show is a failure of its symbol: the last readable quote
+// stays, and the symbol is named among the missing.
+const isReadable = (q: Quote) => typeof q.price === 'number' && Number.isFinite(q.price);
+
 /** Merges an answer; true when it brought a quote (then alerts are tested). */
 export function applyQuotes(answer: QuoteAnswer): boolean {
-  const got = answer.quotes.filter(isQuote);
+  const given = answer.quotes.filter(isQuote);
+  const got = given.filter(isReadable);
+  // An empty answer is a failed call, which says nothing of single symbols.
+  const answered = new Set(got.map((q) => q.symbol));
+  const missing = given.length > 0 && answer.asked ? answer.asked.filter((symbol) => !answered.has(symbol)) : undefined;
   if (got.length === 0) {
-    quotesStore.set((s) => ({ quotesState: Object.keys(s.quotes).length > 0 ? 'ok' : 'error' }));
+    quotesStore.set((s) => ({
+      quotesState: Object.keys(s.quotes).length > 0 ? 'ok' : 'error',
+      ...(missing ? { quotesMissing: missing } : {}),
+    }));
     return false;
   }
   quotesStore.set((s) => {
@@ -39,7 +50,7 @@ export function applyQuotes(answer: QuoteAnswer): boolean {
       const value = { ...q, spark: Array.isArray(q.spark) ? [...thinSeries(q.spark)] : [] };
       Object.defineProperty(quotes, q.symbol, { value, enumerable: true, writable: true, configurable: true });
     }
-    return { quotes, quotesAt: Date.now(), quotesState: answer.demo ? 'demo' : 'ok' };
+    return { quotes, quotesAt: Date.now(), quotesState: answer.demo ? 'demo' : 'ok', quotesMissing: missing ?? [] };
   });
   return true;
 }

@@ -12,6 +12,13 @@ export interface MarketRow {
   q: Quote;
   derived: boolean;
   item?: WatchItem;
+  /** The newest answer held no readable price for it; `q` is the last one known, or a blank. */
+  failed?: boolean;
+}
+
+/** Stands in for a watched symbol no readable quote was ever given for: every figure reads as a dash. */
+function blankQuote(symbol: string): Quote {
+  return { symbol, name: '', price: NaN, prevClose: NaN, change: NaN, changePct: NaN, currency: '', spark: [], ts: 0 };
 }
 
 export function marketRows(
@@ -19,7 +26,9 @@ export function marketRows(
   quotes: QuoteMap,
   group: 'all' | MarketGroup,
   cryptoInIdr: boolean,
+  missing: readonly string[] = [],
 ): MarketRow[] {
+  const failed = new Set(missing);
   const rows: MarketRow[] = [];
   if (group === 'all' || group === 'metal') {
     for (const q of gramQuotes(quotes)) rows.push({ symbol: q.symbol, label: gramLabel(q), group: 'metal', q, derived: true });
@@ -27,8 +36,9 @@ export function marketRows(
   for (const item of watch) {
     if (group !== 'all' && item.group !== group) continue;
     const q = quoteOf(quotes, item.symbol);
-    if (!q) continue;
-    rows.push({ symbol: item.symbol, label: item.label, group: item.group, q: toIdrQuote(q, cryptoInIdr, quotes), derived: false, item });
+    const row = { symbol: item.symbol, label: item.label, group: item.group, derived: false, item };
+    if (failed.has(item.symbol)) rows.push({ ...row, q: q ? toIdrQuote(q, cryptoInIdr, quotes) : blankQuote(item.symbol), failed: true });
+    else if (q) rows.push({ ...row, q: toIdrQuote(q, cryptoInIdr, quotes) });
   }
   return rows;
 }

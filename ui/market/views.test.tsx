@@ -3,7 +3,7 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { freshPage, memoryStorage } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
-import type { SearchHit } from '../host/contract';
+import type { Quote, SearchHit } from '../host/contract';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { settingsKey } from '../i18n/language';
 import { quotesStore } from '../state/live';
@@ -12,6 +12,7 @@ import { HomeMarketCard } from './HomeMarketCard';
 import { MarketSettingsTab } from './MarketSettingsTab';
 import { MarketTicker } from './MarketTicker';
 import { MarketView } from './MarketView';
+import { applyQuotes } from './quotes';
 import { marketViewState } from './watch';
 import { mapOf, q } from './testQuotes';
 
@@ -93,6 +94,26 @@ describe('MarketView', () => {
     expect(texts('.mk-figs .num')).toEqual(['$212.40', '$212.40', '$225.00', 'AAPL']);
     expect($('.mk-detail .dim').textContent).toBe('<img src=x onerror=alert(1)>');
     expect(root.querySelector('img')).toBeNull();
+  });
+
+  it('keeps a row for each watched symbol whose answer cannot be read, shows its failure and says so in the status', () => {
+    const watch = ['BTC-USD', 'ETH-USD', 'SOL-USD', 'XRP-USD', 'DOGE-USD', 'ADA-USD'];
+    mount(<MarketView />);
+    act(() => settingsStore.set({ watch: watch.map((symbol) => ({ symbol, label: symbol.slice(0, -4), group: 'crypto', pinned: false })) }));
+    setQuotes(q('ETH-USD', 3_000));
+    // What a service may give in place of a price, as it reaches the page (1e400 reads as Infinity);
+    // ADA is not answered at all.
+    const unreadable = [NaN, null, '12.5', Infinity].map((price, i) => ({ ...q(watch[i + 1]!, 1), price }));
+    act(() => void applyQuotes({ quotes: [btc, ...unreadable] as Quote[], demo: false, asked: watch }));
+    const rows = $$('.mrow').map((r) => [r.querySelector('b')!.textContent, r.querySelector('.mrow-n')!.textContent, r.querySelector('.mrow-p')!.textContent]);
+    const failed = 'Price could not be read';
+    expect(rows).toEqual([
+      ['BTC', 'BTC-USD', '$69,501'],
+      // The last readable quote stays beside the failure.
+      ['ETH', failed, '$3,000'],
+      ...['SOL', 'XRP', 'DOGE', 'ADA'].map((label) => [label, failed, '\u2014']),
+    ]);
+    expect($('.mk-r .down').textContent).toMatch(/^updated \d\d:\d\d · 5 without a price$/);
   });
 
   it('shows the high and low of a 300,000-point spark', () => {

@@ -22,6 +22,8 @@ export interface QuotesState {
   quotes: Record<string, Quote>;
   quotesAt: number;
   quotesState: 'idle' | 'loading' | 'ok' | 'error' | 'demo';
+  /** Symbols the newest answer that brought quotes held no readable price for. */
+  quotesMissing: readonly string[];
 }
 
 /** The coordinates a forecast was asked for. */
@@ -52,7 +54,7 @@ export let timerStore: Store<TimerState>;
 export function createLiveStores(): void {
   statsStore = createStore<StatsState>({ sys: null });
   mediaStore = createStore<MediaState>({ media: null, mediaAt: 0, art: null, artColor: null, lyrics: null });
-  quotesStore = createStore<QuotesState>({ quotes: {}, quotesAt: 0, quotesState: 'idle' });
+  quotesStore = createStore<QuotesState>({ quotes: {}, quotesAt: 0, quotesState: 'idle', quotesMissing: [] });
   weatherStore = createStore<WeatherState>({ weather: null, place: null });
   timerStore = createStore<TimerState>({
     pomo: { phase: 'idle', endsAt: 0, total: 0, paused: false, left: 0, cycles: 0, todoId: null },

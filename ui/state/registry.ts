@@ -14,6 +14,8 @@ import type { Store } from './store';
 export interface QuoteAnswer {
   quotes: Quote[];
   demo: boolean;
+  /** The symbols asked for; those without a readable quote in an answer that brought any are failures. */
+  asked?: readonly string[];
 }
 
 /**
