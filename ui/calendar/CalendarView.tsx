@@ -186,7 +186,7 @@ function EventRow({ event: e, now }: { event: CalEvent; now: number }) {
       {e.link && (
         <button type="button" class="btn cal-join" onClick={() => openUrl(e.link!)}>
           <Icon name="video" size={13} />
-          Join
+          {localize('Gabung')}
         </button>
       )}
     </div>

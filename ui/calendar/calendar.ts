@@ -211,7 +211,7 @@ export function forgetReminders(): void {
 }
 
 function joinAction(e: CalEvent): { action?: AlertAction } {
-  return e.link ? { action: { label: 'Join', kind: 'url', value: e.link } } : {};
+  return e.link ? { action: { label: localize('Gabung'), kind: 'url', value: e.link } } : {};
 }
 
 /** Reminds before (by the chosen minutes) and at the start of each timed event, once each. */

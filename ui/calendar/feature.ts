@@ -25,6 +25,7 @@ export const calendar: Feature = {
   createStores: createCalendarStores,
   dictionary: {
     Kalender: 'Calendar',
+    Gabung: 'Join',
     'alamat tidak valid': 'invalid address',
     'bukan berkas iCal yang valid': 'not a valid iCal file',
     '{n} menit lagi': 'in {n} min',

@@ -1,12 +1,15 @@
-// The clock slot: the time and a short date, the date always in Indonesian.
+// The clock slot: the time and a short date in the page's language.
 import { fmtClock } from '../i18n/format';
+import { localeTag } from '../i18n/language';
 import { useMinute } from '../i18n/time';
 
-let dateFormat: Intl.DateTimeFormat | undefined;
+const dateFormats = new Map<string, Intl.DateTimeFormat>();
 
 export function clockDate(now: number): string {
-  dateFormat ??= new Intl.DateTimeFormat('id-ID', { weekday: 'short', day: 'numeric', month: 'short' });
-  return dateFormat.format(now);
+  const tag = localeTag();
+  let f = dateFormats.get(tag);
+  if (!f) dateFormats.set(tag, (f = new Intl.DateTimeFormat(tag, { weekday: 'short', day: 'numeric', month: 'short' })));
+  return f.format(now);
 }
 
 export function ClockSlot() {

@@ -50,14 +50,14 @@ afterEach(() => {
 });
 
 describe('ClosedSlots', () => {
-  it('draws the mascot and falls back to the clock, the date in Indonesian', () => {
+  it('draws the mascot and falls back to the clock, the date in the page language', () => {
     mount(<ClosedSlots />);
     // Neither a ticker nor a song: nothing else in the list can be shown.
     act(() => settingsStore.set({ slots: ['market', 'music', 'clock'] }));
     expect(root.querySelector('.mascot > svg.nb')).not.toBeNull();
     expect(slot().dataset.slot).toBe('clock');
     expect(slot().querySelector('.num.big')?.textContent).toBe('09:05');
-    expect(slot().querySelector('.dim')?.textContent).toMatch(/^Sen, 6 Jan$/);
+    expect(slot().querySelector('.dim')?.textContent).toBe('Mon, Jan 6');
     act(() => void vi.advanceTimersByTime(60_000));
     expect(slot().querySelector('.num.big')?.textContent).toBe('09:06');
   });

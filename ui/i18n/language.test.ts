@@ -71,8 +71,8 @@ describe('localize', () => {
 });
 
 describe('localizeError', () => {
-  it('has seventeen rows', () => {
-    expect(errorTranslations).toHaveLength(17);
+  it('has eighteen rows', () => {
+    expect(errorTranslations).toHaveLength(18);
   });
 
   it.each([

@@ -100,6 +100,7 @@ export const errorTranslations: readonly ErrorRow[] = [
   { id: 'jenis aksi tidak dikenal', en: 'unknown action type', prefix: false },
   { id: 'nama rahasia tidak valid', en: 'invalid secret name', prefix: false },
   { id: 'hanya tersedia di aplikasi desktop', en: 'only available in the desktop app', prefix: false },
+  { id: 'tidak ada data', en: 'no data', prefix: false },
 ];
 
 /** The text to show for a host error text; unknown texts stay as sent. */

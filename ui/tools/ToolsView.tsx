@@ -22,8 +22,8 @@ interface ToolTab {
 }
 
 const tabs: readonly ToolTab[] = [
-  { id: 'translate', icon: 'globe', label: () => 'Translate', body: () => <Lazy load={translateView} /> },
-  { id: 'clip', icon: 'clipboard', label: () => 'Clipboard', body: () => <ClipboardList /> },
+  { id: 'translate', icon: 'globe', label: () => localize('Terjemahan'), body: () => <Lazy load={translateView} /> },
+  { id: 'clip', icon: 'clipboard', label: () => localize('Papan klip'), body: () => <ClipboardList /> },
   { id: 'shelf', icon: 'folder', label: () => localize('Rak file'), body: () => <FileShelf /> },
   { id: 'notes', icon: 'note', label: () => localize('Catatan'), body: () => <NotesPad /> },
   { id: 'deck', icon: 'bolt', label: () => 'Deck', body: () => <DeckPanel /> },

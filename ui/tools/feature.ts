@@ -36,6 +36,8 @@ export const tools: Feature = {
   ],
   dictionary: {
     Alat: 'Tools',
+    Terjemahan: 'Translate',
+    'Papan klip': 'Clipboard',
     'Rak file': 'File shelf',
     Catatan: 'Notes',
     // Default deck buttons.
