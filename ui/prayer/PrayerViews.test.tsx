@@ -55,6 +55,21 @@ describe('PrayerView', () => {
     expect(root.querySelector('.chip.gold')).toBeNull();
   });
 
+  it('lists a polar night in order: the times the sun does not give read as a dash, the next one is Isha', () => {
+    const tromso = { name: 'Tromsø', lat: 69.65, lon: 18.96 };
+    const t = prayerTimes(new Date(2027, 0, 1, 12), tromso.lat, tromso.lon);
+    vi.setSystemTime(t.dhuhr + 60_000);
+    mount(<PrayerView />, tromso);
+    expect(rows()).toEqual([
+      ['pr-row past', `Fajr${fmtClock(t.fajr)}`],
+      ['pr-row', 'Sunrise\u2014'],
+      ['pr-row past', `Dhuhr${fmtClock(t.dhuhr)}`],
+      ['pr-row', 'Asr\u2014'],
+      ['pr-row', 'Maghrib\u2014'],
+      ['pr-row on', `Isha${fmtClock(t.isha)}`],
+    ]);
+  });
+
   it('shows today’s prayers in Apia, a day ahead of UTC though west of 180°', () => {
     vi.stubEnv('TZ', 'Pacific/Apia');
     const apia = { name: 'Apia', lat: -13.8333, lon: -171.75 };

@@ -101,6 +101,46 @@ describe('prayerTimes', () => {
   });
 });
 
+describe('far from the equator', () => {
+  const polar = [
+    { name: 'Tromsø', lat: 69.65, lon: 18.96 },
+    { name: 'Murmansk', lat: 68.97, lon: 33.08 },
+    { name: 'Utqiaġvik', lat: 71.29, lon: -156.79 },
+  ];
+
+  it.each(prayerMethods.map((m) => [m.id]))('gives no sunrise, Asr or Maghrib in Tromsø on 1 January (%s), and the rest in order', (method) => {
+    const times = prayerTimes(localNoon(2027, 1, 1), 69.65, 18.96, method);
+    expect([times.sunrise, times.asr, times.maghrib]).toEqual([NaN, NaN, NaN]);
+    expect(times.dhuhr).toBeGreaterThan(times.fajr);
+    // Isha counted from a Maghrib that does not come is not given either.
+    if (method === 'makkah') expect(times.isha).toBeNaN();
+    else expect(times.isha).toBeGreaterThan(times.dhuhr);
+  });
+
+  it('keeps every time the sun gives in the order of the day, on every day of a year', () => {
+    const found: string[] = [];
+    for (const city of polar) {
+      for (const method of prayerMethods) {
+        for (const hanafi of [false, true]) {
+          for (let day = 0; day < 365; day++) {
+            const times = prayerTimes(new Date(2027, 0, 1 + day, 12), city.lat, city.lon, method.id, hanafi);
+            const given = prayerKeys.filter((k) => !Number.isNaN(times[k]));
+            const order = given.every((k, i) => i === 0 || times[k] > times[given[i - 1]!]);
+            if (!order || !given.includes('dhuhr')) found.push(`${city.name} ${method.id} ${hanafi} day ${day}: ${given.join(' ')}`);
+          }
+        }
+      }
+    }
+    expect(found.slice(0, 5)).toEqual([]);
+  });
+
+  it('points the slot at the next time the sun gives, never back from Maghrib to Asr', () => {
+    const day = prayerTimes(localNoon(2027, 1, 1), 69.65, 18.96, 'mwl');
+    const next = nextPrayer(day.dhuhr, 69.65, 18.96, 'mwl');
+    expect(next).toEqual({ key: 'isha', at: day.isha, msLeft: day.isha - day.dhuhr, prev: { key: 'dhuhr', at: day.dhuhr } });
+  });
+});
+
 describe('nextPrayer', () => {
   // A place whose prayers fall on the run's own local day.
   const home = Intl.DateTimeFormat().resolvedOptions().timeZone === 'Asia/Jakarta' ? jakarta : berlin;

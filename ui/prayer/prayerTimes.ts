@@ -46,7 +46,7 @@ export function prayerNames(): Readonly<Record<PrayerKey, string>> {
   return names;
 }
 
-/** Epoch milliseconds of each time of one local calendar day. */
+/** Epoch milliseconds of each time of one local calendar day; NaN for a time the sun does not give that day. */
 export type PrayerTimes = Record<PrayerKey, number>;
 
 export interface NextPrayer {
@@ -135,34 +135,69 @@ function solarDay(year: number, month: number, day: number, lat: number, lon: nu
     return p;
   };
   const noon = (f: number) => mod(12 - sun(f).equationOfTime, 24);
+  // Hours from noon until the sun stands at `altitude`: NaN when it never climbs that high that day
+  // (polar night for sunrise, a low winter sun for Asr), Infinity when it never sinks that low.
   const hourAngle = (altitude: number, f: number) => {
     const { declination: d } = sun(f);
     const x = (sin(altitude) - sin(d) * sin(lat)) / (cos(d) * cos(lat));
-    return acos(Math.min(1, Math.max(-1, x))) / 15;
+    if (x > 1) return NaN;
+    return x < -1 ? Infinity : acos(x) / 15;
   };
-  const before = (depression: number, f: number) => noon(f) - hourAngle(-depression, f);
-  const after = (depression: number, f: number) => noon(f) + hourAngle(-depression, f);
+  // A sun that never rises or never sets gives no sunrise and no Maghrib (and no Isha counted from
+  // Maghrib); a twilight that never gets as dark as the method's angle (summer far from the
+  // equator) puts Fajr and Isha at solar midnight, a time of convention, not of the sun.
+  const atMidnight = new Set<PrayerKey>();
+  const sunGiven = (h: number) => (Number.isFinite(h) ? h : NaN);
+  const twilight = (key: PrayerKey, depression: number, f: number) => {
+    const h = hourAngle(-depression, f);
+    if (h !== Infinity) return h;
+    atMidnight.add(key);
+    return 12;
+  };
 
   const asrDeclination = sun(13 / 24).declination;
   const shadow = hanafi ? 2 : 1;
-  const asrAltitude = atan(1 / (shadow + tan(Math.abs(lat - asrDeclination))));
+  // Asr is read from a shadow at noon; a sun that stays below the horizon at noon casts none.
+  const noonZenith = Math.abs(lat - asrDeclination);
+  const asrAltitude = noonZenith < 90 ? atan(1 / (shadow + tan(noonZenith))) : NaN;
 
   const toUtc = -lon / 15;
   const ih = m.ihtiyat / 60;
-  const maghrib = after(0.833, 18 / 24) + toUtc + ih;
+  const maghrib = noon(18 / 24) + sunGiven(hourAngle(-0.833, 18 / 24)) + toUtc + ih;
   const hours: Record<PrayerKey, number> = {
-    fajr: before(m.fajr, 5 / 24) + toUtc + ih,
-    sunrise: before(0.833, 6 / 24) + toUtc - ih,
+    fajr: noon(5 / 24) - twilight('fajr', m.fajr, 5 / 24) + toUtc + ih,
+    sunrise: noon(6 / 24) - sunGiven(hourAngle(-0.833, 6 / 24)) + toUtc - ih,
     dhuhr: noon(12 / 24) + toUtc + ih,
-    asr: noon(13 / 24) + hourAngle(asrAltitude, 13 / 24) + toUtc + ih,
+    asr: noon(13 / 24) + sunGiven(hourAngle(asrAltitude, 13 / 24)) + toUtc + ih,
     maghrib,
-    isha: typeof m.isha === 'number' ? after(m.isha, 18 / 24) + toUtc + ih : maghrib + m.isha.minAfterMaghrib / 60,
+    isha: typeof m.isha === 'number' ? noon(18 / 24) + twilight('isha', m.isha, 18 / 24) + toUtc + ih : maghrib + m.isha.minAfterMaghrib / 60,
   };
+  keepInOrder(hours, atMidnight);
 
   const midnightUtc = Date.UTC(year, month - 1, day);
   const out = {} as PrayerTimes;
   for (const key of prayerKeys) out[key] = Math.round(midnightUtc + hours[key] * hourMs);
   return out;
+}
+
+/**
+ * Drops a time that would stand before the one listed ahead of it: of the two, the one put at
+ * solar midnight by convention (Fajr a few minutes after a sunrise near midnight, where the
+ * precaution minutes push them across); otherwise the later one in the list.
+ */
+function keepInOrder(hours: Record<PrayerKey, number>, byConvention: ReadonlySet<PrayerKey>): void {
+  let last: PrayerKey | undefined;
+  for (const key of prayerKeys) {
+    if (Number.isNaN(hours[key])) continue;
+    if (last && hours[key] <= hours[last]) {
+      if (byConvention.has(last) && !byConvention.has(key)) hours[last] = NaN;
+      else {
+        hours[key] = NaN;
+        continue;
+      }
+    }
+    last = key;
+  }
 }
 
 /**
@@ -190,11 +225,15 @@ export function nextPrayer(now: number, lat: number, lon: number, method?: strin
     dailyPrayers.forEach((key, i) => {
       const at = times[key];
       // Near the pole isha and the next fajr both sit at solar midnight, a few seconds apart in either order.
-      if (at <= now || (best && best.at <= at)) return;
-      const before = dailyPrayers[i - 1];
+      if (!Number.isFinite(at) || at <= now || (best && best.at <= at)) return;
+      // The ring starts at the nearest prayer before it that the sun gives.
+      const before = dailyPrayers
+        .slice(0, i)
+        .filter((k) => Number.isFinite(times[k]))
+        .pop();
       let prev: NextPrayer['prev'];
       if (before) prev = { key: before, at: times[before] };
-      else if (day === 2) prev = { key: 'isha', at: today.isha };
+      else if (day === 2 && Number.isFinite(today.isha)) prev = { key: 'isha', at: today.isha };
       best = { key, at, msLeft: at - now, ...(prev ? { prev } : {}) };
     });
   });

@@ -56,6 +56,14 @@ describe('prayer reminders', () => {
     expect(log.pauses).toBe(1);
   });
 
+  it('announces only the prayers the sun gives in a polar night, in their order', () => {
+    const tromso = { name: 'Tromsø', lat: 69.65, lon: 18.96 };
+    const day = prayerTimes(new Date(2027, 0, 1, 12), tromso.lat, tromso.lon, 'mwl');
+    const { log, runAt } = bench({ method: 'mwl', preMinutes: 0 }, tromso);
+    runAt(...ticks(day.fajr - 60_000, day.isha + 60_000));
+    expect(log.alerts.map((a) => a.title)).toEqual(['Fajr time', 'Dhuhr time', 'Isha time']);
+  });
+
   it('stays quiet when the first check comes 100 s after the prayer', () => {
     const { log, runAt } = bench();
     runAt(dhuhr + 100_000);
