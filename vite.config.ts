@@ -25,6 +25,10 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // A test's own budget says what its code promises; this one only stops a test that hangs, so a
+    // machine busy with other work (a second full run beside this one) does not fail a slow case.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
     restoreMocks: true,
     unstubGlobals: true,
     projects: [
