@@ -130,7 +130,7 @@ class Media(unittest.TestCase):
             self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
 
-    def test_c_the_sung_line_comes_from_the_lyrics_service_through_the_page_route(self):
+    def test_c_the_sung_line_comes_from_the_lyrics_service_through_the_host(self):
         self.web.route({"host": "lrclib.net", "path": "/api/get",
                         "headers": {"Access-Control-Allow-Origin": "*"},
                         "body": {"syncedLyrics": "[00:00.50]pelangi di matamu\n[03:00.00]akhir lagu",
