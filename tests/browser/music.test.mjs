@@ -1,7 +1,8 @@
 // The music feature in Debian's Chromium: the preview's demo song in the closed slot, on the home
 // card and in the view (screenshots in $NIMBARA_SHOTS or a fresh temporary folder); the cover
 // colour of generated pictures reaching the island's edge; the buttons reaching a recording fake
-// host; and lyrics asked of the fake HTTPS services through a proxy, never of the real service.
+// host; and lyrics asked through the host's downloader (played here by the browser's fetch) of the
+// fake HTTPS services through a proxy, never of the real service.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -38,7 +39,11 @@ async function startFakeWeb() {
   };
 }
 
-/** Installed before any page script: records commands, lets the test emit host events. */
+/**
+ * Installed before any page script: records commands, lets the test emit host events, and
+ * serves `fetch_text` as the host does (the body of a 2xx answer, else its words), downloading
+ * with the browser's own fetch so the request reaches the fake services through the proxy.
+ */
 function fakeHost() {
   const listeners = new Map();
   window.__calls = [];
@@ -47,6 +52,11 @@ function fakeHost() {
     platform: 'linux',
     async invoke(cmd, args) {
       window.__calls.push({ cmd, args });
+      if (cmd === 'fetch_text') {
+        const res = await fetch(args.url).catch((err) => Promise.reject(`gagal terhubung: ${err}`));
+        if (!res.ok) throw `server menjawab HTTP ${res.status}`;
+        return res.text();
+      }
       return cmd === 'autostart_get' ? false : null;
     },
     async listen(event, cb) {
@@ -222,7 +232,9 @@ describe('music in Chromium', () => {
       asked.map((r) => [r.host, r.target]),
       [[lyricsHost, '/api/get?track_name=Kiss+of+Rain&artist_name=Plen+Demo&album_name=Rain+Album&duration=200']],
     );
-    assert.equal(Object.fromEntries(asked[0].headers.map(([k, v]) => [k.toLowerCase(), v])).accept, 'application/json');
+    // Through the host's downloader, as in the program.
+    const fetched = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'fetch_text').map((c) => c.args.url));
+    assert.ok(fetched.includes(`https://${lyricsHost}${asked[0].target}`), fetched.join(' '));
 
     for (const label of ['Previous', 'Play / pause', 'Next']) await page.click(`.music button[aria-label="${label}"]`);
     await page.click('.ly >> text=third line');

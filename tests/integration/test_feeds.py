@@ -1,16 +1,15 @@
 """Weather, city search, prayer reminders and translation in the real program, against the fake web
 services under the real service names. Screenshots land in $NIMBARA_SHOTS (or a fresh temporary
 folder) for a look."""
-import json
 import math
 import os
+import socket
 import tempfile
 import threading
 import time
 import unittest
 import zlib
 from datetime import datetime, timezone
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from harness import ProgramTestCase, wait_for, within
 
@@ -118,17 +117,34 @@ class Feeds(ProgramTestCase):
         self.assertIn(f"/v1/forecast?{FORECAST_QUERY}", targets)
         self.shot("home-weather.png")
 
-    def test_weather_without_the_cors_header_stays_loading(self):
+    def test_weather_comes_through_the_host_without_a_cors_header(self):
         self.jakarta()
         self.web.route({"host": FORECAST, "path": "/v1/forecast", "body_file": "open-meteo/forecast_jakarta.json"})
         # The log still holds the requests of the tests before: only this page's own request counts.
         seen = len(self.web.requests())
         self.reload()
         self.ui(mode="open", pinned=True, view="home")
-        wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
-        time.sleep(1)
-        self.assertEqual(self.text(".b-weather"), "Loading weather…")
-        self.assertIsNone(self.text(".topbar .chip"))
+        wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the weather card")
+        asked = [r for r in self.web.requests()[seen:] if r["host"] == FORECAST]
+        # The host's client asks; the web view would have sent the page's origin along.
+        self.assertTrue(asked)
+        self.assertFalse([r for r in asked if any(k.lower() == "origin" for k, _ in r["headers"])], asked)
+
+    def test_a_forecast_behind_a_same_host_redirect_is_shown(self):
+        self.jakarta()
+        moved = "/v1/forecast/moved"
+        cases = [(301, f"https://{FORECAST}{moved}?{FORECAST_QUERY}"), (308, f"{moved}?{FORECAST_QUERY}")]
+        for status, location in cases:
+            with self.subTest(status=status, location=location):
+                self.web.route({"host": FORECAST, "path": "/v1/forecast", "status": status, "location": location})
+                self.web.route({"host": FORECAST, "path": moved, "body_file": "open-meteo/forecast_jakarta.json"})
+                seen = len(self.web.requests())
+                self.reload()
+                self.ui(mode="open", pinned=True, view="home")
+                wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the forecast behind the redirect")
+                targets = [r["target"] for r in self.web.requests()[seen:] if r["host"] == FORECAST]
+                self.assertIn(f"/v1/forecast?{FORECAST_QUERY}", targets)
+                self.assertIn(f"{moved}?{FORECAST_QUERY}", targets)
 
     def test_a_forecast_bomb_is_cut_off_and_the_next_forecast_still_arrives(self):
         # 1 GiB of zeros behind 1 MiB of gzip: read whole, the web process would pass a gigabyte.
@@ -159,42 +175,48 @@ class Feeds(ProgramTestCase):
         wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the weather card after the bomb")
 
     def test_a_forecast_redirected_to_a_local_port_shows_the_failure_state(self):
-        # A service on this machine that would answer the page with its own forecast.
+        # A port on this machine that notes every connection made to it, whatever is said there.
         asked = []
+        listener = socket.create_server(("127.0.0.1", 0))
+        self.addCleanup(listener.close)
 
-        class Local(BaseHTTPRequestHandler):
-            def do_GET(self):
-                asked.append(self.path)
-                body = json.dumps({"current": {"temperature_2m": 66, "weather_code": 0, "is_day": 1},
-                                   "daily": {"temperature_2m_max": [70], "temperature_2m_min": [60]}}).encode()
-                self.send_response(200)
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+        def accept():
+            while True:
+                try:
+                    conn, _ = listener.accept()
+                except OSError:
+                    return
+                asked.append(conn.getsockname())
+                conn.close()
 
-            def log_message(self, *args):
-                pass
-
-        local = ThreadingHTTPServer(("127.0.0.1", 0), Local)
-        threading.Thread(target=local.serve_forever, daemon=True).start()
-        self.addCleanup(local.server_close)
-        self.addCleanup(local.shutdown)
-        port = local.server_address[1]
+        threading.Thread(target=accept, daemon=True).start()
+        port = listener.getsockname()[1]
         self.settings(city={"name": "Surabaya", "lat": -7.25, "lon": 112.75})
         time.sleep(0.3)  # stored 150 ms after the change
+        # Still https, so only the address is at fault.
         self.web.route({"host": FORECAST, "path": "/v1/forecast", "status": 302,
-                        "headers": {**CORS, "Location": f"http://127.0.0.1:{port}/v1/forecast"}})
+                        "location": f"https://127.0.0.1:{port}/v1/forecast"})
         seen = len(self.web.requests())
         self.reload()
         self.ui(mode="open", pinned=True, view="home")
         wait_for(lambda: any(r["host"] == FORECAST for r in self.web.requests()[seen:]), what="the forecast request")
-        # The card stays as for any failed forecast, and the local service is never asked.
+        # The host refuses that redirect in so many words, as it did the page's.
+        url = f"https://{FORECAST}/v1/forecast?latitude=-7.25&longitude=112.75"
+        self.assertEqual(self.app.call("fetch_text", {"url": url}),
+                         {"error": "gagal terhubung: redirect to a local address refused"})
+        # The card stays as for any failed forecast, and the local port is never asked.
         wait_for(lambda: self.text(".b-weather") == "Loading weather…", what="the weather card")
         changed = within(lambda: asked or self.text(".b-weather") != "Loading weather…", 3)
-        self.assertFalse(changed, f"the local service was asked {asked}; the card reads {self.text('.b-weather')!r}")
+        self.assertFalse(changed, f"the local port was asked {asked}; the card reads {self.text('.b-weather')!r}")
         self.assertIsNone(self.text(".topbar .chip"))
+
+        # Another place on the same service is followed: it was the address that was refused.
+        self.web.route({"host": FORECAST, "path": "/v1/forecast", "status": 302,
+                        "location": f"https://{FORECAST}/v1/forecast/moved"})
+        self.web.route({"host": FORECAST, "path": "/v1/forecast/moved", "body_file": "open-meteo/forecast_jakarta.json"})
+        self.jakarta()
+        wait_for(lambda: self.text(".b-weather .wx-t") == "31°", what="the forecast behind an allowed redirect")
+        self.assertEqual(asked, [])
 
     def test_city_chosen_in_settings_is_stored(self):
         self.web.route({"host": GEOCODING, "path": "/v1/search", "body_file": "open-meteo/search_bandung.json",

@@ -130,7 +130,7 @@ class Media(unittest.TestCase):
             self.app.screenshot(os.path.join(SHOTS, "media-music-view.png"))
             self.app.js("window.__nimbaraTest.uiStore.set({mode: 'closed', pinned: false}); return null;")
 
-    def test_c_the_sung_line_comes_from_the_lyrics_service_through_the_page_route(self):
+    def test_c_the_sung_line_comes_from_the_lyrics_service_through_the_host(self):
         self.web.route({"host": "lrclib.net", "path": "/api/get",
                         "headers": {"Access-Control-Allow-Origin": "*"},
                         "body": {"syncedLyrics": "[00:00.50]pelangi di matamu\n[03:00.00]akhir lagu",
@@ -142,12 +142,28 @@ class Media(unittest.TestCase):
                 "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt'); return t && t.textContent;")),
                 timeout=15, what="the sung line in the closed island")
             self.assertEqual(text, "pelangi di matamu")
-        # The page's own fetch kept its real address and reached the fake through the test route.
+        # The host's client asked under the real address; the web view would have sent the page's origin.
         asked = [r for r in self.web.requests() if r["host"] == "lrclib.net" and r["target"].startswith("/api/get?")]
-        self.assertTrue(asked, "the page never asked the lyrics service")
+        self.assertTrue(asked, "the lyrics service was never asked")
         self.assertIn("track_name=Pelangi", asked[-1]["target"])
         self.assertIn("artist_name=Ana", asked[-1]["target"])
-        self.assertIn(["Accept", "application/json"], asked[-1]["headers"])
+        self.assertFalse([k for k, _ in asked[-1]["headers"] if k.lower() == "origin"], asked[-1]["headers"])
+
+    def test_e_lyrics_behind_a_same_host_redirect_are_shown(self):
+        cases = [(301, "https://lrclib.net/api/moved/301", "/api/moved/301"),
+                 (308, "/api/moved/308", "/api/moved/308")]
+        for status, location, path in cases:
+            with self.subTest(status=status, location=location):
+                line = f"lewat {status}"
+                self.web.route({"host": "lrclib.net", "path": "/api/get", "status": status, "location": location})
+                self.web.route({"host": "lrclib.net", "path": path,
+                                "body": {"syncedLyrics": f"[00:00.50]{line}\n[03:00.00]akhir", "plainLyrics": line}})
+                with FakePlayer(self.desk.env, f"moved{status}") as player:
+                    player.set({"status": "Playing", "identity": "Moved Player", "position": ["x", 2000000],
+                                "metadata": metadata(f"Pindah {status}", track=f"/org/example/moved/{status}")})
+                    wait_for(lambda: self.app.js(
+                        "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt');"
+                        " return t && t.textContent;") == line, timeout=15, what="the line behind the redirect")
 
     def test_d_the_player_name_is_its_identity_whole_else_the_bus_name(self):
         # A display name is shown as the player gives it, dots and all.

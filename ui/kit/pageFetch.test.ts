@@ -133,7 +133,7 @@ describe('pageText', () => {
 describe('redirects', () => {
   /**
    * Servers by address: a redirect is [status, Location], any other answer its
-   * body. Like a web view, the fake follows redirects itself unless asked for
+   * body. Like a browser, the fake follows redirects itself unless asked for
    * `redirect: 'manual'`, and with `opaque` it then hides where they lead.
    */
   type Routes = Record<string, string | [number, string?]>;
@@ -159,46 +159,11 @@ describe('redirects', () => {
     return { fetcher, asked };
   }
 
-  const start = 'https://api.open-meteo.com/v1/forecast';
-  const local = (why: string) => 'gagal terhubung: ' + why;
-  const chain = (n: number) =>
-    Object.fromEntries(Array.from({ length: n }, (_, i) => [`https://h.test/${i}`, [302, `/${i + 1}`] as [number, string]]));
-
-  const rows: [string, Routes, string][] = [
-    ['another https server', { [start]: [301, 'https://mirror.test/f'], 'https://mirror.test/f': '{"t":1}' }, '{"t":1}'],
-    ['a path on the same server', { [start]: [307, '/v2/forecast'], 'https://api.open-meteo.com/v2/forecast': 'moved' }, 'moved'],
-    ['a local port', { [start]: [302, 'http://127.0.0.1:8080/'], 'http://127.0.0.1:8080/': '66' }, local('redirect from https to plain http refused')],
-    ...['https://127.0.0.1:8443/', 'https://localhost/', 'https://127.1/', 'https://2130706433/', 'https://localhost./', 'https://127.0.0.1./', 'https://[::1]/'].map(
-      (to): [string, Routes, string] => [to, { [start]: [302, to], [new URL(to).href]: '66' }, local('redirect to a local address refused')],
-    ),
-    ['plain http', { [start]: [302, 'http://mirror.test/f'], 'http://mirror.test/f': 'x' }, local('redirect from https to plain http refused')],
-    ['another protocol', { [start]: [302, 'ftp://mirror.test/f'] }, local('redirect to a protocol other than http or https')],
-    ['an address that is none', { [start]: [302, 'https://[oops/'] }, local('redirect to an address that cannot be followed')],
-  ];
-
-  it.each(rows)('to %s is followed only by the host’s rules', async (_what, routes, want) => {
-    const { fetcher, asked } = web(routes);
-    const answer = pageText(start, { maxBytes: MiB }, fetcher);
-    if (want.startsWith('gagal')) await expect(answer).rejects.toThrow(want);
-    else await expect(answer).resolves.toEqual({ status: 200, text: want });
-    expect(asked.some((u) => /127\.0\.0\.1|localhost|\[::1\]/.test(u))).toBe(false);
-  });
-
-  it('follows ten redirects and fails at the eleventh', async () => {
-    await expect(pageText('https://h.test/0', { maxBytes: MiB }, web({ ...chain(10), 'https://h.test/10': 'end' }).fetcher)).resolves.toEqual({
-      status: 200,
-      text: 'end',
-    });
-    await expect(pageText('https://h.test/0', { maxBytes: MiB }, web({ ...chain(11), 'https://h.test/11': 'end' }).fetcher)).rejects.toThrow(
-      'gagal terhubung: too many redirects (more than 10)',
-    );
-  });
-
-  it('answers a 3xx without a Location as it is, and fails a redirect the web view does not show', async () => {
-    await expect(pageText(start, { maxBytes: MiB }, web({ [start]: [302] }).fetcher)).resolves.toEqual({ status: 302, text: '' });
-    const hidden = web({ [start]: [302, 'https://mirror.test/f'], 'https://mirror.test/f': 'x' }, true);
-    await expect(pageText(start, { maxBytes: MiB }, hidden.fetcher)).rejects.toThrow('gagal terhubung: redirect to an address that cannot be followed');
-    expect(hidden.asked).toEqual([start]);
+  it('leaves them to the browser, which shows the page no redirect of its own', async () => {
+    const start = 'https://api.open-meteo.com/v1/forecast';
+    const moved = web({ [start]: [301, '/v1/forecast/'], 'https://api.open-meteo.com/v1/forecast/': '{"t":1}' }, true);
+    await expect(pageText(start, { maxBytes: MiB }, moved.fetcher)).resolves.toEqual({ status: 200, text: '{"t":1}' });
+    expect(moved.asked).toEqual([start, 'https://api.open-meteo.com/v1/forecast/']);
   });
 });
 

@@ -1,12 +1,12 @@
-// The page's own downloads (forecast, place search, lyrics, and the preview's
+// The browser preview's own downloads (forecast, place search, lyrics, and its
 // stand-ins for the host's downloader) all go through here. Each has a
 // time-out and a byte cap, and the body is counted piece by piece as it
 // arrives, so a compressed bomb or an endless body is cut off before it is
 // decoded whole. Every request is aborted once it is over, however it ended:
 // the web view keeps only a few connections per server, and one left hanging
-// would hold back every later request to it. Redirects are followed here, hop
-// by hop, under the host's rules (pageRedirect.ts), never by the platform.
-import { maxRedirects, redirectTexts, refuseRedirect } from './pageRedirect';
+// would hold back every later request to it. The preview leaves redirects to
+// the browser; the desktop sends these requests through the host instead
+// (serviceText.ts), whose rules for them hold there.
 import { after } from './timers';
 
 export const MiB = 1024 * 1024;
@@ -40,17 +40,13 @@ export interface PageAnswer {
 export const timedOutText = (ms: number) => `Operation timed out after ${ms} milliseconds`;
 export const tooLargeText = (maxBytes: number) => `data terlalu besar (maks ${Math.round((maxBytes / MiB) * 10) / 10} MB)`;
 
-/** The statuses a browser follows; any other 3xx is an answer like a 404. */
-const followed = new Set([301, 302, 303, 307, 308]);
-
 /** The host's words for a request that got no usable answer. */
 const connectFailed = (why: string) => new Error('gagal terhubung: ' + why);
 
 /**
  * GET `url` and answer its status and its body as text (UTF-8). Fails with the
  * host's words when the time-out ends it (with "gagal terhubung: " in front
- * when no answer had begun), with "data terlalu besar …" past `maxBytes`, with
- * "gagal terhubung: " and the reason for a redirect the host would refuse, and
+ * when no answer had begun), with "data terlalu besar …" past `maxBytes`, and
  * with the platform's error otherwise.
  */
 export async function pageText(url: string, options: PageFetchOptions, fetcher: Fetcher = (u, i) => fetch(u, i)): Promise<PageAnswer> {
@@ -63,7 +59,7 @@ export async function pageText(url: string, options: PageFetchOptions, fetcher: 
     abort.abort();
   });
   try {
-    const res = await follow(url, (hop) => fetcher(hop, { signal: abort.signal, redirect: 'manual', ...(headers ? { headers } : {}) }));
+    const res = await fetcher(url, { signal: abort.signal, ...(headers ? { headers } : {}) });
     answered = true;
     // The declared length is of the body as sent; a compressed one may still
     // inflate past the cap, which the count below catches.
@@ -76,34 +72,6 @@ export async function pageText(url: string, options: PageFetchOptions, fetcher: 
   } finally {
     cancel();
     abort.abort();
-  }
-}
-
-/**
- * The answer at the end of `url`'s redirects, each checked before it is
- * asked for. A web view shows the page no redirect's address (an opaque
- * answer); such a redirect cannot be checked, so it fails as refused.
- */
-async function follow(url: string, get: (url: string) => Promise<Response>): Promise<Response> {
-  const first = new URL(url);
-  let at = first;
-  for (let hops = 0; ; hops++) {
-    const res = await get(at.href);
-    if (res.type === 'opaqueredirect') throw connectFailed(redirectTexts.unreadable);
-    const location = res.headers.get('location');
-    // Without a place to go, a 3xx is the answer, as the host takes it.
-    if (!followed.has(res.status) || location === null) return res;
-    void res.body?.cancel().catch(() => undefined);
-    let next: URL;
-    try {
-      next = new URL(location, at);
-    } catch {
-      throw connectFailed(redirectTexts.unreadable);
-    }
-    const refused = refuseRedirect(first, at, next);
-    if (refused) throw connectFailed(refused);
-    if (hops >= maxRedirects) throw connectFailed(redirectTexts.tooMany);
-    at = next;
   }
 }
 

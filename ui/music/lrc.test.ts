@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findLyricLine, maxLyricLines, maxTagsPerLine, parseLrc } from './lrc';
+import { boundedPlain, findLyricLine, maxLineLength, maxLyricLines, maxTagsPerLine, parseLrc } from './lrc';
 
 describe('parseLrc', () => {
   it.each([
@@ -44,11 +44,19 @@ describe('parseLrc within its bounds', () => {
     ['300,000 tags on one line', '[0:01]'.repeat(300_000) + 'la', maxTagsPerLine, 1],
     ['60,000 lines', Array.from({ length: 60_000 }, (_, i) => `[${String(i % 60).padStart(2, '0')}:00]l${i}`).join('\n'), maxLyricLines, 0],
     ['lines of many tags each', Array.from({ length: 1000 }, () => '[00:02][00:01]x'.repeat(20)).join('\n'), maxLyricLines, 1],
+    ['one line of 1.9 MB', '[00:01]' + 'la '.repeat(633_000) + '\n[00:02]next', 2, 1],
   ])('keeps the first lines of %s, still sorted', (_what, text, count, first) => {
     const lines = parseLrc(text);
     expect(lines).toHaveLength(count);
     expect(lines[0]!.t).toBe(first);
     expect(lines.every((l, i) => i === 0 || lines[i - 1]!.t <= l.t)).toBe(true);
+    expect(lines.every((l) => l.text.length <= maxLineLength)).toBe(true);
+  });
+
+  it('cuts untimed lines the same way, never between the halves of a character', () => {
+    const long = 'a'.repeat(maxLineLength - 1) + '😀' + 'b'.repeat(1_900_000);
+    expect(boundedPlain(`${long}\r\nshort`).split('\n')).toEqual(['a'.repeat(maxLineLength - 1), 'short']);
+    expect(boundedPlain(Array(maxLyricLines + 5).fill('x').join('\n')).split('\n')).toHaveLength(maxLyricLines);
   });
 
   it('reads no line past the cap, so a later early tag does not get in', () => {

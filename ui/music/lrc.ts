@@ -8,17 +8,22 @@ const timeTag = /\[(\d{1,2}):(\d{2})(?:[.:](\d{1,3}))?\]/g;
 const anyTag = /\[[^\]]*\]/g;
 
 /**
- * The most lines one text gives, and the most times one line is sung. A long
- * song has a few hundred lines and a chorus a handful of tags; a lyrics answer
- * within its byte cap could otherwise hold hundreds of thousands of either.
+ * The most lines one text gives, the most times one line is sung, and the most
+ * UTF-16 units of a line read, its tags included. A long song has a few
+ * hundred lines of well under a hundred characters and a chorus a handful of
+ * tags; a lyrics answer within its byte cap could otherwise hold hundreds of
+ * thousands of either, or one line of megabytes that takes the page seconds
+ * to lay out.
  */
 export const maxLyricLines = 2000;
 export const maxTagsPerLine = 32;
+export const maxLineLength = 1000;
 
 /**
  * The lines of an LRC text sorted by time; a line with two tags is sung twice.
- * Past `maxTagsPerLine` tags a line's further times are dropped, and past
- * `maxLyricLines` lines the rest of the text is not read.
+ * Past `maxTagsPerLine` tags a line's further times are dropped, past
+ * `maxLineLength` the rest of a line is not read, and past `maxLyricLines`
+ * lines the rest of the text is not read.
  */
 export function parseLrc(text: string): LyricLine[] {
   const out: LyricLine[] = [];
@@ -38,13 +43,29 @@ export function parseLrc(text: string): LyricLine[] {
   return out.sort((a, b) => a.t - b.t);
 }
 
-/** The lines of `text` split at "\n" with an optional "\r" before it, one at a time. */
+/** Untimed lyrics as they are shown: the first `maxLyricLines` lines, each cut like a timed one. */
+export function boundedPlain(text: string): string {
+  const lines: string[] = [];
+  for (const line of textLines(text)) {
+    lines.push(line);
+    if (lines.length === maxLyricLines) break;
+  }
+  return lines.join('\n');
+}
+
+/**
+ * The lines of `text` split at "\n" with an optional "\r" before it, one at a
+ * time, each cut at `maxLineLength` (never between the halves of a surrogate pair).
+ */
 function* textLines(text: string): Generator<string> {
   for (let from = 0; from <= text.length; ) {
     const feed = text.indexOf('\n', from);
-    const end = feed < 0 ? text.length : feed;
-    yield text.slice(from, end > from && text[end - 1] === '\r' ? end - 1 : end);
-    from = end + 1;
+    const next = feed < 0 ? text.length : feed;
+    const end = next > from && text[next - 1] === '\r' ? next - 1 : next;
+    let stop = Math.min(end, from + maxLineLength);
+    if (stop < end && /[\uD800-\uDBFF]/.test(text[stop - 1] ?? '')) stop--;
+    yield text.slice(from, stop);
+    from = next + 1;
   }
 }
 

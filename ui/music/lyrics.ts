@@ -1,8 +1,10 @@
-// Lyrics from LRCLIB, asked by the page itself: first the exact track, then a
-// free search. Every failure ends quietly in "nothing found".
-import { answerCaps, pageText, type Fetcher } from '../kit/pageFetch';
+// Lyrics from LRCLIB, asked through the host's downloader (the page's own fetch
+// in the preview): first the exact track, then a free search. Every failure
+// ends quietly in "nothing found".
+import { answerCaps, type Fetcher } from '../kit/pageFetch';
+import { serviceText } from '../kit/serviceText';
 import type { LyricLine } from '../state/records';
-import { parseLrc } from './lrc';
+import { boundedPlain, parseLrc } from './lrc';
 import { cleanTrackTitle, searchArtist } from './searchTerms';
 
 export const lyricsBase = 'https://lrclib.net/api';
@@ -19,7 +21,7 @@ export type FetchJson = (address: string) => Promise<unknown>;
  * as do a service that takes too long and an answer past the lyrics cap.
  */
 export async function fetchLyricsJson(address: string, fetcher?: Fetcher): Promise<unknown> {
-  const res = await pageText(address, { maxBytes: answerCaps.lyrics, headers: { Accept: 'application/json' } }, fetcher);
+  const res = await serviceText(address, { maxBytes: answerCaps.lyrics, headers: { Accept: 'application/json' } }, fetcher);
   if (res.status < 200 || res.status > 299) throw new Error(String(res.status));
   return JSON.parse(res.text) as unknown;
 }
@@ -33,7 +35,7 @@ function isRecord(v: unknown): v is Record<string, unknown> {
 function convert(rec: Record<string, unknown>): FoundLyrics {
   return {
     lines: nonEmptyText(rec.syncedLyrics) ? parseLrc(rec.syncedLyrics) : null,
-    plain: typeof rec.plainLyrics === 'string' ? rec.plainLyrics : null,
+    plain: typeof rec.plainLyrics === 'string' ? boundedPlain(rec.plainLyrics) : null,
   };
 }
 

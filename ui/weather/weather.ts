@@ -1,6 +1,8 @@
-// Current weather and place search from Open-Meteo, fetched by the page
-// itself. Both calls swallow every failure: the caller keeps what it had.
-import { answerCaps, pageText, type Fetcher } from '../kit/pageFetch';
+// Current weather and place search from Open-Meteo, through the host's
+// downloader (the page's own fetch in the preview). Both calls swallow every
+// failure: the caller keeps what it had.
+import { answerCaps, type Fetcher } from '../kit/pageFetch';
+import { serviceText } from '../kit/serviceText';
 import { timerSlot } from '../kit/timers';
 import type { Lang, Weather } from '../state/records';
 
@@ -40,7 +42,7 @@ export function forecastQuery(lat: number, lon: number): string {
 /** The current weather, or null on any failure. */
 export async function fetchWeather(lat: number, lon: number, get?: Fetcher): Promise<Weather | null> {
   try {
-    const res = await pageText(`${forecastUrl}?${forecastQuery(lat, lon)}`, { maxBytes: answerCaps.forecast }, get);
+    const res = await serviceText(`${forecastUrl}?${forecastQuery(lat, lon)}`, { maxBytes: answerCaps.forecast }, get);
     if (res.status < 200 || res.status > 299) return null;
     const data = JSON.parse(res.text) as {
       current: Record<string, unknown>;
@@ -90,7 +92,7 @@ export const maxPlaces = 6;
 export async function searchCity(text: string, lang: Lang, get?: Fetcher): Promise<GeoHit[]> {
   if (text.trim().length < minSearchLength) return [];
   try {
-    const res = await pageText(
+    const res = await serviceText(
       `${geocodingUrl}?name=${encodeURIComponent(text)}&count=${maxPlaces}&language=${lang}`,
       { maxBytes: answerCaps.placeSearch },
       get,

@@ -8,6 +8,7 @@ import type { MediaInfo } from '../host/contract';
 import { statsStore } from '../state/live';
 import type { QuoteAnswer } from '../state/registry';
 import { dataStore, settingsStore, uiStore } from '../state/stores';
+import { forecastQuery, forecastUrl } from '../weather/weather';
 import { refreshQuotesNow, takeQuoteAnswer } from './wiring';
 import { dragEvents, inHost, installWiringHandlers, nineEvents, page, rig, sent, settle, start, wiringTestHooks } from './wiringRig';
 
@@ -32,6 +33,8 @@ describe('start-up inside the host', () => {
       ...dragEvents.map((e) => `listen ${e}`),
       // The quote loop's first refresh: the watch list already holds the three always fetched.
       `fetch_quotes ${JSON.stringify({ symbols: settingsStore.get().watch.map((w) => w.symbol) })}`,
+      // The first forecast, through the host's downloader.
+      `fetch_text ${JSON.stringify({ url: `${forecastUrl}?${forecastQuery(-6.2088, 106.8456)}` })}`,
       'notif_set_enabled {"enabled":false}',
       'set_hotkey {"combo":"ctrl+alt+g"}',
       `set_probe_apps ${JSON.stringify({ apps })}`,
