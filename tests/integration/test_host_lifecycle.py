@@ -1,5 +1,6 @@
 """The real program's end and its page's process: quitting keeps the page's last change, quit
-signals take the same way out, and a web process that dies is replaced."""
+signals take the same way out, a terminal's job control reaches the program, and a web process that
+dies is replaced."""
 import contextlib
 import json
 import os
@@ -45,13 +46,18 @@ def web_processes(app):
     return children(app.pid, "WebKitWebProces")
 
 
-def ended(pid):
-    """Whether a process is gone, or ended and not yet reaped."""
+def state(pid):
+    """The process's state letter (R, S, T for stopped, ...), None once it is gone."""
     try:
         with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+            return f.read().rsplit(")", 1)[1].split()[0]
     except OSError:
-        return True
+        return None
+
+
+def ended(pid):
+    """Whether a process is gone, or ended and not yet reaped."""
+    return state(pid) in (None, "Z", "X")
 
 
 class QuitKeepsTheLastChange(unittest.TestCase):
@@ -236,15 +242,6 @@ class ScriptsStopTheProgramFirst(unittest.TestCase):
                 self.assertEqual(stored_theme(app), "obsidian")
 
 
-def state(pid):
-    """The process's state letter (R, S, T for stopped, ...), None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
-
-
 def island_shown(desk, program):
     ids = desk.run(["xdotool", "search", "--pid", str(program), "--name", "^Nimbara$"]).stdout.split()
     return bool(ids) and "IsViewable" in desk.run(["xwininfo", "-id", ids[-1]]).stdout
@@ -310,7 +307,7 @@ class FromATerminal(unittest.TestCase):
 
                 # The program takes Ctrl-C as its way to quit, and the launch ends as it did.
                 term.type("\x03")
-                wait_for(lambda: state(launch) in (None, "Z"), timeout=10, what="the program's end")
+                wait_for(lambda: ended(launch), timeout=10, what="the program's end")
                 term.type("echo ended $?\n")
                 self.assertTrue(within(lambda: "ended 0" in term.output(), timeout=10), term.output())
             finally:
@@ -343,6 +340,7 @@ class CtrlBackslash(unittest.TestCase):
             self.assertEqual(os.WTERMSIG(status), signal.SIGQUIT, "the launch ends as the program did")
             self.assertFalse(os.WCOREDUMP(status), "the watching parent wrote a core of its own")
             self.assertEqual(os.listdir(folder), [])
+
 
 class ProgramRecovers(unittest.TestCase):
     def test_a_web_process_killed_as_it_starts_brings_the_program_back(self):
