@@ -318,10 +318,15 @@ class FromATerminal(unittest.TestCase):
                         end_group(group)
 
 
+def kernel_setting(name):
+    with open(f"/proc/sys/kernel/{name}") as f:
+        return f.read().strip()
+
+
 class CtrlBackslash(unittest.TestCase):
-    def test_the_watching_parent_writes_no_core_of_its_own(self):
+    def test_the_programs_core_is_written_and_the_watching_parent_writes_none(self):
         # A terminal's Ctrl-\ ends the program with its core, which the parent's own would replace
-        # in the working folder. The program's limit keeps this test from writing a big one.
+        # in the working folder. A small limit keeps the program's core short.
         _, hard = resource.getrlimit(resource.RLIMIT_CORE)
         if hard == 0:
             self.skipTest("core dumps are off on this machine")
@@ -330,7 +335,7 @@ class CtrlBackslash(unittest.TestCase):
             try:
                 program = wait_for(lambda: program_pid(launch.pid), what="the program")
                 wait_for(lambda: island_shown(desk, program), timeout=20, what="the island")
-                resource.prlimit(program, resource.RLIMIT_CORE, (0, hard))
+                resource.prlimit(program, resource.RLIMIT_CORE, (min(4 << 20, hard), hard))
                 resource.prlimit(launch.pid, resource.RLIMIT_CORE, (hard, hard))
                 os.kill(launch.pid, signal.SIGQUIT)
                 _, status = os.waitpid(launch.pid, 0)
@@ -339,8 +344,10 @@ class CtrlBackslash(unittest.TestCase):
                 stop(launch)
             self.assertEqual(os.WTERMSIG(status), signal.SIGQUIT, "the launch ends as the program did")
             self.assertFalse(os.WCOREDUMP(status), "the watching parent wrote a core of its own")
-            self.assertEqual(os.listdir(folder), [])
-
+            if kernel_setting("core_pattern") == "core":
+                # Where the system writes cores to the working folder, the program's is there.
+                name = f"core.{program}" if kernel_setting("core_uses_pid") == "1" else "core"
+                self.assertEqual(os.listdir(folder), [name])
 
 class ProgramRecovers(unittest.TestCase):
     def test_a_web_process_killed_as_it_starts_brings_the_program_back(self):
