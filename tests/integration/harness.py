@@ -26,6 +26,16 @@ from fakeweb import FakeWeb
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PROGRAM = os.environ.get("NIMBARA_PROGRAM", os.path.join(ROOT, "build", "nimbara"))
 
+# A runner started in the background of a script (`cmd &`, as a CI job may start the whole run)
+# ignores SIGINT and SIGQUIT, and every program it starts would inherit that (as it would a mask
+# that blocks them), where a script's trap cannot take them back. The tests stand for a terminal's
+# foreground command: the runner and all it starts have their defaults.
+if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+if signal.getsignal(signal.SIGQUIT) == signal.SIG_IGN:
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGINT, signal.SIGQUIT})
+
 
 def free_port() -> int:
     with socket.socket() as s:

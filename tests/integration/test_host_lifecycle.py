@@ -1,14 +1,22 @@
 """The real program's end and its page's process: quitting keeps the page's last change, quit
-signals take the same way out, and a web process that dies is replaced."""
+signals take the same way out, a terminal's job control reaches the program, and a web process that
+dies is replaced."""
+import contextlib
 import json
 import os
+import pty
+import resource
+import shlex
 import signal
+import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
-from harness import Desktop, program_pid, wait_for, within
+from harness import (PROGRAM, Desktop, child_pids, comm, end_group, program_pid, spawn, stop, wait_for,
+                     within)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                                 "bench"))
@@ -38,13 +46,18 @@ def web_processes(app):
     return children(app.pid, "WebKitWebProces")
 
 
-def ended(pid):
-    """Whether a process is gone, or ended and not yet reaped."""
+def state(pid):
+    """The process's state letter (R, S, T for stopped, ...), None once it is gone."""
     try:
         with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] in "ZX"
+            return f.read().rsplit(")", 1)[1].split()[0]
     except OSError:
-        return True
+        return None
+
+
+def ended(pid):
+    """Whether a process is gone, or ended and not yet reaped."""
+    return state(pid) in (None, "Z", "X")
 
 
 class QuitKeepsTheLastChange(unittest.TestCase):
@@ -228,6 +241,113 @@ class ScriptsStopTheProgramFirst(unittest.TestCase):
             with desk.launch() as app:
                 self.assertEqual(stored_theme(app), "obsidian")
 
+
+def island_shown(desk, program):
+    ids = desk.run(["xdotool", "search", "--pid", str(program), "--name", "^Nimbara$"]).stdout.split()
+    return bool(ids) and "IsViewable" in desk.run(["xwininfo", "-id", ids[-1]]).stdout
+
+
+class Terminal:
+    """An interactive shell with job control on a pseudo-terminal, as a terminal window runs one."""
+
+    def __init__(self, env):
+        self.env = dict(env, TERM="dumb", PS1="$ ")
+        self.seen = b""
+        self.lock = threading.Lock()
+
+    def __enter__(self):
+        master, slave = pty.openpty()
+        self.master = master
+        self.shell = subprocess.Popen(["setsid", "--ctty", "bash", "--norc", "--noprofile", "-i"],
+                                      stdin=slave, stdout=slave, stderr=slave, env=self.env)
+        os.close(slave)
+        threading.Thread(target=self._read, daemon=True).start()
+        return self
+
+    def _read(self):
+        with contextlib.suppress(OSError):
+            while chunk := os.read(self.master, 4096):
+                with self.lock:
+                    self.seen += chunk
+
+    def output(self):
+        with self.lock:
+            return self.seen.decode(errors="replace")
+
+    def type(self, text):
+        os.write(self.master, text.encode())
+
+    def __exit__(self, *exc):
+        self.shell.kill()
+        self.shell.wait()
+        os.close(self.master)
+
+
+class FromATerminal(unittest.TestCase):
+    def test_output_ctrl_z_fg_and_ctrl_c_reach_the_program(self):
+        with Desktop() as desk, Terminal(desk.env) as term:
+            launch = program = None
+            try:
+                # Writes from outside the terminal's foreground group stop their writer.
+                term.type("stty tostop\n" + shlex.quote(PROGRAM) + "\n")
+                launch = wait_for(lambda: next((k for k in child_pids(term.shell.pid) if comm(k) == "nimbara"), None),
+                                  what="the launch")
+                program = wait_for(lambda: program_pid(launch), what="the program")
+                self.assertTrue(within(lambda: "nimbara: test hooks are on" in term.output(), timeout=20),
+                                "the program's first line in the terminal:\n" + term.output())
+                wait_for(lambda: island_shown(desk, program), timeout=20, what="the island")
+
+                term.type("\x1a")
+                wait_for(lambda: "Stopped" in term.output(), what="the shell's word that the job stopped")
+                wait_for(lambda: state(program) == "T", what="the program stopped with its launch")
+
+                term.type("fg\n")
+                wait_for(lambda: state(program) in ("R", "S"), what="the program going on")
+                self.assertTrue(island_shown(desk, program))
+
+                # The program takes Ctrl-C as its way to quit, and the launch ends as it did.
+                term.type("\x03")
+                wait_for(lambda: ended(launch), timeout=10, what="the program's end")
+                term.type("echo ended $?\n")
+                self.assertTrue(within(lambda: "ended 0" in term.output(), timeout=10), term.output())
+            finally:
+                for group in (launch, program):
+                    if group:
+                        with contextlib.suppress(ProcessLookupError):
+                            os.killpg(group, signal.SIGKILL)
+                        end_group(group)
+
+
+def kernel_setting(name):
+    with open(f"/proc/sys/kernel/{name}") as f:
+        return f.read().strip()
+
+
+class CtrlBackslash(unittest.TestCase):
+    def test_the_programs_core_is_written_and_the_watching_parent_writes_none(self):
+        # A terminal's Ctrl-\ ends the program with its core, which the parent's own would replace
+        # in the working folder. A small limit keeps the program's core short.
+        _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+        if hard == 0:
+            self.skipTest("core dumps are off on this machine")
+        with Desktop(compositor=False) as desk, tempfile.TemporaryDirectory() as folder:
+            launch = spawn([PROGRAM], desk.env, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                program = wait_for(lambda: program_pid(launch.pid), what="the program")
+                wait_for(lambda: island_shown(desk, program), timeout=20, what="the island")
+                resource.prlimit(program, resource.RLIMIT_CORE, (min(4 << 20, hard), hard))
+                resource.prlimit(launch.pid, resource.RLIMIT_CORE, (hard, hard))
+                os.kill(launch.pid, signal.SIGQUIT)
+                _, status = os.waitpid(launch.pid, 0)
+                launch.returncode = -os.WTERMSIG(status)
+            finally:
+                stop(launch)
+            self.assertEqual(os.WTERMSIG(status), signal.SIGQUIT, "the launch ends as the program did")
+            self.assertFalse(os.WCOREDUMP(status), "the watching parent wrote a core of its own")
+            if kernel_setting("core_pattern") == "core":
+                # Where the system writes cores to the working folder, the program's is there.
+                name = f"core.{program}" if kernel_setting("core_uses_pid") == "1" else "core"
+                self.assertEqual(os.listdir(folder), [name])
 
 class ProgramRecovers(unittest.TestCase):
     def test_a_web_process_killed_as_it_starts_brings_the_program_back(self):

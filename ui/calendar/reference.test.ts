@@ -108,6 +108,11 @@ function withWorldZones(text: string): string {
   });
 }
 
+// Each row reads its feed twice: by ours, whose work is bounded to about a second for any feed, and
+// by ical.js, which has no bound and spends up to 1.5 s on change-days.ics on a quiet machine. Ten
+// times the two leaves room for a machine busy with other work.
+const rowBudgetMs = 25_000;
+
 const files = ['berlin-team.ics', 'new-york-office.ics', 'known-differences.ics', 'change-days.ics', 'windows-zones.ics', 'holidays.ics', 'rules-and-dates.ics'];
 
 describe('the reader agrees with ical.js on real-world-shaped feeds', () => {
@@ -123,7 +128,7 @@ describe('the reader agrees with ical.js on real-world-shaped feeds', () => {
       expect(keys(mine, d.uid), d.reason).toEqual(d.ours);
       expect(keys(theirs, d.uid), `ical.js still differs: ${d.reason}`).not.toEqual(d.ours);
     }
-  });
+  }, rowBudgetMs);
 
   it('reads a feed that begins with a byte-order mark as one without, where ical.js cannot parse it at all', () => {
     const text = readFileSync(join(corpus, 'berlin-team.ics'), 'utf8');
