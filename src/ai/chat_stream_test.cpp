@@ -105,7 +105,8 @@ TEST(ChatStream, LineEndsByteOrderMarkAndOddValuesKeepEveryPiece) {
         {"byte-order mark", "\xEF\xBB\xBF" + a + "\n\n" + b + "\n", {"a", "b"}},
         {"a mark later is part of the line", a + "\n\n\xEF\xBB\xBF" + b + "\n", {"a"}},
         {"an event's data lines are joined",
-         "data: {\"choices\":\r\ndata:[{\"delta\":\ndata: {\"content\":\"x\\\"}{\"}}]}\r\r" + b + "\n",
+         "data: {\"choices\":\r\ndata:[{\"delta\":\ndata: {\"content\":\"x\\\"}{\"}}]}\r\r" + b +
+             "\n",
          {"x\"}{", "b"}},
         {"lone surrogate", openai_piece(R"("x\ud800y")") + "\n", {"x\xEF\xBF\xBDy"}},
         {"huge unused number",
@@ -187,8 +188,8 @@ TEST(ChatStream, OverlongLineEndsTheStream) {
     EXPECT_EQ(whole, (Events{{"a"}, true, lost}));
     for (std::size_t cut = 1; cut < longline.size(); ++cut)
         ASSERT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, longline, {cut}, 64), whole) << cut;
-    std::string spread = "data: [\"" + std::string(30, 'x') + "\",\ndata: \"" + std::string(30, 'x') +
-                         "\"]\n" + ok;
+    std::string spread =
+        "data: [\"" + std::string(30, 'x') + "\",\ndata: \"" + std::string(30, 'x') + "\"]\n" + ok;
     EXPECT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, spread, {}, 64),
               (Events{{}, true, "koneksi terputus: stream event longer than 1 MiB"}));
     std::string fits = ok + std::string(64, 'x') + "\n" + ok;

@@ -26,9 +26,9 @@ std::optional<std::string> beyond_monitor(double w, double h, const Monitor& mon
     std::int64_t mh = std::int64_t{monitor.area.bottom} - monitor.area.top;
     if (pw >= 1 && ph >= 1 && pw <= mw && ph <= mh) return std::nullopt;
     double scale = monitor.scale > 0 ? monitor.scale : 1.0;
-    return "ukuran jendela di luar batas monitor: " + number_text(w) + " \xC3\x97 " + number_text(h) +
-           ", paling besar " + number_text(static_cast<double>(mw) / scale) + " \xC3\x97 " +
-           number_text(static_cast<double>(mh) / scale);
+    return "ukuran jendela di luar batas monitor: " + number_text(w) + " \xC3\x97 " +
+           number_text(h) + ", paling besar " + number_text(static_cast<double>(mw) / scale) +
+           " \xC3\x97 " + number_text(static_cast<double>(mh) / scale);
 }
 
 }  // namespace

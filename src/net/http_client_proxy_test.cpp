@@ -47,9 +47,12 @@ TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
     testing::Utf8Locale utf8;
     std::string port = std::to_string(fake.https_port());
     const std::vector<std::string> hosts = {
-        "localhost.", "127.0.0.1.", "LocalHost.",
+        "localhost.",
+        "127.0.0.1.",
+        "LocalHost.",
         "\uFF4C\uFF4F\uFF43\uFF41\uFF4C\uFF48\uFF4F\uFF53\uFF54",
-        "\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11", "127\u30020\u30020\u30021"};
+        "\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11",
+        "127\u30020\u30020\u30021"};
     for (std::size_t i = 0; i < hosts.size(); ++i)
         fake.route({{"path", "/to-" + std::to_string(i)},
                     {"status", 302},

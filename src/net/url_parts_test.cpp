@@ -26,7 +26,8 @@ TEST(ReadUrl, OneSpellingPerHost) {
         {"https://[::1]:8080/", "https", "[::1]", "8080"},
         {"https://127.1/", "https", "127.0.0.1", "443"},
         // As the resolver or the proxy will be asked: after the IDN mapping.
-        {"http://\uFF4C\uFF4F\uFF43\uFF41\uFF4C\uFF48\uFF4F\uFF53\uFF54:9/", "http", "localhost", "9"},
+        {"http://\uFF4C\uFF4F\uFF43\uFF41\uFF4C\uFF48\uFF4F\uFF53\uFF54:9/", "http", "localhost",
+         "9"},
         {"https://\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11/", "https", "127.0.0.1", "443"},
         {"https://127\u30020\uFF0E0\uFF611/", "https", "127.0.0.1", "443"},
         {"https://b\u00FCcher.example/", "https", "xn--bcher-kva.example", "443"},

@@ -21,7 +21,9 @@ struct MapEnv {
 // than ASCII through it; a test of such names holds a UTF-8 locale while it runs.
 class Utf8Locale {
   public:
-    Utf8Locale() : saved_(std::setlocale(LC_CTYPE, nullptr)) { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+    Utf8Locale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
     ~Utf8Locale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
     Utf8Locale(const Utf8Locale&) = delete;
     Utf8Locale& operator=(const Utf8Locale&) = delete;
