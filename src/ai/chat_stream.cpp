@@ -91,11 +91,8 @@ void ChatStreamReader::forget_event() {
 void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     std::string decoded = decode_utf8_lossy(raw);
     std::string_view line = decoded;
-    // A blank line ends the event; whatever it held has not come to a whole value.
-    if (line.empty()) {
-        if (!event_.empty()) handle_event(event_, out);
-        return forget_event();
-    }
+    // A blank line ends the event; what it still holds never came to a whole value.
+    if (line.empty()) return forget_event();
     // Event names, comments and ids carry nothing for us.
     if (line == "data") return add_data("", out);
     if (!line.starts_with("data:")) return;
@@ -140,7 +137,7 @@ void ChatStreamReader::handle_event(std::string_view data, Result& out) {
     json value = json::parse(*readable, nullptr, false);
     if (value.is_discarded()) return;
     // Some servers send "error": null beside the answer in every piece.
-    if (value.is_object() && value.contains("error") && !value["error"].is_null()) {
+    if (const json* error = at_path(value, {"error"}); error && !error->is_null()) {
         const json* message = at_path(value, {"error", "message"});
         return end_stream(out, message && message->is_string() ? message->get<std::string>()
                                                                : std::string(kProviderError));

@@ -162,8 +162,8 @@ NotifLines notification_lines(std::string_view summary, std::string_view body) {
 }
 
 NotifLines notify_lines(std::string_view summary, std::string_view body) {
-    // Cut before the markup goes: what follows the head is never shown, and reading markup costs
-    // a few bytes of bookkeeping for every byte read.
+    // Cut before the markup goes: the head holds the two lines the island keeps with room for
+    // their markup, and reading markup costs a few bytes of bookkeeping for every byte read.
     bool cut_short = body.size() > kMaxBodyBytes;
     if (cut_short) {
         std::size_t end = kMaxBodyBytes;
