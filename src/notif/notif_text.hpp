@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxAppChars = 256;
 inline constexpr std::size_t kMaxLineChars = 4096;
 // The part of a body that notify_lines() reads: ample for two lines of kMaxLineChars characters
 // with their markup.
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 10;
 
 // What the island shows of one notification.
 struct NotifLines {
