@@ -79,14 +79,56 @@ void ChatStreamReader::end_stream(Result& out, std::optional<std::string> error)
     out.error = std::move(error);
     buffer_.clear();
     buffer_.shrink_to_fit();
+    forget_event();
+}
+
+void ChatStreamReader::forget_event() {
+    event_.clear();
+    depth_ = 0;
+    in_string_ = escaped_ = false;
 }
 
 void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     std::string decoded = decode_utf8_lossy(raw);
     std::string_view line = decoded;
-    // Event names, comments, ids and blank lines carry nothing for us.
-    if (line.size() < 5 || !line.starts_with("data:")) return;
-    std::string_view payload = trim_unicode_space(line.substr(5));
+    // A blank line ends the event; what it still holds never came to a whole value.
+    if (line.empty()) return forget_event();
+    // Event names, comments and ids carry nothing for us.
+    if (line == "data") return add_data("", out);
+    if (!line.starts_with("data:")) return;
+    add_data(line.substr(5), out);
+}
+
+void ChatStreamReader::add_data(std::string_view value, Result& out) {
+    std::size_t from = event_.size();
+    if (!event_.empty()) event_ += '\n';
+    event_.append(value);
+    if (event_.size() > max_line_)
+        return end_stream(out, std::string(kConnectionLost) + std::string(kEventTooLong));
+    // Only what was just added is scanned: the cost stays linear however many lines an event has.
+    for (char c : std::string_view(event_).substr(from)) {
+        if (in_string_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                in_string_ = false;
+        } else if (c == '"') {
+            in_string_ = true;
+        } else if (c == '{' || c == '[') {
+            ++depth_;
+        } else if (c == '}' || c == ']') {
+            --depth_;
+        }
+    }
+    if (in_string_ || depth_ > 0) return;  // more of the value is still to come
+    handle_event(event_, out);
+    if (!ended_) forget_event();
+}
+
+void ChatStreamReader::handle_event(std::string_view data, Result& out) {
+    std::string_view payload = trim_unicode_space(data);
     if (payload.empty()) return;
     if (payload == "[DONE]") return end_stream(out, std::nullopt);
     // Read as the market answers are: one bad character or number costs that value only.
@@ -94,7 +136,8 @@ void ChatStreamReader::handle_line(std::string_view raw, Result& out) {
     if (!readable) return;
     json value = json::parse(*readable, nullptr, false);
     if (value.is_discarded()) return;
-    if (value.is_object() && value.contains("error")) {
+    // Some servers send "error": null beside the answer in every piece.
+    if (const json* error = at_path(value, {"error"}); error && !error->is_null()) {
         const json* message = at_path(value, {"error", "message"});
         return end_stream(out, message && message->is_string() ? message->get<std::string>()
                                                                : std::string(kProviderError));

@@ -104,6 +104,10 @@ TEST(ChatStream, LineEndsByteOrderMarkAndOddValuesKeepEveryPiece) {
         {"CR then LF then CR", a + "\r\n\r" + b + "\r\n\n" + c + "\n", {"a", "b", "c"}},
         {"byte-order mark", "\xEF\xBB\xBF" + a + "\n\n" + b + "\n", {"a", "b"}},
         {"a mark later is part of the line", a + "\n\n\xEF\xBB\xBF" + b + "\n", {"a"}},
+        {"an event's data lines are joined",
+         "data: {\"choices\":\r\ndata:[{\"delta\":\ndata: {\"content\":\"x\\\"}{\"}}]}\r\r" + b +
+             "\n",
+         {"x\"}{", "b"}},
         {"lone surrogate", openai_piece(R"("x\ud800y")") + "\n", {"x\xEF\xBF\xBDy"}},
         {"huge unused number",
          "data: {\"choices\":[{\"delta\":{\"content\":\"z\"}}],\"usage\":1e400}\n",
@@ -137,7 +141,10 @@ TEST(ChatStream, LinesThatEndOrAreIgnored) {
         {K::OpenAiCompatible,
          "data: {\"error\":\"plain\"}\n",
          {{}, true, "kesalahan dari penyedia AI"}},
-        {K::OpenAiCompatible, "data: {\"error\":null}\n", {{}, true, "kesalahan dari penyedia AI"}},
+        // an error that is there but null is no error
+        {K::OpenAiCompatible,
+         "data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"a\"}}]}\n",
+         {{"a"}, false, std::nullopt}},
         {K::OpenAiCompatible,
          "data: {\"error\":{\"message\":5}}\n",
          {{}, true, "kesalahan dari penyedia AI"}},
@@ -181,6 +188,10 @@ TEST(ChatStream, OverlongLineEndsTheStream) {
     EXPECT_EQ(whole, (Events{{"a"}, true, lost}));
     for (std::size_t cut = 1; cut < longline.size(); ++cut)
         ASSERT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, longline, {cut}, 64), whole) << cut;
+    std::string spread =
+        "data: [\"" + std::string(30, 'x') + "\",\ndata: \"" + std::string(30, 'x') + "\"]\n" + ok;
+    EXPECT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, spread, {}, 64),
+              (Events{{}, true, "koneksi terputus: stream event longer than 1 MiB"}));
     std::string fits = ok + std::string(64, 'x') + "\n" + ok;
     EXPECT_EQ(read_in_pieces(ChatKind::OpenAiCompatible, fits, {ok.size() + 10}, 64),
               (Events{{"a", "a"}, false, std::nullopt}));

@@ -1,11 +1,35 @@
 #include "core/window_commands.hpp"
 
+#include <charconv>
+#include <cstdint>
+#include <string>
+
 #include "core/placement.hpp"
 
 namespace nimbara {
 namespace {
 
 constexpr const char* kNotAWindow = "the calling webview is not attached to a window";
+
+std::string number_text(double value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// A window larger than its monitor shows nothing more, yet costs the host and the X server memory
+// by its area; one of no pixels cannot be shown at all.
+std::optional<std::string> beyond_monitor(double w, double h, const Monitor& monitor) {
+    std::int64_t pw = round_to_i32(w * monitor.scale);
+    std::int64_t ph = round_to_i32(h * monitor.scale);
+    std::int64_t mw = std::int64_t{monitor.area.right} - monitor.area.left;
+    std::int64_t mh = std::int64_t{monitor.area.bottom} - monitor.area.top;
+    if (pw >= 1 && ph >= 1 && pw <= mw && ph <= mh) return std::nullopt;
+    double scale = monitor.scale > 0 ? monitor.scale : 1.0;
+    return "ukuran jendela di luar batas monitor: " + number_text(w) + " \xC3\x97 " +
+           number_text(h) + ", paling besar " + number_text(static_cast<double>(mw) / scale) +
+           " \xC3\x97 " + number_text(static_cast<double>(mh) / scale);
+}
 
 }  // namespace
 
@@ -15,6 +39,7 @@ CommandResult set_window_size(MainWindow& window, double w, double h, std::strin
     std::optional<Monitor> chosen = primary_monitor(monitors.value(), window.frame());
     if (!chosen) return CommandResult::failure("monitor tidak ditemukan");
 
+    if (auto refused = beyond_monitor(w, h, *chosen)) return CommandResult::failure(*refused);
     Placement p = place_window(w, h, align, *chosen);
     if (Status s = window.resize(p.width, p.height); !s) return CommandResult::failure(s.error());
     if (Status s = window.move(p.x, p.y); !s) return CommandResult::failure(s.error());

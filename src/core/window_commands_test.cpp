@@ -88,6 +88,34 @@ TEST(SetWindowSize, FailuresLeaveTheWindowAsTheyFindIt) {
     EXPECT_EQ(move.window.width, 465u) << "the new size stays";
 }
 
+// Up to what the monitor shows, and no further: the window's memory grows with its area.
+TEST(SetWindowSize, SizesTheMonitorCannotShowAreRefused) {
+    const std::string limit = ", paling besar 1536 \xC3\x97 864";
+    struct Case {
+        double w, h;
+        std::string error;  // empty when the size is applied
+    } cases[] = {
+        {1536, 864, ""},  // the whole monitor
+        {1537, 38, "ukuran jendela di luar batas monitor: 1537 \xC3\x97 38" + limit},
+        {10000, 10000, "ukuran jendela di luar batas monitor: 10000 \xC3\x97 10000" + limit},
+        {1e300, 38, "ukuran jendela di luar batas monitor: 1e+300 \xC3\x97 38" + limit},
+        {0.3, 38, "ukuran jendela di luar batas monitor: 0.3 \xC3\x97 38" + limit},
+        {372, -70, "ukuran jendela di luar batas monitor: 372 \xC3\x97 -70" + limit},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.window.screens = std::vector<Monitor>{kLeft};
+        auto r = h.call("set_window_size", {{"w", c.w}, {"h", c.h}, {"align", "center"}});
+        EXPECT_EQ(r.error, c.error) << c.w << " x " << c.h;
+        if (c.error.empty()) {
+            EXPECT_EQ(h.window.width, 1920u);
+            EXPECT_EQ(h.window.height, 1080u);
+        } else {
+            EXPECT_TRUE(h.window.calls.empty()) << "the window must not change";
+        }
+    }
+}
+
 TEST(Visibility, OnlySetVisibleReassertsAlwaysOnTop) {
     Harness h;
     EXPECT_TRUE(h.call("set_visible", {{"visible", true}}).ok);

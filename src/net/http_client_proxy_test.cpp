@@ -25,22 +25,46 @@ TEST_F(HttpClientTest, HttpsProxyCarriesTheRequest) {
               std::vector<std::string>{"CONNECT query1.finance.yahoo.com:443 HTTP/1.1"});
 }
 
+// The fake writes a header as Latin-1: each byte of a UTF-8 text goes to it as one character.
+std::string as_header_bytes(std::string_view utf8) {
+    std::string out;
+    for (char c : utf8) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
 // Behind a proxy the address is all there is to check: a name with a trailing dot is the same
-// name, so it leads to this machine as much as the plain one.
+// name, so it leads to this machine as much as the plain one; so does one that the IDN mapping
+// turns into it (fullwidth letters or digits, another full stop).
 TEST_F(HttpClientTest, BehindAProxyARedirectToADottedLocalNameIsRefused) {
+    testing::Utf8Locale utf8;
     std::string port = std::to_string(fake.https_port());
-    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."})
-        fake.route({{"path", "/to-" + host},
+    const std::vector<std::string> hosts = {
+        "localhost.",
+        "127.0.0.1.",
+        "LocalHost.",
+        "\uFF4C\uFF4F\uFF43\uFF41\uFF4C\uFF48\uFF4F\uFF53\uFF54",
+        "\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11",
+        "127\u30020\u30020\u30021"};
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        fake.route({{"path", "/to-" + std::to_string(i)},
                     {"status", 302},
-                    {"location", "https://" + host + ":" + port + "/x"}});
+                    {"location", as_header_bytes("https://" + hosts[i] + ":" + port + "/x")}});
     std::string proxy = "http://127.0.0.1:" + std::to_string(fake.proxy_port());
     ClientConfig c = config({{{"HTTPS_PROXY", proxy}, {"HTTP_PROXY", proxy}}});
     c.connect_to.clear();  // the proxy alone knows the way
     HttpClient client(c);
-    for (const std::string host : {"localhost.", "127.0.0.1.", "LocalHost."}) {
-        HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + host);
-        EXPECT_EQ(r.kind, Kind::SendFailed) << host;
-        EXPECT_NE(r.error.find("local address"), std::string::npos) << host << ": " << r.error;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        HttpResult r = fetch(client, "https://query1.finance.yahoo.com/to-" + std::to_string(i));
+        EXPECT_EQ(r.kind, Kind::SendFailed) << hosts[i];
+        EXPECT_NE(r.error.find("local address"), std::string::npos) << hosts[i] << ": " << r.error;
     }
     for (const auto& line : fake.proxy_requests())
         EXPECT_EQ(line, "CONNECT query1.finance.yahoo.com:443 HTTP/1.1");

@@ -21,6 +21,12 @@ struct CurlText {
     CurlText& operator=(const CurlText&) = delete;
 };
 
+bool is_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<UrlParts> read_url(std::string_view url) {
@@ -28,9 +34,21 @@ std::optional<UrlParts> read_url(std::string_view url) {
     if (!u) return std::nullopt;
     std::string text(url);
     if (curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-    CurlText scheme, host, port;
+    CurlText host;
+    if (curl_url_get(u.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK) return std::nullopt;
+    if (!is_ascii(host.text)) {
+        // libcurl hands the resolver, or the proxy, the name its IDN mapping gives: fullwidth
+        // letters and digits and the other full stops become plain ones ("localhost",
+        // "127.0.0.1"), which the URL reader then has to see as such. A name it cannot map does
+        // not go out at all.
+        CurlText mapped;
+        if (curl_url_get(u.get(), CURLUPART_URL, &mapped.text, CURLU_PUNYCODE) != CURLUE_OK ||
+            !is_ascii(mapped.text))
+            return std::nullopt;
+        return read_url(mapped.text);
+    }
+    CurlText scheme, port;
     if (curl_url_get(u.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK ||
-        curl_url_get(u.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
         curl_url_get(u.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
         return std::nullopt;
     UrlParts parts{lower_ascii(scheme.text), lower_ascii(host.text), port.text};

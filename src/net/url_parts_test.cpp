@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "net/http_transfer.hpp"
+#include "test_env.hpp"
 
 namespace nimbara {
 namespace {
 
 TEST(ReadUrl, OneSpellingPerHost) {
+    testing::Utf8Locale utf8;
     struct Case {
         const char* url;
         const char* scheme;
@@ -23,6 +25,12 @@ TEST(ReadUrl, OneSpellingPerHost) {
         {"https://127.0.0.1./", "https", "127.0.0.1", "443"},
         {"https://[::1]:8080/", "https", "[::1]", "8080"},
         {"https://127.1/", "https", "127.0.0.1", "443"},
+        // As the resolver or the proxy will be asked: after the IDN mapping.
+        {"http://\uFF4C\uFF4F\uFF43\uFF41\uFF4C\uFF48\uFF4F\uFF53\uFF54:9/", "http", "localhost",
+         "9"},
+        {"https://\uFF11\uFF12\uFF17.\uFF10.\uFF10.\uFF11/", "https", "127.0.0.1", "443"},
+        {"https://127\u30020\uFF0E0\uFF611/", "https", "127.0.0.1", "443"},
+        {"https://b\u00FCcher.example/", "https", "xn--bcher-kva.example", "443"},
     };
     for (const auto& c : cases) {
         std::optional<UrlParts> parts = read_url(c.url);

@@ -31,8 +31,11 @@ std::vector<std::size_t> tag_ends(std::string_view s) {
     return ends;
 }
 
-// Length of a markup tag the servers render starting at `at` ("<b>", "</a>", "<img src=… />"), or
-// 0 when the "<" starts something else. `ends` is tag_ends() of `s`, filled on first need.
+constexpr std::size_t kUnclosed = std::string_view::npos;
+
+// Length of a markup tag the servers render starting at `at` ("<b>", "</a>", "<img src=… />"),
+// kUnclosed when such a tag starts there but the text ends before it does, or 0 when the "<"
+// starts something else. `ends` is tag_ends() of `s`, filled on first need.
 std::size_t markup_tag_length(std::string_view s, std::size_t at, std::vector<std::size_t>& ends) {
     constexpr std::size_t kLongestName = 3;
     std::size_t i = at + 1;
@@ -41,10 +44,10 @@ std::size_t markup_tag_length(std::string_view s, std::size_t at, std::vector<st
     while (i < s.size() && ascii_alpha(s[i]) && i - name_start <= kLongestName) ++i;
     std::string name = lower_ascii(s.substr(name_start, i - name_start));
     if (name != "b" && name != "i" && name != "u" && name != "a" && name != "img") return 0;
-    if (i >= s.size()) return 0;
+    if (i >= s.size()) return kUnclosed;
     if (s[i] != '>' && s[i] != '/' && s[i] != ' ' && s[i] != '\t' && s[i] != '\n') return 0;
     if (ends.empty()) ends = tag_ends(s);
-    return ends[i] == std::string_view::npos ? 0 : ends[i] + 1 - at;
+    return ends[i] == std::string_view::npos ? kUnclosed : ends[i] + 1 - at;
 }
 
 // Decodes the entity at `at` ("&amp;") into `out`; its length, or 0 when it is none.
@@ -96,9 +99,9 @@ std::optional<std::string_view> first_non_blank_line(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::string strip_body_markup(std::string_view body) {
+// strip_body_markup() of a body's first bytes when `cut_short`: a tag that does not end within
+// them may end further on, so the text stops there rather than show the tag's inside.
+std::string strip_markup(std::string_view body, bool cut_short) {
     std::vector<std::size_t> ends;
     std::string out;
     out.reserve(body.size());
@@ -109,7 +112,9 @@ std::string strip_body_markup(std::string_view body) {
         i = special;
         if (i == body.size()) break;
         if (body[i] == '<') {
-            if (std::size_t n = markup_tag_length(body, i, ends)) {
+            std::size_t n = markup_tag_length(body, i, ends);
+            if (n == kUnclosed && cut_short) break;
+            if (n != 0 && n != kUnclosed) {
                 i += n;
                 continue;
             }
@@ -122,6 +127,12 @@ std::string strip_body_markup(std::string_view body) {
         out += body[i++];
     }
     return out;
+}
+
+}  // namespace
+
+std::string strip_body_markup(std::string_view body) {
+    return strip_markup(body, false);
 }
 
 NotifLines notification_lines(std::string_view summary, std::string_view body) {
@@ -151,7 +162,15 @@ NotifLines notification_lines(std::string_view summary, std::string_view body) {
 }
 
 NotifLines notify_lines(std::string_view summary, std::string_view body) {
-    return notification_lines(summary, strip_body_markup(body));
+    // Cut before the markup goes: the head holds the two lines the island keeps with room for
+    // their markup, and reading markup costs a few bytes of bookkeeping for every byte read.
+    bool cut_short = body.size() > kMaxBodyBytes;
+    if (cut_short) {
+        std::size_t end = kMaxBodyBytes;
+        while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
+        body = body.substr(0, end);
+    }
+    return notification_lines(summary, strip_markup(body, cut_short));
 }
 
 std::string app_part(std::string_view name) {

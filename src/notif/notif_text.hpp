@@ -15,6 +15,9 @@ std::string strip_body_markup(std::string_view body);
 // Limits that keep a flood of huge notifications from filling the page's storage.
 inline constexpr std::size_t kMaxAppChars = 256;
 inline constexpr std::size_t kMaxLineChars = 4096;
+// The part of a body that notify_lines() reads: ample for two lines of kMaxLineChars characters
+// with their markup.
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 10;
 
 // What the island shows of one notification.
 struct NotifLines {
@@ -28,7 +31,8 @@ struct NotifLines {
 NotifLines notification_lines(std::string_view summary, std::string_view body);
 
 // The lines of a Notify call's summary and its body with markup: notification_lines() of the
-// summary and strip_body_markup() of the body.
+// summary and strip_body_markup() of the body's first kMaxBodyBytes, so a body of any size costs
+// no more than that. A tag that does not end within them ends the text.
 NotifLines notify_lines(std::string_view summary, std::string_view body);
 
 // A sender's name or hint as notification_app() reads it: cut to kMaxAppChars, so whichever of the

@@ -109,6 +109,25 @@ TEST(NotifText, HugeNotificationsAreCutByCharacters) {
     EXPECT_EQ(notification_app(e_acute, "").value().size(), kMaxAppChars * 2);
 }
 
+// Only the body's head is read, whatever follows it: the cost of a body stays that of its head.
+TEST(NotifText, NotifyLinesReadOnlyTheBodysHead) {
+    const std::string filler(kMaxBodyBytes, '\n');
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* text;
+    } cases[] = {
+        {"markup within the head", "<b>one</b>\n<i>two</i>", "one \xC2\xB7 two"},
+        {"text past the head", "one\n" + filler + "two", "one"},
+        {"a tag running past the head ends the text", "one\n<b title='" + filler + "'>two", "one"},
+    };
+    for (const Case& c : cases) {
+        NotifLines lines = notify_lines("Title", c.body);
+        EXPECT_EQ(lines.title, "Title") << c.name;
+        EXPECT_EQ(lines.text, c.text) << c.name;
+    }
+}
+
 TEST(NotifText, AppFallsBackToTheDesktopEntry) {
     EXPECT_EQ(notification_app("Mail", "org.gnome.Evolution"), "Mail");
     EXPECT_EQ(notification_app("", "org.gnome.Evolution"), "org.gnome.Evolution");

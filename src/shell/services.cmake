@@ -38,6 +38,7 @@ if(NIMBARA_BUILD_APP)
 
   add_library(nimbara_services_linux STATIC
     shell/linux/appindicator_tray.cpp
+    shell/linux/child_descriptors.cpp
     shell/linux/folder_probe.cpp
     shell/linux/gio_opener.cpp
     shell/linux/process_supervisor.cpp
@@ -48,6 +49,7 @@ if(NIMBARA_BUILD_APP)
   # No display needed: GIO default handlers are stubbed through the XDG folders.
   nimbara_test(services_linux_tests
     SOURCES
+      shell/linux/child_descriptors_test.cpp
       shell/linux/folder_probe_test.cpp
       shell/linux/gio_opener_test.cpp
     LIBS nimbara_services_linux)

@@ -129,6 +129,18 @@ def debug_log(desk):
         return f.read()
 
 
+def sockets(pid):
+    found = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:"):
+            found.add(target)
+    return found
+
+
 def settled_web_process(app, old=()):
     """A web process other than `old` that has lived long enough to have loaded the page: WebKit
     itself gives up on the whole program when a web process dies before it has reported in."""
@@ -152,7 +164,9 @@ class WebProcessRecovers(unittest.TestCase):
                 closed = wait_for(lambda: app.geometry(), what="the island's size")
                 first = settled_web_process(app)
                 os.kill(first, signal.SIGKILL)
-                settled_web_process(app, old=(first,))
+                second = settled_web_process(app, old=(first,))
+                # The new process got its own connection to the host and none of the host's sockets.
+                self.assertEqual(sockets(second) & sockets(app.pid), set())
 
                 # The new page registered its hotkey and hears its event: the island opens.
                 def opened():

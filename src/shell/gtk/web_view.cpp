@@ -11,6 +11,7 @@
 #include "shell/gtk/page_call.hpp"
 #include "shell/gtk/storage_writes.hpp"
 #include "shell/gtk/web_test_route.hpp"
+#include "shell/linux/child_descriptors.hpp"
 #include "version.hpp"
 
 namespace nimbara {
@@ -189,6 +190,9 @@ void GtkShell::build_view() {
 }
 
 void GtkShell::load_page() {
+    // The load may start the page's process (and, the first time, the network process), which
+    // would otherwise inherit every descriptor libraries left open across exec.
+    close_descriptors_on_exec();
     std::string url = config_.origin + "/" + config_.window.url;
     webkit_web_view_load_uri(view_, url.c_str());
 }
