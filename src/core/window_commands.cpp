@@ -1,6 +1,8 @@
 #include "core/window_commands.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -18,17 +20,16 @@ std::string number_text(double value) {
 }
 
 // A window larger than its monitor shows nothing more, yet costs the host and the X server memory
-// by its area; one of no pixels cannot be shown at all.
-std::optional<std::string> beyond_monitor(double w, double h, const Monitor& monitor) {
+// by its area: a size is held to the monitor. One of no pixels, or no number at all, is no size.
+std::optional<std::string> not_a_size(double w, double h, const Monitor& monitor) {
     std::int64_t pw = round_to_i32(w * monitor.scale);
     std::int64_t ph = round_to_i32(h * monitor.scale);
-    std::int64_t mw = std::int64_t{monitor.area.right} - monitor.area.left;
-    std::int64_t mh = std::int64_t{monitor.area.bottom} - monitor.area.top;
-    if (pw >= 1 && ph >= 1 && pw <= mw && ph <= mh) return std::nullopt;
-    double scale = monitor.scale > 0 ? monitor.scale : 1.0;
-    return "ukuran jendela di luar batas monitor: " + number_text(w) + " \xC3\x97 " +
-           number_text(h) + ", paling besar " + number_text(static_cast<double>(mw) / scale) +
-           " \xC3\x97 " + number_text(static_cast<double>(mh) / scale);
+    if (std::isfinite(w) && std::isfinite(h) && pw >= 1 && ph >= 1) return std::nullopt;
+    return "ukuran jendela tidak valid: " + number_text(w) + " \xC3\x97 " + number_text(h);
+}
+
+double held_to(double logical, std::int64_t physical, double scale) {
+    return std::min(logical, static_cast<double>(physical) / (scale > 0 ? scale : 1.0));
 }
 
 }  // namespace
@@ -39,7 +40,10 @@ CommandResult set_window_size(MainWindow& window, double w, double h, std::strin
     std::optional<Monitor> chosen = primary_monitor(monitors.value(), window.frame());
     if (!chosen) return CommandResult::failure("monitor tidak ditemukan");
 
-    if (auto refused = beyond_monitor(w, h, *chosen)) return CommandResult::failure(*refused);
+    if (auto refused = not_a_size(w, h, *chosen)) return CommandResult::failure(*refused);
+    const Rect& area = chosen->area;
+    w = held_to(w, std::int64_t{area.right} - area.left, chosen->scale);
+    h = held_to(h, std::int64_t{area.bottom} - area.top, chosen->scale);
     Placement p = place_window(w, h, align, *chosen);
     if (Status s = window.resize(p.width, p.height); !s) return CommandResult::failure(s.error());
     if (Status s = window.move(p.x, p.y); !s) return CommandResult::failure(s.error());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/fake_window.hpp"
 
 namespace nimbara {
@@ -89,18 +91,20 @@ TEST(SetWindowSize, FailuresLeaveTheWindowAsTheyFindIt) {
 }
 
 // Up to what the monitor shows, and no further: the window's memory grows with its area.
-TEST(SetWindowSize, SizesTheMonitorCannotShowAreRefused) {
-    const std::string limit = ", paling besar 1536 \xC3\x97 864";
+TEST(SetWindowSize, SizesAreHeldToTheMonitorAndWhatIsNoSizeIsRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double w, h;
-        std::string error;  // empty when the size is applied
+        std::uint32_t width, height;  // what the window is given, in pixels
+        std::string error;            // empty when the size is applied
     } cases[] = {
-        {1536, 864, ""},  // the whole monitor
-        {1537, 38, "ukuran jendela di luar batas monitor: 1537 \xC3\x97 38" + limit},
-        {10000, 10000, "ukuran jendela di luar batas monitor: 10000 \xC3\x97 10000" + limit},
-        {1e300, 38, "ukuran jendela di luar batas monitor: 1e+300 \xC3\x97 38" + limit},
-        {0.3, 38, "ukuran jendela di luar batas monitor: 0.3 \xC3\x97 38" + limit},
-        {372, -70, "ukuran jendela di luar batas monitor: 372 \xC3\x97 -70" + limit},
+        {1536, 864, 1920, 1080, ""},  // the whole monitor
+        {1537, 38, 1920, 48, ""},
+        {10000, 10000, 1920, 1080, ""},
+        {1e300, 38, 1920, 48, ""},
+        {0.3, 38, 0, 0, "ukuran jendela tidak valid: 0.3 \xC3\x97 38"},
+        {372, -70, 0, 0, "ukuran jendela tidak valid: 372 \xC3\x97 -70"},
+        {nan, 38, 0, 0, "ukuran jendela tidak valid: nan \xC3\x97 38"},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -108,8 +112,8 @@ TEST(SetWindowSize, SizesTheMonitorCannotShowAreRefused) {
         auto r = h.call("set_window_size", {{"w", c.w}, {"h", c.h}, {"align", "center"}});
         EXPECT_EQ(r.error, c.error) << c.w << " x " << c.h;
         if (c.error.empty()) {
-            EXPECT_EQ(h.window.width, 1920u);
-            EXPECT_EQ(h.window.height, 1080u);
+            EXPECT_EQ(h.window.width, c.width) << c.w << " x " << c.h;
+            EXPECT_EQ(h.window.height, c.height) << c.w << " x " << c.h;
         } else {
             EXPECT_TRUE(h.window.calls.empty()) << "the window must not change";
         }
