@@ -124,8 +124,9 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         self.assertEqual(mount("-o", "remount,ro", self.data).returncode, 0)
         app = self.start()
         self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [READ_ONLY])
+        # The island works on for this run; nothing lands on the disk.
         self.change(app, theme="obsidian")
-        self.assertEqual(self.stored(app).get("theme"), "obsidian")
+        self.assertEqual(app.js("return window.__nimbaraTest.settingsStore.get().theme"), "obsidian")
         self.quit(app)
         self.assertEqual(os.listdir(self.data), [])
 
