@@ -12,8 +12,8 @@ class FolderLock {
     enum class Outcome {
         Taken,       // this process holds it now
         Held,        // another process holds it
-        Unwritable,  // the folder cannot be written and holds no lock file: nothing can be
-                     // stored there, by this launch or any other
+        Unwritable,  // the folder cannot be written (or made) and holds no lock file: nothing
+                     // can be stored there, by this launch or any other
         Unknown,     // the lock cannot be had for any other reason (the path is a file, ...)
     };
 

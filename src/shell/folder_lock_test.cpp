@@ -57,6 +57,9 @@ TEST_F(FolderLockTest, AReadOnlyFolderLocksThroughAnEarlierLockFileOrSaysItCanno
     fs::create_directories(root / "bare");
     ::chmod((root / "bare").c_str(), 0500);
     EXPECT_EQ(FolderLock::take(root / "bare", "instance.lock").outcome(), Outcome::Unwritable);
+    // A first run: the folder itself cannot be made there.
+    EXPECT_EQ(FolderLock::take(root / "bare" / "nimbara", "instance.lock").outcome(),
+              Outcome::Unwritable);
     ::chmod((root / "bare").c_str(), 0700);
 }
 

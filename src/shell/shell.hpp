@@ -49,8 +49,9 @@ struct ShellOptions {
     bool devtools = false;
 };
 
-// The folder the page's records live in, $XDG_DATA_HOME/nimbara: the web engine keeps its
-// storage in webdata below it, and the instance lock sits beside that.
+// The folder the page's records live in, $XDG_DATA_HOME/nimbara (~/.local/share/nimbara when
+// that is unset or relative): the web engine keeps its storage in webdata below it, and the
+// instance lock sits beside that.
 std::filesystem::path user_data_root();
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,

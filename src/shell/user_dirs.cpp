@@ -43,6 +43,12 @@ bool make_own_dirs(const fs::path& dir) {
 
 }  // namespace
 
+fs::path xdg_base_dir(const EnvLookup& env, const char* name, const fs::path& home,
+                      const char* below_home) {
+    fs::path dir = absolute_value(env, name);
+    return dir.empty() ? home / below_home : dir;
+}
+
 fs::path private_runtime_dir(const EnvLookup& env) {
     fs::path runtime = absolute_value(env, "XDG_RUNTIME_DIR");
     if (!runtime.empty() && is_own_private_dir(runtime)) return runtime;
@@ -53,6 +59,10 @@ fs::path private_runtime_dir(const EnvLookup& env) {
         cache = home / ".cache";
     }
     return make_own_dirs(cache) ? cache : fs::path();
+}
+
+fs::path xdg_base_dir(const char* name, const fs::path& home, const char* below_home) {
+    return xdg_base_dir([](const char* n) { return std::getenv(n); }, name, home, below_home);
 }
 
 fs::path private_runtime_dir() {

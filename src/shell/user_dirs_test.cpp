@@ -78,6 +78,38 @@ TEST_F(UserDirs, TheCacheFolderIsMadeWhereTheVariablesSay) {
     EXPECT_EQ(pick({{"XDG_CACHE_HOME", at("file/cache")}}), fs::path()) << "under a file";
 }
 
+// The data and cache folders follow the variable only when it is absolute: a relative one would
+// put the data wherever the program happens to be started from.
+TEST(XdgBaseDir, ARelativeOrEmptyValueIsIgnored) {
+    struct Case {
+        std::optional<std::string> value;
+        fs::path want;
+    };
+    const fs::path home = "/home/u";
+    const Case cases[] = {
+        {"/srv/data", "/srv/data"},
+        {"/srv/data/", "/srv/data/"},
+        {std::nullopt, "/home/u/.local/share"},
+        {"", "/home/u/.local/share"},
+        {"data", "/home/u/.local/share"},
+        {"./data", "/home/u/.local/share"},
+        {"../data", "/home/u/.local/share"},
+        {"~/data", "/home/u/.local/share"},
+    };
+    for (const Case& c : cases) {
+        auto env = [&c](const char* name) -> const char* {
+            if (std::string(name) != "XDG_DATA_HOME" || !c.value) return nullptr;
+            return c.value->c_str();
+        };
+        EXPECT_EQ(xdg_base_dir(env, "XDG_DATA_HOME", home, ".local/share"), c.want)
+            << (c.value ? *c.value : "unset");
+    }
+    auto cache = [](const char* name) -> const char* {
+        return std::string(name) == "XDG_CACHE_HOME" ? "cache" : "/elsewhere";
+    };
+    EXPECT_EQ(xdg_base_dir(cache, "XDG_CACHE_HOME", home, ".cache"), "/home/u/.cache");
+}
+
 TEST_F(UserDirs, AnotherUsersFolderIsNeverTaken) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
     fs::create_directories(root / "theirs" / "cache");

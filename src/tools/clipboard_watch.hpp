@@ -7,7 +7,7 @@
 
 namespace nimbara {
 
-// Texts of this size or more never cross the bridge.
+// The longest text, in bytes, that crosses the bridge: a longer one never does.
 inline constexpr std::size_t kMaxClipBytes = 19'999;
 
 // What one read of the clipboard gave: its text as bytes (meant as UTF-8), or nothing when the read

@@ -119,6 +119,17 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         self.assertEqual(self.stored(app).get("theme"), "kawung")
         self.assertEqual(self.stored(app).get("hotkey"), "ctrl+alt+k")
 
+    def test_a_read_only_data_home_without_its_folder_starts_and_tells_the_user(self):
+        # A first run on a read-only data home: the program's folder cannot even be made.
+        self.assertEqual(mount("-o", "remount,ro", self.data).returncode, 0)
+        app = self.start()
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [READ_ONLY])
+        # The island works on for this run; nothing lands on the disk.
+        self.change(app, theme="obsidian")
+        self.assertEqual(app.js("return window.__nimbaraTest.settingsStore.get().theme"), "obsidian")
+        self.quit(app)
+        self.assertEqual(os.listdir(self.data), [])
+
     def test_a_read_only_data_folder_starts_tells_the_user_and_keeps_what_it_holds(self):
         app = self.start()
         self.change(app, theme="paper")

@@ -123,6 +123,38 @@ class DeckTest(ProgramTestCase):
         wait_for(lambda: self.app.js("return window.__after") == ["after the big one"], timeout=20,
                  what="the next copy")
 
+    def test_an_owner_that_pauses_while_the_island_reads_keeps_its_copy(self):
+        # The owner pauses for 1.5 s after the first chunk, past the second the island waits for the
+        # next: the island gives that read up, yet the owner must get to its last chunk alive.
+        self.app.js("window.__paused = []; window.__NIMBARA__.listen('clip://new', t => window.__paused.push(t));"
+                    " return null;")
+        text = "a copy sent in chunks, " * 500
+        with tempfile.TemporaryDirectory() as tmp:
+            source = os.path.join(tmp, "copy.txt")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(text)
+            said = os.path.join(tmp, "owner.txt")
+            with open(said, "w") as out:
+                owner = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "pausing_owner.py"), source, "1.5"],
+                                         env=self.desk.env, stdout=out, stderr=subprocess.STDOUT)
+
+            def owner_said():
+                with open(said) as f:
+                    return f.read()
+            try:
+                wait_for(lambda: "paused" in owner_said(), what="the owner paused in the island's read")
+                # Read again once the owner is back.
+                wait_for(lambda: self.app.js("return window.__paused") == [text] or owner.poll() is not None,
+                         timeout=20, what="the copy read again")
+                self.assertIsNone(owner.poll(), owner_said())
+                pasted = self.desk.run(["timeout", "10", "xclip", "-o", "-selection", "clipboard"]).stdout
+                self.assertEqual(pasted, text)
+                self.assertEqual(self.app.js("return window.__paused"), [text])
+                self.assertEqual(owner_said(), "ready\npaused\n")
+            finally:
+                owner.kill()
+                owner.wait()
+
 
 class ToolsViewTest(ProgramTestCase):
     """The tools view's tabs with the real pointer, the real host and real X clients."""

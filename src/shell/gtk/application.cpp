@@ -18,6 +18,8 @@
 #include "core/fail_fast.hpp"
 #include "shell/folder_lock.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/main_context.hpp"
+#include "shell/user_dirs.hpp"
 
 namespace nimbara {
 namespace {
@@ -136,6 +138,8 @@ GtkShell::GtkShell(const AppConfig& config, ShellOptions options, Dispatcher& di
 GtkShell::~GtkShell() = default;
 
 int GtkShell::run() {
+    // Before the setup hook starts the background threads, which post to the loop at once.
+    hold_main_context();
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
     // Without a session bus every launch would become primary; the data folder's lock, taken
     // at start-up, keeps it to one.
@@ -175,7 +179,9 @@ int GtkShell::run() {
         return 0;
     }
     // Arguments are accepted and ignored: the command-line handler never looks at them.
-    g_application_run(G_APPLICATION(app_), 0, nullptr);
+    int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
+    // A first launch whose loop could not run has shown nothing: that is no success.
+    if (started_ && status != 0) fail_start("the event loop could not run");
     deadline.settle();
     deadline_ = nullptr;
     // A second launch ends with 0 whether or not the first took the hand-over.
@@ -322,8 +328,7 @@ void GtkShell::command_line(GApplicationCommandLine* cl) {
 }
 
 void GtkShell::wake_loop() {
-    g_main_context_invoke(
-        nullptr,
+    run_on_main_context(
         [](gpointer self) -> gboolean {
             static_cast<GtkShell*>(self)->posts_.drain();
             return G_SOURCE_REMOVE;
@@ -332,7 +337,7 @@ void GtkShell::wake_loop() {
 }
 
 std::filesystem::path user_data_root() {
-    return std::filesystem::path(g_get_user_data_dir()) / "nimbara";
+    return xdg_base_dir("XDG_DATA_HOME", g_get_home_dir(), ".local/share") / "nimbara";
 }
 
 std::unique_ptr<Shell> make_gtk_shell(const AppConfig& config, ShellOptions options,

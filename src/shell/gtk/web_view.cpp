@@ -12,6 +12,7 @@
 #include "shell/gtk/storage_writes.hpp"
 #include "shell/gtk/web_test_route.hpp"
 #include "shell/linux/child_descriptors.hpp"
+#include "shell/user_dirs.hpp"
 #include "version.hpp"
 
 namespace nimbara {
@@ -52,13 +53,6 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
             return "was ended by the program";
     }
     return "ended";
-}
-
-std::string user_dir(const char* base, const char* leaf) {
-    gchar* path = g_build_filename(base, "nimbara", leaf, nullptr);
-    std::string out(path);
-    g_free(path);
-    return out;
 }
 
 WebKitSettings* make_settings(bool devtools) {
@@ -124,9 +118,11 @@ void allow_automation(WebKitWebContext* context, GtkShell* shell) {
 }  // namespace
 
 WebKitWebContext* GtkShell::make_web_context() {
-    std::string data_dir = user_dir(g_get_user_data_dir(), "webdata");
+    std::string data_dir = (user_data_root() / "webdata").string();
     storage_dir_ = data_dir;
-    std::string cache_dir = user_dir(g_get_user_cache_dir(), "webcache");
+    std::string cache_dir =
+        (xdg_base_dir("XDG_CACHE_HOME", g_get_home_dir(), ".cache") / "nimbara" / "webcache")
+            .string();
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                         "base-cache-directory", cache_dir.c_str(), nullptr);

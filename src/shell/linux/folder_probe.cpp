@@ -21,6 +21,19 @@ int scratch_file(const std::filesystem::path& folder) {
     return fd;
 }
 
+// Why a folder that is not there takes nothing: when the nearest folder above refuses a file,
+// the missing ones cannot be made either (a read-only data home on a first run); otherwise it
+// is just missing.
+int missing_folder_error(std::filesystem::path folder) {
+    std::error_code ec;
+    while (!std::filesystem::is_directory(folder, ec) && folder.has_relative_path())
+        folder = folder.parent_path();
+    int fd = scratch_file(folder);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return ENOENT;
+}
+
 }  // namespace
 
 int FolderProbe::reserve(std::uint64_t bytes) {
@@ -29,7 +42,7 @@ int FolderProbe::reserve(std::uint64_t bytes) {
     if (!std::filesystem::is_directory(folder, ec)) folder = root_;
     // Making a file is what a read-only or foreign folder refuses.
     int fd = scratch_file(folder);
-    if (fd < 0) return errno;
+    if (fd < 0) return errno == ENOENT ? missing_folder_error(folder) : errno;
     int error = 0;
     struct statvfs fs {};
     bool known = ::fstatvfs(fd, &fs) == 0;

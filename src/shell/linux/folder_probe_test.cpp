@@ -37,6 +37,8 @@ TEST_F(FolderProbeTest, AMissingFolderIsAFailureAndAForeignOneReadOnly) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into a folder of mode 0500";
     ::chmod(root.c_str(), 0500);
     EXPECT_EQ(room_of(FolderProbe(root).reserve(1)), StorageRoom::ReadOnly);
+    // Not made yet, and it cannot be.
+    EXPECT_EQ(room_of(FolderProbe(root / "nimbara").reserve(1)), StorageRoom::ReadOnly);
     ::chmod(root.c_str(), 0700);
 }
 

@@ -48,6 +48,11 @@ struct X11ClipboardReader::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = XCB_NONE;
     xcb_window_t window = XCB_NONE;
+    // Windows of reads given up halfway through a chunked answer: their owners may still be
+    // sending, and each chunk is deleted unread so that they get to their last one.
+    std::vector<xcb_window_t> draining;
+    // Windows whose abandoned answer has ended: nothing more is written to them.
+    std::vector<xcb_window_t> spare;
     xcb_atom_t atoms[AtomCount] = {};
     std::uint8_t fixes_event = 0;
     bool watching = false;
@@ -85,6 +90,11 @@ struct X11ClipboardReader::Connection {
     // The window answers are written to. It hears of its own property changes, which pace an
     // incremental answer, and of every change of the clipboard's owner.
     void make_window() {
+        if (!spare.empty()) {
+            window = spare.back();
+            spare.pop_back();
+            return;
+        }
         window = xcb_generate_id(c);
         std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, -1, -1, 1, 1, 0,
@@ -98,12 +108,34 @@ struct X11ClipboardReader::Connection {
         xcb_flush(c);
     }
 
-    // An owner that stops halfway through an incremental answer would write its remaining chunks
-    // into whatever this window asks next; a new window leaves them nowhere to go, and an owner
-    // that watches its requestor (as owners should) sees it vanish and ends the transfer.
+    // An owner that stops halfway through an incremental answer may go on later, writing its
+    // remaining chunks into our window and waiting each time for us to delete the last. Destroying
+    // the window would make its next write fail, and an owner such as xclip ends on that error,
+    // taking the user's copy with it. So the window stays and drains: every late chunk is deleted
+    // unread until the empty last one, and the next read asks through another window, where no
+    // stray chunk can land. Past kMaxDraining windows the oldest goes: an owner silent through that
+    // many abandoned reads has long stopped serving.
+    static constexpr std::size_t kMaxDraining = 8;
     void abandon_window() {
-        xcb_destroy_window(c, window);
+        if (draining.size() == kMaxDraining) {
+            xcb_destroy_window(c, draining.front());
+            draining.erase(draining.begin());
+        }
+        draining.push_back(window);
+        drain_chunk(window);  // a chunk that came as the read was given up waits for its deletion
         make_window();
+    }
+
+    // A late chunk on a draining window: deleted unread, and an empty one ends the transfer.
+    void drain_chunk(xcb_window_t w) {
+        XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atoms[Transfer], XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
+        xcb_delete_property(c, w, atoms[Transfer]);
+        xcb_flush(c);
+        if (!r || r->type == XCB_NONE || r->bytes_after > 0) return;
+        draining.erase(std::find(draining.begin(), draining.end(), w));
+        spare.push_back(w);
     }
 
     // Notes owner changes and written chunks; hands back the answer to our conversion, if this is
@@ -118,9 +150,12 @@ struct X11ClipboardReader::Connection {
             if (n->requestor == window) answer = *n;
         } else if (type == XCB_PROPERTY_NOTIFY) {
             auto* n = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            if (n->window == window && n->atom == atoms[Transfer] &&
-                n->state == XCB_PROPERTY_NEW_VALUE)
-                chunk_written = true;
+            if (n->atom == atoms[Transfer] && n->state == XCB_PROPERTY_NEW_VALUE) {
+                if (n->window == window)
+                    chunk_written = true;
+                else if (std::find(draining.begin(), draining.end(), n->window) != draining.end())
+                    drain_chunk(n->window);
+            }
         }
         std::free(e);  // errors included: they never leave this connection
         return answer;
@@ -160,7 +195,7 @@ struct X11ClipboardReader::Connection {
     }
 
     // One conversion of the clipboard to `target`, at most kOwnerTimeout of waiting for the answer.
-    // Nothing for a refusal or an answer of kMaxClipBytes or more.
+    // Nothing for a refusal or an answer longer than kMaxClipBytes.
     std::optional<Property> convert(xcb_atom_t target) {
         xcb_convert_selection(c, window, atoms[Clipboard], target, atoms[Transfer],
                               XCB_CURRENT_TIME);
@@ -191,7 +226,7 @@ struct X11ClipboardReader::Connection {
     // An answer too big for one request comes in chunks: each deletion of the property asks for
     // the next, and an empty chunk ends it. The owner serves no one else meanwhile, so every
     // transfer is read to its end, however big, keeping at most what may cross; one that stalls
-    // for kOwnerTimeout, or runs past kIncrementalLimit, is abandoned.
+    // for kOwnerTimeout, or runs past kIncrementalLimit, is abandoned to drain (abandon_window).
     std::optional<Property> read_incremental() {
         auto give_up = Clock::now() + kIncrementalLimit;
         Property kept;

@@ -40,10 +40,13 @@ class ClipSink final : public EventSink {
 };
 
 // How a TestOwner hands over a text: in one piece, or in chunks of `chunk` bytes the way owners
-// send big answers, stalling for good after `stall_after` chunks when that is set.
+// send big answers, stalling for good after `stall_after` chunks when that is set, or once for
+// `pause` after `pause_after` chunks.
 struct Handover {
     std::size_t chunk = 0;
     int stall_after = -1;
+    int pause_after = -1;
+    std::chrono::milliseconds pause{0};
 };
 
 // A clipboard owner of our own: it offers the given targets, or answers nothing at all. A busy one
@@ -75,6 +78,9 @@ class TestOwner {
     int targets_asked() const { return targets_asked_; }
     // Chunked transfers taken to their empty last chunk.
     int transfers_ended() const { return transfers_ended_; }
+    // Requests of its own the server refused (a write into a window that is gone, ...): errors
+    // that end an owner such as xclip.
+    int errors() const { return errors_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -98,6 +104,7 @@ class TestOwner {
             xcb_generic_event_t* e = testing_x::next_event(c_);
             if (!e) continue;
             std::uint8_t type = e->response_type & 0x7F;
+            if (type == 0) ++errors_;
             if (type == XCB_SELECTION_REQUEST) {
                 auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(e);
                 if (r.target == testing_x::atom(c_, "TARGETS")) ++targets_asked_;
@@ -120,6 +127,10 @@ class TestOwner {
             return;
         }
         if (t.sent == handover_.stall_after) return;
+        if (t.sent == handover_.pause_after && !paused_) {
+            paused_ = true;
+            std::this_thread::sleep_for(handover_.pause);
+        }
         std::string_view chunk = t.rest.substr(0, handover_.chunk);
         t.rest.remove_prefix(chunk.size());
         t.done = chunk.empty();
@@ -171,6 +182,8 @@ class TestOwner {
     std::optional<Transfer> transfer_;
     std::atomic<int> targets_asked_{0};
     std::atomic<int> transfers_ended_{0};
+    std::atomic<int> errors_{0};
+    bool paused_ = false;
     xcb_connection_t* c_;
     xcb_window_t window_;
     std::thread serve_;
@@ -317,6 +330,7 @@ TEST_F(ClipboardWatcherTest, ChunkedAnswersAreTakenToTheEnd) {
 
     std::string fits(15'000, 'f');
     fits += "\xC3\xA9 end";
+    std::string paused(3 * 4096, 'p');
     struct Case {
         std::string text;
         Handover handover;
@@ -325,22 +339,26 @@ TEST_F(ClipboardWatcherTest, ChunkedAnswersAreTakenToTheEnd) {
         {fits, {4096}, 1},
         {std::string(30'000, 'x'), {4096}, 1},       // too big: taken to the end, kept nowhere
         {std::string(3 * 4096, 's'), {4096, 1}, 0},  // stalls: given up
+        // Pauses past the watcher's second: given up, yet left to finish, then read again.
+        {paused, {.chunk = 4096, .pause_after = 1, .pause = 1500ms}, 2},
     };
     for (const Case& c : cases) {
         // The last owner's leaving is a change too: let the watcher see it before the next comes.
         std::this_thread::sleep_for(900ms);
         TestOwner owner(server.display(), {{"UTF8_STRING", c.text}}, false, 0ms, c.handover);
-        std::this_thread::sleep_for(2500ms);  // past a stall's second, with room to spare
         // A busy machine can deliver that leaving late, after the next owner has come, so a
         // transfer may be read a second time; what matters is that each one is taken to its end.
         if (c.ended == 0) {
+            std::this_thread::sleep_for(2500ms);  // past a stall's second, with room to spare
             EXPECT_EQ(owner.transfers_ended(), 0) << c.text.size();
         } else {
-            EXPECT_GE(owner.transfers_ended(), c.ended) << c.text.size();
+            EXPECT_TRUE(eventually([&] { return owner.transfers_ended() >= c.ended; }, 10s))
+                << c.text.size();
         }
+        EXPECT_EQ(owner.errors(), 0) << c.text.size();
     }
     copy("after the big ones");
-    std::vector<std::string> want{fits, "after the big ones"};
+    std::vector<std::string> want{fits, paused, "after the big ones"};
     EXPECT_EQ(texts_once(want.size()), want);
 }
 
