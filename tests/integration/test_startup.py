@@ -124,7 +124,8 @@ class Launches(unittest.TestCase):
             env = dict(desk.env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus",
                        XDG_DATA_HOME=os.path.join(blocker, "share"))
             run = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=30)
-            self.assertEqual(run.returncode, 0, run.stderr)
+            # No island runs, so the launch is no success.
+            self.assertEqual(run.returncode, 1, run.stderr)
             self.assertIn("cannot be told", run.stderr)
 
     def test_one_program_per_data_folder_whatever_the_bus(self):

@@ -176,7 +176,8 @@ int GtkShell::run() {
     }
     if (!refusal_.empty()) {
         write_stderr_line(refusal_);
-        return 0;
+        // Another program holds the folder: its island runs. A lock that cannot be told runs none.
+        return data_lock_->outcome() == FolderLock::Outcome::Unknown ? 1 : 0;
     }
     // Arguments are accepted and ignored: the command-line handler never looks at them.
     int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
