@@ -175,6 +175,8 @@ describe('syncCalendars', () => {
     await syncCalendars();
     expect(dataStore.get().events).toHaveLength(11);
     expect(warn.mock.calls).toEqual([['[calendar Kerja]', "2 series ended by the feed's work bound before their own end: never1, never2"]]);
+    // The views say it too, by source.
+    expect(calendarSyncStore.get().calCut).toEqual([{ source: 'Kerja', series: 2 }]);
   });
 
   it('forgets the count of left-out events once a sync keeps everything', async () => {

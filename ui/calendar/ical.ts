@@ -28,6 +28,15 @@ export const occurrenceCap = 5000;
  */
 export const feedWorkCap = 8_000_000;
 
+/** The share of `feedWorkCap` kept back so that every series is sure of its part of it. */
+const reserved = 3 / 4;
+
+/**
+ * Work beside `feedWorkCap` for formatting zone offsets, which every series in a
+ * zone then shares: an ordinary series does not pay for them out of its part.
+ */
+export const offsetWorkCap = 2_000_000;
+
 export interface FeedReading {
   /** Sorted by start; equal starts in the order they were produced. */
   occurrences: ICalOccurrence[];
@@ -75,10 +84,12 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
 
   const walks = (props: (typeof blocks)[number]) => props.has('RRULE') && !props.has('RECURRENCE-ID') && !isCancelled(props);
   let seriesLeft = blocks.filter(walks).length;
-  // Half the feed's work is kept back so that every series can have its part of it; the other
-  // half goes to whichever series need more, first come first served.
-  const part = workCap / 2 / Math.max(1, seriesLeft);
+  // Three quarters of the feed's work are kept back so that every series can have its part of
+  // them; the rest goes to whichever series need more, first come first served.
+  const part = (workCap * reserved) / Math.max(1, seriesLeft);
   let feedLeft = workCap;
+  const shapes = new Map<string, Map<number, number>>();
+  const offsets = { left: Math.floor((workCap / feedWorkCap) * offsetWorkCap) };
   const cut: string[] = [];
   for (const props of blocks) {
     if (isCancelled(props)) continue;
@@ -86,7 +97,7 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
     const share = walks(props) ? Math.min(seriesWorkCap, Math.floor(feedLeft - --seriesLeft * part)) : 0;
     if (!dtstart) continue;
     const content = contentOf(props, dtstart);
-    const work = { left: share };
+    const work = { left: share, shapes, offsets };
     const ended = readSeries(props, dtstart, content, overrides, zones, { from, to }, sink, work);
     feedLeft -= share - work.left;
     if (!ended) cut.push(content.uid);
