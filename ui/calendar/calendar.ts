@@ -12,7 +12,7 @@ import { debugLog } from '../kit/debugLog';
 import { playSound } from '../kit/sound';
 import { dataStore, settingsStore } from '../state/stores';
 import { dayMs } from '../i18n/time';
-import { readFeed } from './ical';
+import { feedReading } from './ical';
 import { calendarSyncStore, type CutSource } from './store';
 
 export const syncBackMs = dayMs;
@@ -83,13 +83,32 @@ async function readSource(source: CalendarSource, now: number): Promise<SourceRe
   if (!address) throw new Error(localize('alamat tidak valid'));
   const text = await invokeStrict('fetch_text', { url: fetchAddress(address) });
   if (typeof text !== 'string' || !text.includes('BEGIN:VCALENDAR')) throw new Error(localize(notICal));
-  const { occurrences, omitted, cut } = readFeed(text, now - syncBackMs, now + syncAheadMs);
+  // A large feed is read in slices with a pause between them, so the page keeps answering.
+  const reading = feedReading(text, now - syncBackMs, now + syncAheadMs);
+  let step = reading.next();
+  while (!step.done) {
+    await nextTask();
+    step = reading.next();
+  }
+  const { occurrences, omitted, cut } = step.value;
   if (cut.length > 0) {
     const named = cut.slice(0, cutNamed).join(', ') + (cut.length > cutNamed ? ', …' : '');
     debugLog(`calendar ${String(source.name)}`, `${cut.length} series ended by the feed's work bound before their own end: ${named}`);
   }
   const events = occurrences.map((o) => ({ ...o, id: `${source.id}:${o.id}`, source: source.name }));
   return { events, omitted, cut: cut.length };
+}
+
+/** Resolves once the page has had a turn: after the tasks already waiting, input and drawing among them. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 /** How far from now an event lies: nothing while it runs. */

@@ -57,10 +57,31 @@ export interface FeedReading {
  * read whole after any number of costly ones. `workCap` is for tests.
  */
 export function readFeed(text: string, from: number, to: number, limit = occurrenceCap, workCap = feedWorkCap): FeedReading {
+  const reading = feedReading(text, from, to, limit, workCap);
+  for (;;) {
+    const step = reading.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** How long the reader holds the page at a time before it pauses for the page's other work, ms. */
+const sliceMs = 40;
+
+/**
+ * `readFeed` in slices: it pauses (yields) whenever it has held the page for
+ * `sliceMs`, so the caller can let the page answer before it goes on.
+ */
+export function* feedReading(text: string, from: number, to: number, limit = occurrenceCap, workCap = feedWorkCap): Generator<void, FeedReading, void> {
+  let sliceStart = performance.now();
+  const due = () => performance.now() - sliceStart >= sliceMs;
   const collected = collectBlocks(text);
   const zones = readZones(collected.zones);
   const blocks = collected.events.map(parseProperties);
   const overrides = readOverrides(blocks, zones);
+  if (due()) {
+    yield;
+    sliceStart = performance.now();
+  }
 
   const kept = new EarliestKept<ICalOccurrence>(limit);
   const sink: OccurrenceSink = {
@@ -92,6 +113,10 @@ export function readFeed(text: string, from: number, to: number, limit = occurre
   const offsets = { left: Math.floor((workCap / feedWorkCap) * offsetWorkCap) };
   const cut: string[] = [];
   for (const props of blocks) {
+    if (due()) {
+      yield;
+      sliceStart = performance.now();
+    }
     if (isCancelled(props)) continue;
     const dtstart = parseICalDate(first(props, 'DTSTART'), zones);
     const share = walks(props) ? Math.min(seriesWorkCap, Math.floor(feedLeft - --seriesLeft * part)) : 0;

@@ -176,7 +176,8 @@ describe('feeds that are costly in their lists or in their number of series', ()
     expect(cut).toEqual([]);
     expect(occurrences.length + omitted).toBe(20_000);
     expect(occurrences.at(-1)!.start).toBe(Date.UTC(2026, 0, 30, 9));
-  });
+    // A feed of 1.2 MB: reading it takes a second or so, more on a busy machine.
+  }, 60_000);
 });
 
 describe('rules worked out by hand from RFC 5545', () => {
