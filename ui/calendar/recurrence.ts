@@ -181,8 +181,8 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
       return perDay > 1 && walk.wholeDay !== undefined ? walk.wholeDay(day, times) : 0;
     };
     /** Periods of a counted rule that end before the window, counted by the calendar's shape of each. */
-    const bySize = shapesOf(perDay);
     const skipShapes = (k: number, before: number): number | true => {
+      const bySize = shapesOf(perDay);
       for (; k < before; k++) {
         // Working out a period's shape costs about a quarter of a candidate.
         if (k % 4 === 0) budget.left--;
@@ -204,8 +204,9 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
     let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
     for (; !past(k); k++) {
       if (budget.left <= 0) return false;
-      if (k === 2 && shaped) {
-        const next = skipShapes(2, periods.firstReaching(walk.firstDay));
+      const before = k === 2 && shaped ? periods.firstReaching(walk.firstDay) : 0;
+      if (before > 2) {
+        const next = skipShapes(2, before);
         if (next === true) return true;
         k = next;
         if (budget.left <= 0) return false;
