@@ -54,8 +54,9 @@ export interface FeedReading {
  * length; a timed one keeps its wall time across a clock change for the days of
  * its length and is exact for the rest. The series with a rule share
  * `feedWorkCap`, each at most `seriesWorkCap`: every one is sure of its part of
- * half of it, wherever it stands in the feed, so a series that costs little is
- * read whole after any number of costly ones. `workCap` is for tests.
+ * three quarters of it, wherever it stands in the feed, so a series that costs
+ * less than that part is read whole after any number of costly ones. `workCap`
+ * is for tests.
  */
 export function readFeed(text: string, from: number, to: number, limit = occurrenceCap, workCap = feedWorkCap): FeedReading {
   const reading = feedReading(text, from, to, limit, workCap);

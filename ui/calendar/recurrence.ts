@@ -2,7 +2,7 @@
 // periods.ts, at the rule's times of day) from DTSTART on, in order, counted
 // towards COUNT and bounded in work. Days are UTC day numbers and times of day
 // seconds of the series' own wall clock; instants are the caller's.
-import { dayNumber, type CalendarDate } from './calendarDays';
+import { dayNumber, weekdayOfDay, type CalendarDate } from './calendarDays';
 import { Periods, type RecurrenceRule } from './periods';
 
 /** What the walk needs of a series' DTSTART. */
@@ -140,7 +140,7 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
     const shapes = walk.work?.shapes;
     if (!shapes) return new Map();
     const { freq, interval, byday, bymonthday, bymonth, byyearday, byweekno, bysetpos, wkst } = rule;
-    const key = JSON.stringify([freq, interval, byday, bymonthday, bymonth, byyearday, byweekno, bysetpos, wkst, perDay, start.mo, start.d]);
+    const key = JSON.stringify([freq, interval, byday, bymonthday, bymonth, byyearday, byweekno, bysetpos, wkst, perDay, start.mo, start.d, weekdayOfDay(dayNumber(start.y, start.mo, start.d))]);
     let sizes = shapes.get(key);
     if (!sizes) shapes.set(key, (sizes = new Map()));
     return sizes;
