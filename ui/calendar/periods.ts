@@ -148,14 +148,19 @@ export class Periods {
     this.monthdayOn = new Positions(this.monthdays, 31);
     this.yeardayOn = new Positions(this.yeardays, 366);
     this.weeknoOn = new Positions(this.weeknos, 53);
-    const ordinals: number[][] = [[], [], [], [], [], [], []];
-    for (let wd = 0; wd < 7; wd++) this.everyWeekday.push(false);
+    // Tables for BYDAY only where the rule has one: a feed may hold tens of thousands of rules.
+    const ordinals: number[][] = [];
+    this.weekdaySet = [];
+    for (let wd = 0; wd < 7 && weekdays.length > 0; wd++) {
+      ordinals.push([]);
+      this.everyWeekday.push(false);
+      if (weekdays.some((e) => e.wd === wd)) this.weekdaySet.push(wd);
+    }
     for (const e of weekdays) {
       if (e.n === 0 || this.ordinalIn === 'none') this.everyWeekday[e.wd] = true;
       else ordinals[e.wd]!.push(e.n);
     }
     this.nthWeekday = ordinals.map((list) => new Positions(list, 53));
-    this.weekdaySet = [0, 1, 2, 3, 4, 5, 6].filter((wd) => weekdays.some((e) => e.wd === wd));
     this.setup = rule.bymonth.length + this.monthdays.length + this.yeardays.length + this.weeknos.length + 8 * weekdays.length;
     this.limited = this.months !== null || this.monthdays.length + this.yeardays.length + this.weeknos.length + weekdays.length > 0;
     this.step = rule.interval;
