@@ -10,10 +10,17 @@
 // otherwise expand to almost two million occurrences; and the page's answer for
 // a 5 MiB feed of series that cost much and give nothing (counted rules that
 // never occur, walked from 1900 and from the year 1000), ending in one plain
-// weekly series, which the feed's work bound must still read whole.
+// weekly series, which the feed's work bound must still read whole. Last, beside
+// the old build (the reader before every value of a BY list was paid for and
+// counted monthly rules skipped ahead, taken from git): feeds of long and
+// repeated BY lists, and of 10,000 counted monthly series (ical.js, which walks
+// each from its start, takes minutes on the latter).
 //
 //   npm run bench:feeds (after the prayer-times one), or node bench/calendar.mjs [--runs N]
 import { createServer } from 'vite';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 const root = fileURLToPath(new URL('..', import.meta.url));
@@ -244,6 +251,55 @@ function costlySeries(targetBytes) {
   return lines.join('\r\n') + '\r\n';
 }
 
+/** A feed of the given blocks, each a list of lines. */
+function feedOf(blocks) {
+  const lines = ['BEGIN:VCALENDAR', 'VERSION:2.0', 'PRODID:-//Nimbara//Benchmark lists//EN'];
+  for (const block of blocks) lines.push('BEGIN:VEVENT', ...block, 'END:VEVENT');
+  lines.push('END:VCALENDAR');
+  return lines.join('\r\n') + '\r\n';
+}
+
+/** One daily series with a BYMONTHDAY of 10,000 repeats, and 40 with BYSETPOS of all 732 positions, then one weekly series. */
+function longLists() {
+  const positions = Array.from({ length: 366 }, (_, i) => `${i + 1},-${i + 1}`).join(',');
+  return feedOf([
+    ['UID:repeats@example.test', 'DTSTART:20000103T090000Z', `RRULE:FREQ=DAILY;COUNT=1000000;BYDAY=MO;BYMONTHDAY=${Array(10_000).fill(31).join(',')}`],
+    ...Array.from({ length: 40 }, (_, i) => [`UID:positions-${i}@example.test`, 'DTSTART:19000101T090000Z', `RRULE:FREQ=DAILY;COUNT=1000000;BYMONTH=2;BYSETPOS=${positions}`]),
+    ['UID:weekly@example.test', 'DTSTART:20251006T090000Z', 'RRULE:FREQ=WEEKLY'],
+  ]);
+}
+
+/** 10,000 series on the last Friday of the month, 400 times each, begun from 2000 to 2019 in Berlin. */
+function countedMonthly() {
+  const lastFriday = (y, m) => {
+    const d = new Date(Date.UTC(y, m, 0));
+    while (d.getUTCDay() !== 5) d.setUTCDate(d.getUTCDate() - 1);
+    return d.toISOString().slice(0, 10).replace(/-/g, '');
+  };
+  const blocks = Array.from({ length: 10_000 }, (_, i) => [
+    `UID:monthly-${i}@example.test`,
+    `DTSTART;TZID=Europe/Berlin:${lastFriday(2000 + (i % 20), 1 + (i % 12))}T100000`,
+    'DURATION:PT1H',
+    'RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=400',
+  ]);
+  return feedOf(blocks);
+}
+
+/** The reader of the old build, from git, or null where there is no history to take it from. */
+async function oldReader() {
+  const commit = '7fd03150c7fdc392f153dffe132e91eb149c61b8';
+  try {
+    const dir = mkdtempSync(`${tmpdir()}/nimbara-old-reader-`);
+    const tar = execFileSync('git', ['-C', root, 'archive', commit, 'ui/calendar'], { maxBuffer: 1 << 28 });
+    execFileSync('tar', ['-x', '-C', dir], { input: tar });
+    const module = await server.ssrLoadModule(`/@fs${dir}/ui/calendar/ical.ts`);
+    return { readFeed: module.readFeed, commit: commit.slice(0, 7), remove: () => rmSync(dir, { recursive: true, force: true }) };
+  } catch (err) {
+    console.log(`old build not read (${err instanceof Error ? err.message.split('\n')[0] : err}): its rows are left out`);
+    return null;
+  }
+}
+
 try {
   const { readFeed, occurrenceCap } = await server.ssrLoadModule('/ui/calendar/ical.ts');
   const { referenceInstances } = await server.ssrLoadModule('/ui/calendar/reference.ts');
@@ -315,6 +371,28 @@ try {
   const costlyMib = (costly.length / 1024 / 1024).toFixed(2);
   console.log(`feed of ${(costly.match(/^BEGIN:VEVENT/gm) ?? []).length} costly series that never occur, then one weekly series (${costlyMib} MiB):`);
   console.log(`  parseICal, capped ${hostile.ms.toFixed(1).padStart(9)} ms   weekly series ${weekly} of ${weeks} kept, ${hostile.result.cut?.length ?? 'no count of'} series cut   (goal: under 1,000 ms, weekly whole)`);
+
+  const old = await oldReader();
+  /** The page's answer for one feed by this reader and by the old build, with what each kept and cut. */
+  const besideOld = (label, text, goal) => {
+    const mib = (text.length / 1024 / 1024).toFixed(2);
+    console.log(`${label} (${mib} MiB), the page's answer:`);
+    const row = (name, read, n) => {
+      const { ms, result } = time(() => read(text, from, to), n);
+      console.log(`  ${name} ${ms.toFixed(1).padStart(9)} ms   ${result.occurrences.length} kept, ${result.omitted} left out, ${result.cut.length} series cut`);
+      return result;
+    };
+    const ours = row('readFeed         ', readFeed, Math.min(runs, 3));
+    if (old) row(`old build ${old.commit}`, old.readFeed, 1);
+    console.log(`  (goal: ${goal})`);
+    return ours;
+  };
+  const lists = besideOld('feed of long and repeated BY lists (10,000 repeats of BYMONTHDAY; 40 × BYSETPOS of 732 positions), then one weekly series', longLists(), 'under 1,000 ms, weekly whole');
+  console.log(`  weekly series ${lists.occurrences.filter((o) => o.id.startsWith('weekly@')).length} of ${weeks} kept`);
+  const monthly = countedMonthly();
+  const kept = besideOld('feed of 10,000 counted monthly series begun from 2000 to 2019', monthly, 'under 1,000 ms, no series cut');
+  console.log(`  ${kept.occurrences.length + kept.omitted} occurrences in the window over all series`);
+  old?.remove();
 } finally {
   await server.close();
 }

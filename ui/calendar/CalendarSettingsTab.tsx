@@ -18,6 +18,7 @@ export function CalendarSettingsTab() {
   const calendar = useSettings((s) => s.calendar);
   const calSync = useCalendarSync((s) => s.calSync);
   const calError = useCalendarSync((s) => s.calError);
+  const calCut = useCalendarSync((s) => s.calCut);
   const count = useData((s) => s.events.length);
   const eventsAt = useData((s) => s.eventsAt);
   const [name, setName] = useState('');
@@ -101,6 +102,11 @@ export function CalendarSettingsTab() {
             {count} {localize('acara dalam 75 hari ke depan · disinkronkan')} {fmtClock(eventsAt)}
           </div>
         )}
+        {calCut.map((c) => (
+          <div key={c.source} class="dim cal-cut">
+            {c.source}: {localize('{n} seri terlalu berat untuk dibaca utuh', { n: c.series })}
+          </div>
+        ))}
       </div>
       <SettingRow label={localize('Pengingat sebelum acara')}>
         <Segmented<RemindOption>

@@ -117,6 +117,7 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
   const calSync = useCalendarSync((s) => s.calSync);
   const calError = useCalendarSync((s) => s.calError);
   const calOmitted = useCalendarSync((s) => s.calOmitted);
+  const cutSeries = useCalendarSync((s) => s.calCut.reduce((n, c) => n + c.series, 0));
   const eventsAt = useData((s) => s.eventsAt);
   const list = dayEvents(events, day);
   const loading = calSync === 'loading';
@@ -157,6 +158,12 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
           <span class="dim cal-omitted">
             {calError || eventsAt > 0 ? ' · ' : ''}
             {localize('{n} acara tidak ditampilkan', { n: calOmitted })}
+          </span>
+        )}
+        {cutSeries > 0 && (
+          <span class="dim cal-cut">
+            {calError || eventsAt > 0 || calOmitted > 0 ? ' · ' : ''}
+            {localize('{n} seri terlalu berat untuk dibaca utuh', { n: cutSeries })}
           </span>
         )}
       </footer>

@@ -175,6 +175,35 @@ describe('syncCalendars', () => {
     await syncCalendars();
     expect(dataStore.get().events).toHaveLength(11);
     expect(warn.mock.calls).toEqual([['[calendar Kerja]', "2 series ended by the feed's work bound before their own end: never1, never2"]]);
+    // The views say it too, by source.
+    expect(calendarSyncStore.get().calCut).toEqual([{ source: 'Kerja', series: 2 }]);
+  });
+
+  it('reads a feed in slices, letting the page take its turns between them', async () => {
+    desktop([work]);
+    answerBy({ [work.url]: ics(...Array.from({ length: 30 }, (_, i) => [`UID:s${i}`, 'DTSTART:20250110T090000Z', 'RRULE:FREQ=DAILY;COUNT=3'])) });
+    // A clock that moves on 25 ms each time it is read: a slice ends every block or two.
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 25));
+    const turn = () => new Promise<void>((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+    try {
+      let done = false;
+      const sync = syncCalendars().then(() => (done = true));
+      let turns = 0;
+      for (; !done && turns < 1000; turns++) await turn();
+      await sync;
+      expect(turns).toBeGreaterThan(10);
+      expect(dataStore.get().events).toHaveLength(90);
+    } finally {
+      now.mockRestore();
+    }
   });
 
   it('forgets the count of left-out events once a sync keeps everything', async () => {

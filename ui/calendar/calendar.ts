@@ -12,8 +12,8 @@ import { debugLog } from '../kit/debugLog';
 import { playSound } from '../kit/sound';
 import { dataStore, settingsStore } from '../state/stores';
 import { dayMs } from '../i18n/time';
-import { readFeed } from './ical';
-import { calendarSyncStore } from './store';
+import { feedReading } from './ical';
+import { calendarSyncStore, type CutSource } from './store';
 
 export const syncBackMs = dayMs;
 export const syncAheadMs = 75 * dayMs;
@@ -74,6 +74,8 @@ interface SourceReading {
   events: CalEvent[];
   /** Occurrences in the window that the reader left out. */
   omitted: number;
+  /** Series the work bound ended before their own end. */
+  cut: number;
 }
 
 async function readSource(source: CalendarSource, now: number): Promise<SourceReading> {
@@ -81,13 +83,32 @@ async function readSource(source: CalendarSource, now: number): Promise<SourceRe
   if (!address) throw new Error(localize('alamat tidak valid'));
   const text = await invokeStrict('fetch_text', { url: fetchAddress(address) });
   if (typeof text !== 'string' || !text.includes('BEGIN:VCALENDAR')) throw new Error(localize(notICal));
-  const { occurrences, omitted, cut } = readFeed(text, now - syncBackMs, now + syncAheadMs);
+  // A large feed is read in slices with a pause between them, so the page keeps answering.
+  const reading = feedReading(text, now - syncBackMs, now + syncAheadMs);
+  let step = reading.next();
+  while (!step.done) {
+    await nextTask();
+    step = reading.next();
+  }
+  const { occurrences, omitted, cut } = step.value;
   if (cut.length > 0) {
     const named = cut.slice(0, cutNamed).join(', ') + (cut.length > cutNamed ? ', …' : '');
     debugLog(`calendar ${String(source.name)}`, `${cut.length} series ended by the feed's work bound before their own end: ${named}`);
   }
   const events = occurrences.map((o) => ({ ...o, id: `${source.id}:${o.id}`, source: source.name }));
-  return { events, omitted };
+  return { events, omitted, cut: cut.length };
+}
+
+/** Resolves once the page has had a turn: after the tasks already waiting, input and drawing among them. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 /** How far from now an event lies: nothing while it runs. */
@@ -141,13 +162,13 @@ export async function syncCalendars(): Promise<void> {
   if (!isDesktop) {
     const now = Date.now();
     dataStore.set({ events: demoEvents(now), eventsAt: now });
-    calendarSyncStore.set({ calSync: 'ok', calError: '', calOmitted: 0 });
+    calendarSyncStore.set({ calSync: 'ok', calError: '', calOmitted: 0, calCut: [] });
     return;
   }
   const sources = settingsStore.get().calendar.sources;
   if (sources.length === 0) {
     dataStore.set({ events: [], eventsAt: Date.now() });
-    calendarSyncStore.set({ calSync: 'idle', calError: '', calOmitted: 0 });
+    calendarSyncStore.set({ calSync: 'idle', calError: '', calOmitted: 0, calCut: [] });
     return;
   }
   calendarSyncStore.set({ calSync: 'loading', calError: '' });
@@ -155,11 +176,13 @@ export async function syncCalendars(): Promise<void> {
   const events: CalEvent[] = [];
   const failures: string[] = [];
   let omitted = 0;
+  const calCut: CutSource[] = [];
   for (const source of sources) {
     try {
       const reading = await readSource(source, now);
       events.push(...reading.events);
       omitted += reading.omitted;
+      if (reading.cut > 0) calCut.push({ source: String(source.name), series: reading.cut });
     } catch (err) {
       failures.push(failureText(source, err));
     }
@@ -174,7 +197,7 @@ export async function syncCalendars(): Promise<void> {
   // However many feeds there are, the stored list stays small enough to keep and to scan.
   const kept = nearestEvents(events, now);
   dataStore.set({ events: kept, eventsAt: Date.now() });
-  calendarSyncStore.set({ calSync: failures.length > 0 ? 'error' : 'ok', calError, calOmitted: omitted + events.length - kept.length });
+  calendarSyncStore.set({ calSync: failures.length > 0 ? 'error' : 'ok', calError, calOmitted: omitted + events.length - kept.length, calCut });
 }
 
 /** The local midnight that begins the instant's day. */

@@ -42,6 +42,7 @@ export const calendar: Feature = {
     'Hari yang lapang.': 'A free day.',
     'Disinkronkan {t}': 'Synced {t}',
     '{n} acara tidak ditampilkan': '{n} event not shown|{n} events not shown',
+    '{n} seri terlalu berat untuk dibaca utuh': '{n} series too costly to read in full',
     'Tempel alamat iCal (.ics) kalendermu. Google Calendar:': "Paste your calendar's iCal (.ics) address. Google Calendar:",
     'Setelan kalender > Integrasikan kalender > Alamat rahasia dalam format iCal':
       'Calendar settings > Integrate calendar > Secret address in iCal format',

@@ -76,13 +76,21 @@ function integer(text: string | undefined): number | undefined {
   return text !== undefined && /^[+-]?\d+$/.test(text) ? Number(text) : undefined;
 }
 
-/** The comma-separated integers of a part within [lo, hi], 0 excluded unless `lo` is 0. */
+/**
+ * The distinct comma-separated integers of a part within [lo, hi], 0 excluded
+ * unless `lo` is 0, in the order first written: a list repeated over and over
+ * is no longer than the part's range.
+ */
 function numberList(text: string | undefined, lo: number, hi: number): number[] {
   if (text === undefined) return [];
   const out: number[] = [];
+  const seen = new Set<number>();
   for (const piece of text.split(',')) {
     const n = integer(piece);
-    if (n !== undefined && n >= lo && n <= hi && (n !== 0 || lo === 0)) out.push(n);
+    if (n !== undefined && n >= lo && n <= hi && (n !== 0 || lo === 0) && !seen.has(n)) {
+      seen.add(n);
+      out.push(n);
+    }
   }
   return out;
 }
@@ -136,10 +144,14 @@ export function parseRRule(text: string, zone?: string, zones?: ZoneBook): Recur
     if (until?.allDay) rule.untilDay = dayNumber(until.y, until.mo, until.d);
     else if (until) rule.until = until.utc;
   }
+  const days = new Set<number>();
   for (const entry of (parts.get('BYDAY') ?? '').split(',')) {
     const m = bydayPattern.exec(entry);
     const n = m?.[1] ? Number(m[1]) : 0;
-    if (m && Math.abs(n) <= 53) rule.byday.push({ n, wd: weekday(m[2])! });
+    const wd = weekday(m?.[2]);
+    if (!m || wd === undefined || Math.abs(n) > 53 || days.has(n * 7 + wd)) continue;
+    days.add(n * 7 + wd);
+    rule.byday.push({ n, wd });
   }
   return rule;
 }

@@ -1,13 +1,14 @@
 // Overrides: blocks with a RECURRENCE-ID that replace one occurrence of their
 // series, and those with RANGE=THISANDFUTURE that also move every later one.
 // A move is kept as written and read in the series' own terms when the series
-// is read: whole days on its wall calendar, then the exact rest, as a duration
-// is, so a move across a clock change keeps the wall time.
+// is read: a change of day and time of day on its wall calendar, so every later
+// occurrence keeps the moved one's wall time across a clock change, whatever
+// the size of the move.
 import { dayMs, dayNumber } from './calendarDays';
 import { contentOf, isCancelled, type Content } from './eventContent';
 import { first, type PropertyMap } from './icalLines';
 import { parseICalDate, type ICalTime } from './icalValues';
-import { endOf, eventLength, longest, occurrenceStart, wallOfInstant, type Length, type SeriesStart, type Wall } from './seriesDates';
+import { changeRoom, endOf, eventLength, longest, occurrenceStart, wallOfInstant, type Length, type SeriesStart, type Wall } from './seriesDates';
 import type { ZoneBook } from './zones';
 
 /** An override with RANGE=THISANDFUTURE, as written. */
@@ -63,8 +64,10 @@ export interface MovedOccurrence {
 /** One move in the series' terms. */
 interface Move {
   from: number;
-  /** Whole days on the series' wall calendar, then exact ms. */
+  /** An all-day move's whole days; a timed one's change of wall time, in seconds. */
   days: number;
+  seconds: number;
+  /** Exact ms added after the days: an all-day series' timed override only. */
   rest: number;
   length: Length;
   /** An all-day override of an all-day occurrence: moved and lasting in whole local days. */
@@ -86,9 +89,11 @@ export class SeriesMoves {
   ) {
     this.moves = overrides.map((o) => this.resolve(o));
     for (const m of this.moves) {
-      const shift = { days: m.days, ms: m.rest };
-      this.reach = Math.max(this.reach, longest(shift) + longest(m.length));
-      this.ahead = Math.max(this.ahead, longest({ days: -m.days, ms: -m.rest }));
+      // A wall time moves its own distance give or take the clock changes it crosses.
+      const ms = m.seconds * 1000 + m.rest;
+      const room = m.seconds !== 0 ? changeRoom : 0;
+      this.reach = Math.max(this.reach, longest({ days: m.days, ms: ms + room }) + longest(m.length));
+      this.ahead = Math.max(this.ahead, longest({ days: -m.days, ms: room - ms }));
     }
   }
 
@@ -99,13 +104,17 @@ export class SeriesMoves {
   private resolve(o: FutureOverride): Move {
     const base = { from: o.rid.utc, length: o.length, content: o.content };
     if (o.start.allDay && o.rid.allDay) {
-      return { ...base, days: dayNumber(o.start.y, o.start.mo, o.start.d) - dayNumber(o.rid.y, o.rid.mo, o.rid.d), rest: 0, wholeDays: true };
+      return { ...base, days: dayNumber(o.start.y, o.start.mo, o.start.d) - dayNumber(o.rid.y, o.rid.mo, o.rid.d), seconds: 0, rest: 0, wholeDays: true };
     }
     const rid = wallOfInstant(o.rid.utc, this.series);
     const to = wallOfInstant(o.start.utc, this.series);
-    const days = Math.trunc(((to.day - rid.day) * dayMs + (to.sec - rid.sec) * 1000) / dayMs);
-    const landing = days === 0 ? o.rid.utc : occurrenceStart(rid.day + days, rid.sec, this.series);
-    return { ...base, days, rest: o.start.utc - landing, wholeDays: false };
+    if (this.series.allDay) {
+      // An all-day series has no time of day to keep: whole days, then the exact rest.
+      const days = Math.trunc(((to.day - rid.day) * dayMs + (to.sec - rid.sec) * 1000) / dayMs);
+      const landing = days === 0 ? o.rid.utc : occurrenceStart(rid.day + days, rid.sec, this.series);
+      return { ...base, days, seconds: 0, rest: o.start.utc - landing, wholeDays: false };
+    }
+    return { ...base, days: 0, seconds: (to.day - rid.day) * 86_400 + to.sec - rid.sec, rest: 0, wholeDays: false };
   }
 
   /** The last move whose RECURRENCE-ID lies before t. */
@@ -130,7 +139,15 @@ export class SeriesMoves {
       const day = wall.day + move.days;
       return { content: move.content, start: occurrenceStart(day, 0, series), end: endOf({ day, sec: 0 }, 0, { days: move.length.days, ms: 0 }, series), allDay: true };
     }
-    const start = (move.days === 0 ? t : occurrenceStart(wall.day + move.days, wall.sec, series)) + move.rest;
+    let start: number;
+    if (series.allDay) start = (move.days === 0 ? t : occurrenceStart(wall.day + move.days, wall.sec, series)) + move.rest;
+    else if (move.seconds === 0) start = t;
+    else {
+      // The same wall time as the moved occurrence: its day and time of day, moved on the clock.
+      const at = wall.day * 86_400 + wall.sec + move.seconds;
+      const day = Math.floor(at / 86_400);
+      start = occurrenceStart(day, at - day * 86_400, series);
+    }
     const end = move.length.days === 0 ? start + move.length.ms : endOf(wallOfInstant(start, series), start, move.length, series);
     return { content: move.content, start, end, allDay: series.allDay };
   }

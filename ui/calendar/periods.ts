@@ -32,10 +32,29 @@ export interface RecurrenceRule {
 
 const none: readonly number[] = [];
 
-/** Whether one of the values names the n-th of `length`, counting from the start (1 …) or the end (-1 …). */
-function counts(values: readonly number[], n: number, length: number): boolean {
-  for (const v of values) if (v === n || v === n - length - 1) return true;
-  return false;
+const noPositions = new Uint8Array(2 * 366 + 1);
+
+/**
+ * Signed positions (-most … most) as a table, so a day is tested against a part
+ * in one look however long the part's list is.
+ */
+class Positions {
+  private readonly on: Uint8Array;
+
+  constructor(
+    values: readonly number[],
+    private readonly most: number,
+  ) {
+    // Most rules name no such part: they share one empty table.
+    this.on = values.length > 0 ? new Uint8Array(2 * most + 1) : noPositions;
+    for (const v of values) if (Math.abs(v) <= most) this.on[v + most] = 1;
+  }
+
+  /** Whether a value names the n-th of `length`, counting from the start (1 …) or the end (-1 …). */
+  counts(n: number, length: number): boolean {
+    const back = n - length - 1;
+    return (n <= this.most && this.on[n + this.most] === 1) || (back >= -this.most && this.on[back + this.most] === 1);
+  }
 }
 
 /** How many whole steps of `step` lie before `gap` (none when the gap is not ahead). */
@@ -86,6 +105,17 @@ export class Periods {
   private readonly yeardays: number[];
   private readonly weeknos: number[];
   private readonly weekdays: WeekdayEntry[];
+  /** The same parts as tables, each answered in one look. */
+  private readonly monthdayOn: Positions;
+  private readonly yeardayOn: Positions;
+  private readonly weeknoOn: Positions;
+  /** BYDAY by weekday: any of that weekday, or only the ordinals listed. */
+  private readonly everyWeekday: boolean[] = [];
+  private readonly nthWeekday: Positions[];
+  /** The distinct weekdays of BYDAY, ascending. */
+  private readonly weekdaySet: number[];
+  /** The values the tables were built from, each looked at once: the walk pays for them. */
+  readonly setup: number;
   /** Where BYDAY ordinals count: in the month, the year, or not at all. */
   private readonly ordinalIn: 'month' | 'year' | 'none';
   /** Whether any part limits the candidate days at all. */
@@ -93,6 +123,8 @@ export class Periods {
   private readonly single = [0];
   /** The work the last `days` took, in the units of the walk's bound. */
   cost = 0;
+  /** Values of the rule's parts the last `candidateDays` looked at. */
+  private looked = 0;
   readonly base: number;
   readonly step: number;
 
@@ -113,6 +145,23 @@ export class Periods {
     }
     this.weekdays = weekdays;
     this.ordinalIn = freq === 'MONTHLY' ? 'month' : freq === 'YEARLY' && this.weeknos.length === 0 ? (this.months ? 'month' : 'year') : 'none';
+    this.monthdayOn = new Positions(this.monthdays, 31);
+    this.yeardayOn = new Positions(this.yeardays, 366);
+    this.weeknoOn = new Positions(this.weeknos, 53);
+    // Tables for BYDAY only where the rule has one: a feed may hold tens of thousands of rules.
+    const ordinals: number[][] = [];
+    this.weekdaySet = [];
+    for (let wd = 0; wd < 7 && weekdays.length > 0; wd++) {
+      ordinals.push([]);
+      this.everyWeekday.push(false);
+      if (weekdays.some((e) => e.wd === wd)) this.weekdaySet.push(wd);
+    }
+    for (const e of weekdays) {
+      if (e.n === 0 || this.ordinalIn === 'none') this.everyWeekday[e.wd] = true;
+      else ordinals[e.wd]!.push(e.n);
+    }
+    this.nthWeekday = ordinals.map((list) => new Positions(list, 53));
+    this.setup = rule.bymonth.length + this.monthdays.length + this.yeardays.length + this.weeknos.length + 8 * weekdays.length;
     this.limited = this.months !== null || this.monthdays.length + this.yeardays.length + this.weeknos.length + weekdays.length > 0;
     this.step = rule.interval;
     switch (freq) {
@@ -174,9 +223,11 @@ export class Periods {
       this.single[0] = first;
       return this.single;
     }
+    this.looked = 0;
     const candidates = this.candidateDays(k, first);
-    // Testing a candidate day against the rule's parts costs about twice what handing one on does.
-    this.cost = 1 + (this.limited ? 2 * candidates.length : candidates.length);
+    // Testing a candidate day against the rule's parts costs about twice what handing one on does;
+    // every value of a part that was looked at to find the candidates is paid for too.
+    this.cost = 1 + this.looked + (this.limited ? 2 * candidates.length : candidates.length);
     const days: number[] = [];
     const year = this.rule.freq === 'YEARLY' ? this.base + k * this.step : 0;
     let last = -Infinity;
@@ -207,10 +258,12 @@ export class Periods {
         const y = this.base + k * this.step;
         const next = dayNumber(y + 1, 1, 1);
         if (this.yeardays.length > 0) {
+          this.looked += this.yeardays.length;
           const length = next - first;
           return this.sorted(this.yeardays.map((n) => (n > 0 ? first + n - 1 : next + n)).filter((d) => d >= first && d < first + length));
         }
         if (this.weeknos.length > 0) {
+          this.looked += this.weeknos.length;
           const week1 = firstWeekStart(y, this.rule.wkst);
           const weeks = (firstWeekStart(y + 1, this.rule.wkst) - week1) / 7;
           const out: number[] = [];
@@ -239,10 +292,8 @@ export class Periods {
   /** The days of [first, first + length) on one of the rule's weekdays, ascending. */
   private weekdaysIn(first: number, length: number): number[] {
     const out: number[] = [];
-    const seen = new Set<number>();
-    for (const { wd } of this.weekdays) {
-      if (seen.has(wd)) continue;
-      seen.add(wd);
+    this.looked += this.weekdaySet.length;
+    for (const wd of this.weekdaySet) {
       for (let day = first + mod(wd - weekdayOfDay(first), 7); day < first + length; day += 7) out.push(day);
     }
     return this.sorted(out);
@@ -250,6 +301,7 @@ export class Periods {
 
   private monthDays(monthStart: number, length: number): number[] {
     const out: number[] = [];
+    this.looked += this.monthdays.length;
     for (const v of this.monthdays) {
       const d = v > 0 ? v : length + v + 1;
       if (d >= 1 && d <= length) out.push(monthStart + d - 1);
@@ -265,22 +317,23 @@ export class Periods {
   private matches(day: number, year: number): boolean {
     const f = fieldsOfDay(day);
     if (!this.monthOn[f.mo | 0]) return false;
-    if (this.monthdays.length > 0 && !counts(this.monthdays, f.d, daysInMonth(f.y, f.mo))) return false;
+    if (this.monthdays.length > 0 && !this.monthdayOn.counts(f.d, daysInMonth(f.y, f.mo))) return false;
     if (this.yeardays.length > 0) {
       const jan1 = dayNumber(f.y, 1, 1);
-      if (!counts(this.yeardays, day - jan1 + 1, dayNumber(f.y + 1, 1, 1) - jan1)) return false;
+      if (!this.yeardayOn.counts(day - jan1 + 1, dayNumber(f.y + 1, 1, 1) - jan1)) return false;
     }
     if (this.weeknos.length > 0) {
       const week1 = firstWeekStart(year, this.rule.wkst);
       const weeks = (firstWeekStart(year + 1, this.rule.wkst) - week1) / 7;
       const w = Math.floor((day - week1) / 7) + 1;
-      if (w < 1 || w > weeks || !counts(this.weeknos, w, weeks)) return false;
+      if (w < 1 || w > weeks || !this.weeknoOn.counts(w, weeks)) return false;
     }
-    if (this.weekdays.length > 0 && !this.weekdays.some((e) => e.wd === f.wd && (e.n === 0 || this.ordinalIn === 'none' || this.isNth(day, f, e.n)))) return false;
+    if (this.weekdays.length > 0 && !this.everyWeekday[f.wd]! && !this.isNth(day, f)) return false;
     return true;
   }
 
-  private isNth(day: number, f: DayFields, n: number): boolean {
+  /** Whether the day is one of the ordinals BYDAY lists for its weekday, from the start or the end. */
+  private isNth(day: number, f: DayFields): boolean {
     let index: number;
     let length: number;
     if (this.ordinalIn === 'month') {
@@ -291,7 +344,33 @@ export class Periods {
       index = day - jan1;
       length = dayNumber(f.y + 1, 1, 1) - jan1;
     }
-    return n > 0 ? Math.floor(index / 7) + 1 === n : -(Math.floor((length - 1 - index) / 7) + 1) === n;
+    const nth = this.nthWeekday[f.wd]!;
+    // The n-th from the start is also the (n - weeks - 1)-th of `weeks` from the end.
+    const fromStart = Math.floor(index / 7) + 1;
+    const fromEnd = Math.floor((length - 1 - index) / 7) + 1;
+    return nth.counts(fromStart, fromStart + fromEnd - 1);
+  }
+
+  /**
+   * A key for period k such that periods with the same key hold the same number of
+   * candidates (the calendar repeats: a month is its number, length and the weekday it
+   * begins on; a year its length and the weekday it begins on); undefined when the
+   * rule's periods have no such key. Period 0 holds DTSTART and is its own.
+   */
+  shape(k: number): number | undefined {
+    const at = this.base + k * this.step;
+    switch (this.rule.freq) {
+      case 'MONTHLY': {
+        const y = Math.floor(at / 12);
+        const mo = mod(at, 12) + 1;
+        // Without BYMONTH a month's number plays no part: its length and first weekday are all.
+        return ((this.months ? mo : 0) * 32 + daysInMonth(y, mo)) * 7 + weekdayOfDay(dayNumber(y, mo, 1));
+      }
+      case 'YEARLY':
+        return (dayNumber(at + 1, 1, 1) - dayNumber(at, 1, 1) - 365) * 7 + weekdayOfDay(dayNumber(at, 1, 1));
+      default:
+        return undefined;
+    }
   }
 
   /**

@@ -100,11 +100,14 @@ describe('the work one series may cost', () => {
     expect(occurrences.length + omitted).toBeLessThanOrEqual(seriesWorkCap);
   });
 
-  it('keeps the earliest occurrences of a rule of 86,400 a day begun long before the window, and counts the rest', () => {
+  // The page's window begins at the time of day of the sync, inside a day of the rule.
+  it.each([
+    ['at midnight', Date.UTC(2025, 0, 1)],
+    ['at mid-day', Date.UTC(2025, 0, 1, 12, 34, 56)],
+  ])('keeps the earliest occurrences of a rule of 86,400 a day begun long before a window starting %s, and counts the rest', (_, from) => {
     const every = (n: number) => [...Array(n).keys()].join(',');
     const text = feed(['UID:s', 'DTSTART:20241201T000000Z', `RRULE:FREQ=DAILY;BYHOUR=${every(24)};BYMINUTE=${every(60)};BYSECOND=${every(60)}`]);
-    const from = Date.UTC(2025, 0, 1);
-    const to = Date.UTC(2025, 2, 16);
+    const to = from + 74 * day;
     const { occurrences, omitted, cut } = readFeed(text, from, to);
     expect(occurrences).toHaveLength(5000);
     expect(occurrences[0]!.start).toBe(from);
@@ -127,6 +130,54 @@ describe('the work one series may cost', () => {
     expect(cut).toEqual(expect.arrayContaining(costly.filter((_, i) => i % 2 === 1).map((lines) => lines[0]!.slice(4))));
     expect(cut).not.toContain('plain');
   });
+});
+
+describe('feeds that are costly in their lists or in their number of series', () => {
+  const from = Date.UTC(2026, 0, 1, 10, 30);
+  const to = from + 75 * day;
+
+  it('pays for every BYSETPOS position it looks at, and reads a long list of repeats as one value', () => {
+    const positions = [...Array(366).keys()].flatMap((i) => [i + 1, -(i + 1)]).join(',');
+    const everyDay = (setpos: string) => feed(['UID:y', 'DTSTART:19000101T090000Z', `RRULE:FREQ=YEARLY;BYDAY=SU,MO,TU,WE,TH,FR,SA${setpos}`]);
+    const span = [Date.UTC(1900, 0, 1), Date.UTC(2100, 0, 1), Infinity] as const;
+    const plain = readFeed(everyDay(''), ...span);
+    const picked = readFeed(everyDay(`;BYSETPOS=${positions}`), ...span);
+    // Both pick every day of every year; the positions are paid for, so the bound ends that walk sooner.
+    expect([plain.cut, picked.cut]).toEqual([['y'], ['y']]);
+    expect(picked.occurrences.length).toBeLessThan(plain.occurrences.length);
+    expect(picked.occurrences).toEqual(plain.occurrences.slice(0, picked.occurrences.length));
+    const repeated = `FREQ=DAILY;COUNT=1000000;BYDAY=MO,${Array(5000).fill('MO').join(',')};BYMONTHDAY=${Array(10_000).fill(31).join(',')}`;
+    expect(parseRRule(repeated)).toEqual(parseRRule('FREQ=DAILY;COUNT=1000000;BYDAY=MO;BYMONTHDAY=31'));
+  });
+
+  it('reads ordinary series whole after thousands of costly ones, a counted monthly one begun long ago too', () => {
+    const costly = Array.from({ length: 2000 }, (_, i) => [`UID:c${i}`, 'DTSTART:10000101T090000Z', 'RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30;COUNT=5']);
+    const ordinary = [
+      ['UID:monthly', 'DTSTART;TZID=Europe/Berlin:20100129T090000', 'RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=500'],
+      ['UID:weekly', 'DTSTART;TZID=America/New_York:20250106T090000', 'RRULE:FREQ=WEEKLY'],
+    ];
+    // A smaller bound than a feed's own, so the test costs little; the benchmark reads 5,000 at the real one.
+    const { occurrences, cut } = readFeed(feed(...costly, ...ordinary), from, to, occurrenceCap, 2_000_000);
+    const uids = occurrences.map((o) => o.id.split('@')[0]);
+    expect([uids.filter((u) => u === 'monthly').length, uids.filter((u) => u === 'weekly').length]).toEqual([2, 11]);
+    expect(cut).not.toContain('monthly');
+    expect(cut).toHaveLength(2000);
+  });
+
+  it('keeps 10,000 counted monthly series begun from 2000 to 2019 whole', () => {
+    const lastFriday = (y: number, m: number) => {
+      const d = new Date(Date.UTC(y, m, 0));
+      while (d.getUTCDay() !== 5) d.setUTCDate(d.getUTCDate() - 1);
+      return d.toISOString().slice(0, 10).replace(/-/g, '');
+    };
+    const series = Array.from({ length: 10_000 }, (_, i) => [`UID:m${i}`, `DTSTART;TZID=Europe/Berlin:${lastFriday(2000 + (i % 20), 1 + (i % 12))}T100000`, 'RRULE:FREQ=MONTHLY;BYDAY=-1FR;COUNT=400']);
+    const { occurrences, omitted, cut } = readFeed(feed(...series), from, to);
+    // 30 January and 27 February 2026 of each.
+    expect(cut).toEqual([]);
+    expect(occurrences.length + omitted).toBe(20_000);
+    expect(occurrences.at(-1)!.start).toBe(Date.UTC(2026, 0, 30, 9));
+    // A feed of 1.2 MB: reading it takes a second or so, more on a busy machine.
+  }, 60_000);
 });
 
 describe('rules worked out by hand from RFC 5545', () => {

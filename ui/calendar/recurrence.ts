@@ -2,7 +2,7 @@
 // periods.ts, at the rule's times of day) from DTSTART on, in order, counted
 // towards COUNT and bounded in work. Days are UTC day numbers and times of day
 // seconds of the series' own wall clock; instants are the caller's.
-import { dayNumber, type CalendarDate } from './calendarDays';
+import { dayNumber, weekdayOfDay, type CalendarDate } from './calendarDays';
 import { Periods, type RecurrenceRule } from './periods';
 
 /** What the walk needs of a series' DTSTART. */
@@ -23,6 +23,10 @@ export const seriesWorkCap = 200_000;
 /** Work a walk may still spend; walks that draw on one object share it. */
 export interface Work {
   left: number;
+  /** How many candidates each shape of period holds, by rule: shared by the walks of one feed. */
+  shapes?: Map<string, Map<number, number>>;
+  /** Work set aside for formatting zone offsets, shared by the walks of one feed; spent before `left`. */
+  offsets?: { left: number };
 }
 
 export interface RuleWalk {
@@ -34,12 +38,56 @@ export interface RuleWalk {
   work?: Work;
   /**
    * A day of several candidates, every one of them an occurrence (after DTSTART,
-   * not past a date-only UNTIL or COUNT), at the given times of day: true when
-   * the caller has dealt with the whole day, false to have them one by one. A
-   * day of 86,400 candidates costs one unit this way.
+   * not past a date-only UNTIL or COUNT), at the given times of day: how many of
+   * them, from the first, the caller has dealt with (all of them, or those that
+   * end before the window); the rest are handed on one by one. A day of 86,400
+   * candidates costs one unit this way.
    */
-  wholeDay?(day: number, times: readonly number[]): boolean;
+  wholeDay?(day: number, times: readonly number[]): number;
 }
+
+/** BYSETPOS, ready to pick from a period: the positions from the start ascending, and from the end. */
+interface SetPositions {
+  /** 0-based indexes from the start, ascending. */
+  head: number[];
+  /** 1-based distances from the end, ascending (-1 first). */
+  tail: number[];
+}
+
+function setPositions(positions: readonly number[]): SetPositions {
+  const head = [...new Set(positions.filter((p) => p > 0).map((p) => p - 1))].sort((a, b) => a - b);
+  const tail = [...new Set(positions.filter((p) => p < 0).map((p) => -p))].sort((a, b) => a - b);
+  return { head, tail };
+}
+
+/**
+ * The indexes BYSETPOS picks from a period of n candidates, ascending, and how
+ * many positions were looked at: only those that can fall inside the period.
+ */
+function pickFrom({ head, tail }: SetPositions, n: number): { picked: number[]; looked: number } {
+  const fromEnd: number[] = [];
+  let looked = 0;
+  for (const p of tail) {
+    looked++;
+    if (p > n) break;
+    fromEnd.push(n - p);
+  }
+  fromEnd.reverse();
+  const picked: number[] = [];
+  let j = 0;
+  for (const i of head) {
+    looked++;
+    if (i >= n) break;
+    while (j < fromEnd.length && fromEnd[j]! < i) picked.push(fromEnd[j++]!);
+    if (j < fromEnd.length && fromEnd[j] === i) j++;
+    picked.push(i);
+  }
+  while (j < fromEnd.length) picked.push(fromEnd[j++]!);
+  return { picked, looked };
+}
+
+/** How many parts of a rule's times are listed: what listing them looks at. */
+const timeValues = (rule: RecurrenceRule) => rule.byhour.length + rule.byminute.length + rule.bysecond.length;
 
 /** The times of day a rule gives each of its days, in seconds, ascending; at most `work` of them. */
 function timesOfDay(rule: RecurrenceRule, start: RuleStart, work: number): number[] {
@@ -83,41 +131,87 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
   }
   return ended;
 
+  /**
+   * The sizes of period shapes already worked out for rules like this one: what a
+   * period holds depends only on the rule's parts, DTSTART's month, day and weekday,
+   * and the number of times a day, so the series of one feed that share them share these.
+   */
+  function shapesOf(perDay: number): Map<number, number> {
+    const shapes = walk.work?.shapes;
+    if (!shapes) return new Map();
+    const { freq, interval, byday, bymonthday, bymonth, byyearday, byweekno, bysetpos, wkst } = rule;
+    const key = JSON.stringify([freq, interval, byday, bymonthday, bymonth, byyearday, byweekno, bysetpos, wkst, perDay, start.mo, start.d, weekdayOfDay(dayNumber(start.y, start.mo, start.d))]);
+    let sizes = shapes.get(key);
+    if (!sizes) shapes.set(key, (sizes = new Map()));
+    return sizes;
+  }
+
   /** False when the work ran out. */
   function walkWithin(): boolean {
     const startDay = dayNumber(start.y, start.mo, start.d);
     const startSec = start.allDay ? 0 : start.h * 3600 + start.mi * 60 + start.s;
     const periods = new Periods(rule, { y: start.y, mo: start.mo, d: start.d, day: startDay });
-    // Listing a time of day costs far less than handing a candidate on.
+    // Listing a time of day, or looking once at a value of a part, costs far less than handing a candidate on.
     const times = timesOfDay(rule, start, budget.left * 8);
-    budget.left -= Math.ceil(times.length / 8);
+    budget.left -= Math.ceil((times.length + timeValues(rule) + periods.setup + rule.bysetpos.length) / 8);
     const count = rule.count ?? Infinity;
     const untilDay = rule.untilDay ?? Infinity;
-    const positions = rule.bysetpos;
+    const positions = setPositions(rule.bysetpos);
+    const picking = rule.bysetpos.length > 0;
     const perDay = times.length;
     let counter = 0;
 
-    /** The positions BYSETPOS picks from a period of n candidates, ascending. */
-    const pick = (n: number) => [...new Set(positions.map((p) => (p > 0 ? p - 1 : n + p)).filter((i) => i >= 0 && i < n))].sort((a, b) => a - b);
+    /** The positions BYSETPOS picks from a period of n candidates, ascending; paid for by what it looks at. */
+    const pick = (n: number) => {
+      const { picked, looked } = pickFrom(positions, n);
+      budget.left -= looked;
+      return picked;
+    };
     /** How many candidates period k holds. */
     const size = (k: number) => {
       const days = periods.days(k);
       budget.left -= periods.cost;
       const n = days.length * perDay;
-      return positions.length > 0 ? pick(n).length : n;
+      return picking ? pick(n).length : n;
     };
-    /** Whether a day's candidates are all occurrences that COUNT and UNTIL allow, and can be taken as a whole. */
+    /** How many of a day's candidates, from the first, are occurrences that COUNT and UNTIL allow and are taken together. */
     const whole = (day: number) => {
-      if (!(day > startDay && day <= untilDay && counter + perDay <= count)) return false;
-      return day < walk.firstDay || (perDay > 1 && walk.wholeDay !== undefined && walk.wholeDay(day, times));
+      if (!(day > startDay && day <= untilDay && counter + perDay <= count)) return 0;
+      if (day < walk.firstDay) return perDay;
+      return perDay > 1 && walk.wholeDay !== undefined ? walk.wholeDay(day, times) : 0;
+    };
+    /** Periods of a counted rule that end before the window, counted by the calendar's shape of each. */
+    const skipShapes = (k: number, before: number): number | true => {
+      const bySize = shapesOf(perDay);
+      for (; k < before; k++) {
+        // Working out a period's shape costs about a quarter of a candidate.
+        if (k % 4 === 0) budget.left--;
+        if (budget.left <= 0) return k;
+        const key = periods.shape(k)!;
+        let n = bySize.get(key);
+        if (n === undefined) bySize.set(key, (n = size(k)));
+        counter += n;
+        if (counter >= count) return true;
+      }
+      return k;
     };
     // `!(a <= b)` rather than `a > b`: a period that is not a number ends the walk too.
     const past = (k: number) => !(periods.first(k) - 7 <= walk.lastDay);
     const cycle = rule.count === undefined ? 0 : periods.cycle();
 
+    // Monthly and yearly periods repeat in a few shapes of the calendar; the first two are walked as they are.
+    const shaped = rule.count !== undefined && periods.shape(2) !== undefined;
     let k = rule.count === undefined ? periods.firstReaching(walk.firstDay) : 0;
     for (; !past(k); k++) {
       if (budget.left <= 0) return false;
+      const before = k === 2 && shaped ? periods.firstReaching(walk.firstDay) : 0;
+      if (before > 2) {
+        const next = skipShapes(2, before);
+        if (next === true) return true;
+        k = next;
+        if (budget.left <= 0) return false;
+        if (past(k)) return true;
+      }
       if (k === 1 && cycle > 0) {
         // Whole cycles that end before the window: count them without looking at their days.
         const cycles = Math.floor(Math.max(0, periods.firstReaching(walk.firstDay) - 1) / cycle);
@@ -133,16 +227,17 @@ export function walkRule(start: RuleStart, rule: RecurrenceRule, walk: RuleWalk,
       const days = periods.days(k);
       budget.left -= periods.cost;
       const n = days.length * perDay;
-      const picked = positions.length > 0 ? pick(n) : null;
+      const picked = picking ? pick(n) : null;
       const total = picked ? picked.length : n;
       for (let j = 0; j < total; j++) {
         // A period may hold more candidates than the work left.
         if (--budget.left < 0) return false;
         const i = picked ? picked[j]! : j;
         const day = days[Math.floor(i / perDay)]!;
-        if (!picked && i % perDay === 0 && whole(day)) {
-          counter += perDay;
-          j += perDay - 1;
+        const taken = !picked && i % perDay === 0 ? whole(day) : 0;
+        if (taken > 0) {
+          counter += taken;
+          j += taken - 1;
           continue;
         }
         const sec = times[i % perDay]!;

@@ -65,6 +65,23 @@ describe('extra dates, moved futures and excluded days', () => {
       [],
       [['S', '2025-10-30 22:00', '2025-10-30 23:00'], ['S', '2025-10-31 22:00', '2025-10-31 23:00'], ['Later', '2025-11-01 21:00', '2025-11-02 21:00'], ['Later', '2025-11-02 21:00', '2025-11-03 21:00'], ['Later', '2025-11-03 21:00', '2025-11-04 21:00']],
     ],
+    // Later occurrences keep the moved one's wall time, whatever the size of the move.
+    [
+      'moved 23 hours earlier (Sundays 09:00 to Saturdays 10:00) across the spring change in Berlin',
+      'Europe/Berlin',
+      ['DTSTART;TZID=Europe/Berlin:20250316T090000', 'DURATION:PT1H', 'RRULE:FREQ=WEEKLY;COUNT=4'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=Europe/Berlin:20250323T090000', 'DTSTART;TZID=Europe/Berlin:20250322T100000', 'DURATION:PT1H'],
+      [],
+      [['S', '2025-03-16 09:00', '2025-03-16 10:00'], ['Later', '2025-03-22 10:00', '2025-03-22 11:00'], ['Later', '2025-03-29 10:00', '2025-03-29 11:00'], ['Later', '2025-04-05 10:00', '2025-04-05 11:00']],
+    ],
+    [
+      'moved an hour later, from 01:30 to 02:30, across the autumn change in New York',
+      'America/New_York',
+      ['DTSTART;TZID=America/New_York:20251031T013000', 'DURATION:PT30M', 'RRULE:FREQ=DAILY;COUNT=4'],
+      ['RECURRENCE-ID;RANGE=THISANDFUTURE;TZID=America/New_York:20251101T013000', 'DTSTART;TZID=America/New_York:20251101T023000', 'DURATION:PT30M'],
+      [],
+      [['S', '2025-10-31 01:30', '2025-10-31 02:00'], ['Later', '2025-11-01 02:30', '2025-11-01 03:00'], ['Later', '2025-11-02 02:30', '2025-11-02 03:00'], ['Later', '2025-11-03 02:30', '2025-11-03 03:00']],
+    ],
   ])('a series %s', (_, zone, master, future, once, expected) => {
     const blocks = [['UID:f', 'SUMMARY:S', ...master], ['UID:f', 'SUMMARY:Later', ...future], ...(once.length > 0 ? [['UID:f', 'SUMMARY:Once', ...once]] : [])];
     const out = parseICal(feed(...blocks), ...everything);

@@ -51,7 +51,11 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
   const instant = (day: number, sec: number) => {
     const before = formattedOffsets();
     const t = occurrenceStart(day, sec, start);
-    work.left -= instantCost + 20 * (formattedOffsets() - before);
+    // Offsets, once formatted, serve every series of the zone: the feed's store pays first.
+    const formatting = 20 * (formattedOffsets() - before);
+    const paid = Math.min(formatting, Math.max(0, work.offsets?.left ?? 0));
+    if (work.offsets) work.offsets.left -= paid;
+    work.left -= instantCost + formatting - paid;
     return t;
   };
   // Two days of slack on each bound covers every zone's offset from UTC.
@@ -66,24 +70,51 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
   let before: Set<number> | undefined;
   /** A day of many candidates left to one-by-one reading: each is worked out, so none is counted twice. */
   let oneByOne = NaN;
-  /** Such a day wholly inside the window with no clock change, and one on which the keeper already said no. */
+  /**
+   * Such a day with no clock change whose candidates from `insideFrom` on lie inside the
+   * window, and one on which the keeper already said no to one of those.
+   */
   let inside = NaN;
+  let insideFrom = Infinity;
   let refused = NaN;
   const wholeDay = (day: number, times: readonly number[]) => {
     oneByOne = day;
+    const n = times.length;
     const firstSec = times[0]!;
-    const lastSec = times[times.length - 1]!;
+    const lastSec = times[n - 1]!;
     const first = instant(day, firstSec);
     const last = instant(day, lastSec);
     // Not one of them can touch the window.
-    if (last + w.reach < w.from) return true;
-    // All of them inside the window and no clock change among them to merge two: once one is
-    // not kept, none after it is, and they are only counted.
-    if (!w.plain || first < w.from || last > Math.min(w.to, until) || last - first !== (lastSec - firstSec) * 1000) return false;
-    inside = day;
-    if (sink.wants(first)) return false;
-    sink.pass(times.length);
-    return true;
+    if (last + w.reach < w.from) return n;
+    // A clock change among them may merge two: each is worked out.
+    if (last - first !== (lastSec - firstSec) * 1000) return 0;
+    // Otherwise each lies its distance on the clock after the first, so those that end before
+    // the window (a day the window begins in) are only counted, found by halving.
+    const at = (i: number) => first + (times[i]! - firstSec) * 1000;
+    const firstAt = (bound: number) => {
+      let lo = 0;
+      let hi = n;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (at(mid) < bound) lo = mid + 1;
+        else hi = mid;
+      }
+      return lo;
+    };
+    const skipped = firstAt(w.from - w.reach);
+    // Those inside the window, when nothing is taken out or moved: once one is not kept, none
+    // after it is, and they are only counted; those after the window's end end the walk.
+    if (!w.plain) return skipped;
+    const within = firstAt(w.from);
+    const limit = Math.min(w.to, until);
+    const end = last > limit ? firstAt(limit + 1) : n;
+    if (end === n) {
+      inside = day;
+      insideFrom = at(within);
+    }
+    if (within > skipped || within >= end || sink.wants(at(within))) return skipped;
+    sink.pass(end - skipped);
+    return end;
   };
   return walkRule(start, rule, { firstDay: firstUseful, lastDay, work, wholeDay }, (day, sec) => {
     if (day === refused || (w.plain && day !== oneByOne && day >= sureFrom && day <= sureTo && !sink.wants((day - 1) * dayMs))) {
@@ -100,7 +131,7 @@ function walkSeries(start: SeriesStart, rule: RecurrenceRule, w: SeriesWindow, s
     if (seen?.has(t) || before?.has(t)) return true;
     (seen ??= new Set()).add(t);
     take(day, sec, t);
-    if (day === inside && !sink.wants(t)) refused = day;
+    if (day === inside && t >= insideFrom && !sink.wants(t)) refused = day;
     return true;
   });
 }

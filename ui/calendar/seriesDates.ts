@@ -28,7 +28,7 @@ export type Length = Duration;
 const noLength: Length = { days: 0, ms: 0 };
 
 /** Room for the clock changes a span of nominal days may cross: three hours a day. */
-const changeRoom = 3 * 3_600_000;
+export const changeRoom = 3 * 3_600_000;
 
 /** The longest a span of days and ms can take in exact time, and never less than none. */
 export function longest(length: Length): number {

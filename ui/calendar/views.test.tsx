@@ -109,15 +109,19 @@ describe('CalendarView', () => {
     expect(root.querySelector('.cal-d.sel')?.textContent).toBe('10');
   });
 
+  const cut = (...series: number[]) => series.map((n, i) => ({ source: `S${i}`, series: n }));
   it.each([
-    ['en', 4000, '', 'Synced 09:55 · 4000 events not shown'],
-    ['en', 1, '', 'Synced 09:55 · 1 event not shown'],
-    ['id', 4000, '', 'Disinkronkan 09:55 · 4000 acara tidak ditampilkan'],
-    ['en', 12, 'B: server responded with HTTP 404', 'B: server responded with HTTP 404 · 12 events not shown'],
-    ['en', 0, '', 'Synced 09:55'],
-  ] as const)('says under the list when events were left out (%s, %i)', (lang, calOmitted, calError, text) => {
+    ['en', 4000, '', [], 'Synced 09:55 · 4000 events not shown'],
+    ['en', 1, '', [], 'Synced 09:55 · 1 event not shown'],
+    ['id', 4000, '', [], 'Disinkronkan 09:55 · 4000 acara tidak ditampilkan'],
+    ['en', 12, 'B: server responded with HTTP 404', [], 'B: server responded with HTTP 404 · 12 events not shown'],
+    ['en', 0, '', [], 'Synced 09:55'],
+    // Series the work bound ended are said too, counted over all sources.
+    ['en', 7, '', cut(2, 1), 'Synced 09:55 · 7 events not shown · 3 series too costly to read in full'],
+    ['id', 0, '', cut(1), 'Disinkronkan 09:55 · 1 seri terlalu berat untuk dibaca utuh'],
+  ] as const)('says under the list when events were left out (%s, %i)', (lang, calOmitted, calError, calCut, text) => {
     mount(CalendarView, { events, lang });
-    act(() => calendarSyncStore.set({ calOmitted, calError }));
+    act(() => calendarSyncStore.set({ calOmitted, calError, calCut }));
     expect(root.querySelector('.cal-foot')?.textContent).toBe(text);
   });
 
@@ -200,5 +204,7 @@ describe('CalendarSettingsTab', () => {
     expect(root.querySelector('.cal-status')?.textContent).toBe('2 events in the next 75 days · synced 09:55');
     act(() => calendarSyncStore.set({ calError: 'A: not a valid iCal file' }));
     expect(root.querySelector('.cal-status')?.textContent).toBe('A: not a valid iCal file');
+    act(() => calendarSyncStore.set({ calError: '', calCut: [{ source: 'Kerja', series: 4 }] }));
+    expect(texts('.cal-status > div')).toEqual(['2 events in the next 75 days · synced 09:55', 'Kerja: 4 series too costly to read in full']);
   });
 });
