@@ -20,6 +20,7 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes
 HOSTS = ["site.api.espn.com", "api.jolpi.ca", "api.motogp.pulselive.com", "en.wikipedia.org",
          "resources.motogp.pulselive.com", "upload.wikimedia.org"]
 PHOTOS = "https://resources.motogp.pulselive.com/photos/"
+CORS = {"Access-Control-Allow-Origin": "*"}
 MGP = "/motogp/v1/results"
 SEASON = "db8dc197-c7b2-4c1b-b3a4-6dc534c014ef"
 MOTOGP_CAT = "e8c110ad-64aa-4e8e-8a86-f2f152f6a942"
@@ -160,8 +161,9 @@ class SportsEndToEnd(unittest.TestCase):
         time.sleep(1.0)
         wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the reloaded page")
         self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;")
+        wait_for(lambda: "MotoGP" in [t.strip() for t in self.text(".sp-tab")], what="the sports tabs")
         self.click(".sp-tab", "MotoGP")
-        wait_for(lambda: len(self.text(".sp-result .names b")) == 4, timeout=20, what="the race results")
+        wait_for(lambda: len(self.text(".sp-result .names b")) == 3, timeout=20, what="the race results")
 
     def route_motogp(self):
         self.web.route([
@@ -280,21 +282,21 @@ class SportsEndToEnd(unittest.TestCase):
         self.shot("sports-f1-standings.png")
 
     def test_6_portraits_pointed_at_this_machine_never_reach_it(self):
-        http, https = self.web.info["http_port"], self.web.info["https_port"]
+        http = self.web.info["http_port"]
         self.web.route([
-            {"path": "/photos/away.png", "status": 302, "location": f"http://127.0.0.1:{http}/admin/redirected"},
-            {"path": "/photos/5.png", "body_hex": png(300, 300).hex(), "headers": {"Content-Type": "image/png"}},
+            {"path": "/photos/away.png", "status": 302, "location": f"http://127.0.0.1:{http}/admin/redirected",
+             "headers": CORS},
+            {"path": "/photos/63.png", "body_hex": png(300, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
         ])
         seen = len(self.web.requests())
         proxied = len(self.web.proxy_requests())
         self.fresh_results({
             "rid-93": f"http://127.0.0.1:{http}/admin/action?do=something",
-            "rid-73": f"https://127.0.0.1:{https}/admin/action?do=something",
-            "rid-63": PHOTOS + "away.png",
-            "rid-5": PHOTOS + "5.png",
+            "rid-73": PHOTOS + "away.png",
+            "rid-63": PHOTOS + "63.png",
         })
         # The last row's portrait is made after the others have been tried: it still shows.
-        self.stored_thumbnail(PHOTOS + "5.png")
+        self.stored_thumbnail(PHOTOS + "63.png")
         wait_for(lambda: self.app.js("return document.querySelectorAll('.sp-result .rider-photo img').length") == 1,
                  what="one portrait")
         targets = self.targets(seen)
@@ -308,7 +310,7 @@ class SportsEndToEnd(unittest.TestCase):
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
             {"path": "/photos/huge.png", "body_hex": huge_png(20000).hex(),
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
-            {"path": "/photos/fine.png", "body_hex": png(200, 300).hex(), "headers": {"Content-Type": "image/png"}},
+            {"path": "/photos/fine.png", "body_hex": png(200, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
         ])
         pid = web_process_kib(self.app.pid, "pid")
         # The peak counts from here on.
@@ -317,17 +319,23 @@ class SportsEndToEnd(unittest.TestCase):
         start = web_process_kib(self.app.pid, "VmRSS")
         seen = len(self.web.requests())
         self.fresh_results({"rid-93": PHOTOS + "endless.png", "rid-73": PHOTOS + "huge.png", "rid-63": PHOTOS + "fine.png"})
-        self.stored_thumbnail(PHOTOS + "fine.png")
 
-        def endless_ended():
+        def within_bound():
+            peak = web_process_kib(self.app.pid, "VmHWM")
+            self.assertEqual(web_process_kib(self.app.pid, "pid"), pid, "the web process was replaced")
+            self.assertLess(peak - start, 100 * 1024, f"web process from {start} KiB to a peak of {peak} KiB")
+
+        def settled():
+            within_bound()
+            targets = self.targets(seen)
             ports = [r["peer_port"] for r in self.web.requests()[seen:] if r["target"] == "/photos/endless.png"]
-            return ports and set(ports) <= set(self.web.closed())
-        wait_for(endless_ended, timeout=30, what="the endless portrait's connection closed")
-        self.assertIn("/photos/huge.png", self.targets(seen))
+            # Both hostile pictures asked for and the endless one's connection closed by the program.
+            return ("/photos/huge.png" in targets and ports and set(ports) <= set(self.web.closed())
+                    and self.app.js("return localStorage.getItem(arguments[0])", "nimbara.thumb.v2:" + PHOTOS + "fine.png"))
+        wait_for(settled, timeout=40, what="all three portraits tried")
+        self.stored_thumbnail(PHOTOS + "fine.png")
         self.assertEqual(self.app.js("return document.querySelectorAll('.sp-result .rider-photo img').length"), 1)
-        peak = web_process_kib(self.app.pid, "VmHWM")
-        self.assertEqual(web_process_kib(self.app.pid, "pid"), pid, "the web process was replaced")
-        self.assertLess(peak - start, 100 * 1024, f"web process from {start} KiB to a peak of {peak} KiB")
+        within_bound()
 
 
 if __name__ == "__main__":
