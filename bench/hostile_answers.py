@@ -49,7 +49,7 @@ FIXTURES = os.path.join(HERE, "..", "tests", "fakes", "fixtures")
 MGP = "/motogp/v1/results"
 PHOTO_HOSTS = ["api.motogp.pulselive.com", "resources.motogp.pulselive.com"]
 LYRICS = "lrclib.net"
-HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
+HEAD = (f"{'':40}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
         f"{'slowest round trip':>20}")
 
 
@@ -141,7 +141,7 @@ class Bench:
             time.sleep(SETTLE)
         after = [rss_kib(self.host), rss_kib(self.page)]
         high = [peak.high[self.host], peak.high[self.page]]
-        print(f"{name:34}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
+        print(f"{name:40}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
               f"{mib(before[1]):>17}{mib(high[1]):>9}{mib(after[1]):>9}{slowest:17.2f} s", flush=True)
 
     # -- forecast -----------------------------------------------------------------------------

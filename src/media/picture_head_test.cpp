@@ -27,9 +27,8 @@ std::string jpeg(std::uint32_t w, std::uint32_t h, char sof = '\xC2') {
     std::string app0 = std::string("\xFF\xE0\x00\x10JFIF", 8) + std::string(10, '\0');
     std::string tables = std::string("\xFF\xC4\x00\x04\x00\x00", 6);  // DHT is no frame
     return std::string("\xFF\xD8") + app0 + "\xFF\xFF" + tables + '\xFF' + sof +
-           std::string("\x00\x11\x08", 3) +
-           static_cast<char>(h >> 8) + static_cast<char>(h) + static_cast<char>(w >> 8) +
-           static_cast<char>(w) + std::string("\x03", 1);
+           std::string("\x00\x11\x08", 3) + static_cast<char>(h >> 8) + static_cast<char>(h) +
+           static_cast<char>(w >> 8) + static_cast<char>(w) + std::string("\x03", 1);
 }
 
 // A GIF of a 2-colour screen, one comment and one frame of the given place and size.
