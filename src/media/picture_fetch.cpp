@@ -1,9 +1,8 @@
 #include "media/picture_fetch.hpp"
 
-#include <cstring>
-
 #include "media/cover.hpp"
 #include "media/picture_head.hpp"
+#include "net/fetch_text.hpp"
 
 namespace nimbara {
 namespace {
@@ -23,31 +22,9 @@ CommandResult picture_answer(const std::string& bytes) {
 
 void fetch_picture(const FetchPictureOptions& options, const std::string& url,
                    std::function<void(CommandResult)> done) {
-    if (url.size() < 8 || std::memcmp(url.data(), "https://", 8) != 0)
-        return done(CommandResult::failure("hanya alamat https yang diizinkan"));
-
-    HttpRequest request;
-    request.url = url;
-    request.timeout = options.timeout;
-    request.require_success = true;
-    request.max_body = kMaxPictureBytes;
-    request.public_only = true;
-    options.client().get(std::move(request), [done = std::move(done)](const HttpResult& r) {
-        using Kind = HttpResult::Kind;
-        switch (r.kind) {
-            case Kind::Complete:
-                return done(picture_answer(r.body));
-            case Kind::SendFailed:
-                return done(CommandResult::failure("gagal terhubung: " + r.error));
-            case Kind::StatusRejected:
-                return done(
-                    CommandResult::failure("server menjawab HTTP " + std::to_string(r.status)));
-            case Kind::ReadFailed:
-                return done(CommandResult::failure(r.error));
-            case Kind::TooLarge:
-                return done(CommandResult::failure("gambar terlalu besar (maks 5 MB)"));
-        }
-    });
+    fetch_https(options.client,
+                {url, options.timeout, kMaxPictureBytes, true, "gambar terlalu besar (maks 5 MB)"},
+                picture_answer, std::move(done));
 }
 
 void register_picture_commands(Dispatcher& dispatcher, FetchPictureOptions options) {

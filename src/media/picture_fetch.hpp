@@ -1,23 +1,19 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 
 #include "core/dispatcher.hpp"
-#include "net/http_client.hpp"
+#include "net/fetch_text.hpp"
 
 namespace nimbara {
 
 // A portrait's download stops past this many bytes.
 inline constexpr std::size_t kMaxPictureBytes = std::size_t{5} * 1024 * 1024;
 
-struct FetchPictureOptions {
-    // The client is looked up on the first request, so it is built only when first needed.
-    std::function<HttpClient&()> client = shared_http_client;
-    std::chrono::milliseconds timeout{30'000};
-};
+// The client and the time-out, as for text downloads (30 s).
+using FetchPictureOptions = FetchTextOptions;
 
 // Downloads a picture from a public https address (never this machine, redirects by the client's
 // rules) and answers with a "data:" address of its bytes, or with one error text. Only a PNG,

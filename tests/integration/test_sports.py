@@ -13,7 +13,7 @@ import unittest
 import zlib
 
 from fakeweb import FakeWeb
-from harness import Desktop, wait_for
+from harness import Desktop, child_pids, comm, wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-sports-")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fixtures")
@@ -51,25 +51,12 @@ def huge_png(side):
             + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
-def web_process_kib(host_pid, field):
-    """`field` ("VmRSS", "VmHWM") of the program's web process, in KiB; None before it runs."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            if int(stat.rsplit(")", 1)[1].split()[1]) != host_pid or "(WebKitWebProces" not in stat:
-                continue
-            if field == "pid":
-                return int(entry)
-            with open(f"/proc/{entry}/status") as f:
-                for line in f:
-                    if line.startswith(field + ":"):
-                        return int(line.split()[1])
-        except OSError:
-            continue
-    return None
+def web_process(host_pid):
+    """The program's web process: (pid, its resident memory now, its peak) in KiB."""
+    pid = next(kid for kid in child_pids(host_pid) if comm(kid) == "WebKitWebProces")
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f)
+    return pid, int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
 
 
 def fixture(name):
@@ -312,17 +299,17 @@ class SportsEndToEnd(unittest.TestCase):
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
             {"path": "/photos/fine.png", "body_hex": png(200, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
         ])
-        pid = web_process_kib(self.app.pid, "pid")
+        pid = web_process(self.app.pid)[0]
         # The peak counts from here on.
         with open(f"/proc/{pid}/clear_refs", "w") as f:
             f.write("5")
-        start = web_process_kib(self.app.pid, "VmRSS")
+        start = web_process(self.app.pid)[1]
         seen = len(self.web.requests())
         self.fresh_results({"rid-93": PHOTOS + "endless.png", "rid-73": PHOTOS + "huge.png", "rid-63": PHOTOS + "fine.png"})
 
         def within_bound():
-            peak = web_process_kib(self.app.pid, "VmHWM")
-            self.assertEqual(web_process_kib(self.app.pid, "pid"), pid, "the web process was replaced")
+            now, _, peak = web_process(self.app.pid)
+            self.assertEqual(now, pid, "the web process was replaced")
             self.assertLess(peak - start, 100 * 1024, f"web process from {start} KiB to a peak of {peak} KiB")
 
         def settled():
