@@ -75,6 +75,10 @@ TEST_F(FetchPictureTest, NeverPlainHttpNorThisMachine) {
         {"https://LocalHost.:" + https + "/p.png", "gagal terhubung: local address refused"},
         {"https://[::1]:" + https + "/p.png", "gagal terhubung: local address refused"},
         {"https://0.0.0.0:" + https + "/p.png", "gagal terhubung: local address refused"},
+        // Other spellings, however the address reader takes them: the peer is checked too.
+        {"https://127.1:" + https + "/p.png", "gagal terhubung: local address refused"},
+        {"https://2130706433:" + https + "/p.png", "gagal terhubung: local address refused"},
+        {"https://0x7f.0.0.1:" + https + "/p.png", "gagal terhubung: local address refused"},
     };
     for (const Case& c : cases) {
         CommandResult r = get(c.url);
