@@ -34,14 +34,15 @@ std::string jpeg(std::uint32_t w, std::uint32_t h, char sof = '\xC2') {
 // A GIF of a 2-colour screen, one comment and one frame of the given place and size.
 std::string gif(std::uint32_t sw, std::uint32_t sh, std::uint32_t left, std::uint32_t fw,
                 std::uint32_t fh) {
-    std::string out =
-        "GIF89a" + le16(sw) + le16(sh) + std::string("\x80\0\0", 3) + std::string(6, '\0');
-    out += std::string(
-        "\x21\xFE\x03"
-        "abc\0",
-        7);
-    out += "\x2C" + le16(left) + le16(0) + le16(fw) + le16(fh) + std::string(1, '\0');
-    out += std::string("\x02\x02\x44\x01\0\x3B", 6);
+    std::string out = "GIF89a";
+    for (const std::string& part :
+         {le16(sw), le16(sh), std::string("\x80\0\0", 3), std::string(6, '\0'),
+          std::string("\x21\xFE\x03"
+                      "abc\0",
+                      7),
+          std::string("\x2C"), le16(left), le16(0), le16(fw), le16(fh), std::string(1, '\0'),
+          std::string("\x02\x02\x44\x01\0\x3B", 6)})
+        out += part;
     return out;
 }
 
