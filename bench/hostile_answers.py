@@ -12,15 +12,20 @@ normally, in one run of the real program against the fake web services:
                 paragraph, of short paragraphs, and of one line without a break;
   lyrics        the music view open while a fake player changes track and the page asks for its
                 lyrics: 40 timed lines, then 300,000 time tags on one line (1.8 MB) and 60,000
-                timed lines; each watched until the view shows lines and 10 s more.
+                timed lines; each watched until the view shows lines and 10 s more;
+  portrait      the MotoGP results with rider portraits switched on, in a program of its own: a
+                600 x 900 PNG (until its thumbnail is stored), a body without an end and a 1-bit
+                PNG of 20000 x 20000 pixels (each watched for 10 s after the request);
+                BENCH_BASELINE=path/to/old/nimbara runs the same rows with that build too.
 Per row: resident memory (MiB) of the host and of its web process before the request, the highest
 seen while it ran (sampled every 20 ms), and 3 s after it ended; and the slowest command round trip
 through the page while it ran (how long the page kept the bridge waiting).
-Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,spark,chat,lyrics
-picks the groups; each row is printed as it ends).
+Run after a build: `/usr/bin/python3 bench/hostile_answers.py` (BENCH_ONLY=forecast,search,spark,chat,lyrics,
+portrait picks the groups; each row is printed as it ends).
 """
 import json
 import os
+import struct
 import sys
 import threading
 import time
@@ -29,6 +34,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 sys.path.insert(0, HERE)
+import harness  # noqa: E402
+from fakeweb import HOSTS, FakeWeb  # noqa: E402
 from harness import Desktop, wait_for  # noqa: E402
 from idle import web_process  # noqa: E402
 from mpris import FakePlayer  # noqa: E402
@@ -37,9 +44,12 @@ FORECAST = "api.open-meteo.com"
 YAHOO = "query1.finance.yahoo.com"
 CORS = {"Access-Control-Allow-Origin": "*"}
 SETTLE = 3.0
-ONLY = os.environ.get("BENCH_ONLY", "forecast,search,spark,chat,lyrics").split(",")
+ONLY = os.environ.get("BENCH_ONLY", "forecast,search,spark,chat,lyrics,portrait").split(",")
+FIXTURES = os.path.join(HERE, "..", "tests", "fakes", "fixtures")
+MGP = "/motogp/v1/results"
+PHOTO_HOSTS = ["api.motogp.pulselive.com", "resources.motogp.pulselive.com"]
 LYRICS = "lrclib.net"
-HEAD = (f"{'':34}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
+HEAD = (f"{'':40}{'host MiB: before':>17}{'peak':>9}{'after':>9}{'web MiB: before':>17}{'peak':>9}{'after':>9}"
         f"{'slowest round trip':>20}")
 
 
@@ -84,6 +94,18 @@ def gzip_of_zeros(size):
     return b"".join([packer.compress(block) for _ in range(size >> 20)] + [packer.flush()])
 
 
+def png(width, height, depth=8, color=2, row=None):
+    """A PNG of zeros: RGB by default; `row` gives a row's bytes when they are not 3 a pixel."""
+    packer = zlib.compressobj(9)
+    line = bytes(1 + (row if row is not None else width * 3))
+    data = b"".join(packer.compress(line) for _ in range(height)) + packer.flush()
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
 def openai_line(text):
     return "data: " + json.dumps({"choices": [{"delta": {"content": text}}]}) + "\n\n"
 
@@ -119,7 +141,7 @@ class Bench:
             time.sleep(SETTLE)
         after = [rss_kib(self.host), rss_kib(self.page)]
         high = [peak.high[self.host], peak.high[self.page]]
-        print(f"{name:34}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
+        print(f"{name:40}{mib(before[0]):>17}{mib(high[0]):>9}{mib(after[0]):>9}"
               f"{mib(before[1]):>17}{mib(high[1]):>9}{mib(after[1]):>9}{slowest:17.2f} s", flush=True)
 
     # -- forecast -----------------------------------------------------------------------------
@@ -223,6 +245,67 @@ class Bench:
         self.measure(name, start, finished)
 
 
+# -- portrait -----------------------------------------------------------------------------------
+
+def portrait_rows(desk, web, label):
+    """One program on the sports view: each portrait case in turn, on a reloaded page whose rider
+    portraits are switched on when the row starts."""
+    with open(os.path.join(FIXTURES, "motogp", "riders.json")) as f:
+        riders = json.load(f)
+    with desk.launch(extra_env=web.env()) as app:
+        wait_for(lambda: app.js("return !!window.__nimbaraTest"), what="the automation handle")
+        bench = Bench(desk, app)
+        bench.web = web
+        cors = {"Content-Type": "image/png", **CORS}
+        cases = [
+            ("normal", {"body_hex": png(600, 900).hex(), "headers": cors}),
+            ("a body without an end", {"body_hex": png(8, 8).hex()[:64], "endless": "00" * 64, "headers": cors}),
+            ("20000 x 20000 PNG", {"body_hex": png(20000, 20000, 1, 0, 2500).hex(), "headers": cors}),
+        ]
+        for n, (name, route) in enumerate(cases):
+            photo = f"https://resources.motogp.pulselive.com/photos/{n}.png"
+            riders[0]["current_career_step"]["pictures"]["profile"]["main"] = photo
+            web.route([{"path": "/motogp/v1/riders", "body": json.dumps(riders)}, {"path": f"/photos/{n}.png", **route}])
+            app.js("""for (const k of Object.keys(localStorage))
+                          if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k);
+                      location.reload(); return null;""")
+            time.sleep(1.0)
+            wait_for(lambda: app.js("return !!window.__nimbaraTest"), timeout=30, what="the reloaded page")
+            app.js("""const t = window.__nimbaraTest; t.settingsStore.set({lang: 'en', sportsPhotos: false});
+                      t.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;""")
+            wait_for(lambda: app.js("return document.querySelectorAll('.sp-result').length") > 0, timeout=30,
+                     what="the race results")
+            seen = len(web.requests())
+            asked = []
+
+            def start():
+                app.js("window.__nimbaraTest.settingsStore.set({sportsPhotos: true}); return null;")
+
+            def finished():
+                if n == 0:
+                    return app.js("return localStorage.getItem(arguments[0])", "nimbara.thumb.v2:" + photo)
+                if not asked and any(r["target"] == f"/photos/{n}.png" for r in web.requests()[seen:]):
+                    asked.append(time.monotonic())
+                return asked and time.monotonic() - asked[0] > 10
+            bench.page = web_process(app.pid)
+            bench.measure(f"portrait, {name}{label}", start, finished)
+        app.fire("quit_app")
+
+
+def portraits():
+    hosts = HOSTS + PHOTO_HOSTS
+    with Desktop(compositor=False) as desk, FakeWeb(hosts=hosts) as web:
+        web.route([{"path": MGP + p, "body_file": f"motogp/{f}.json"} for p, f in [
+            ("/seasons", "seasons"), ("/categories", "categories"), ("/events", "events"), ("/sessions", "sessions"),
+            ("/session/ses-rac/classification", "classification-race"),
+            ("/session/ses-spr/classification", "classification-sprint"), ("/standings", "standings")]])
+        portrait_rows(desk, web, "")
+        baseline = os.environ.get("BENCH_BASELINE")
+        if baseline:
+            harness.PROGRAM = baseline
+            portrait_rows(desk, web, " (old)")
+
+
 def main():
     with Desktop(compositor=False, secrets="keyring") as desk:
         with desk.launch() as app:
@@ -277,6 +360,8 @@ def main():
                     many = "\n".join(f"[{i % 100:02d}:{i % 60:02d}.00]line {i}" for i in range(60_000))
                     bench.lyrics(player, "lyrics, 60,000 lines", many)
             app.fire("quit_app")
+    if "portrait" in ONLY:
+        portraits()
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include "core/window_commands.hpp"
 #include "market/market_commands.hpp"
 #include "media/media_commands.hpp"
+#include "media/picture_fetch.hpp"
 #include "net/fetch_text.hpp"
 #include "notif/notif_watcher.hpp"
 #include "shell/autostart.hpp"
@@ -22,7 +23,11 @@ std::vector<FolderCommands> command_folders(const CommandServices& s) {
              register_tray_commands(d, s.tray_items);
              register_storage_commands(d, s.storage);
          }},
-        {"net", [](Dispatcher& d) { register_net_commands(d); }},
+        {"net",
+         [](Dispatcher& d) {
+             register_net_commands(d);
+             register_picture_commands(d);
+         }},
         {"market", [](Dispatcher& d) { register_market_commands(d); }},
         {"ai",
          [&s](Dispatcher& d) {

@@ -51,6 +51,7 @@ constexpr std::array kCommands{
     CommandSpec{"storage_check", kChars, K::Deferred, "shell"},
 
     CommandSpec{"fetch_text", kUrl, K::Deferred, "net"},
+    CommandSpec{"fetch_picture", kUrl, K::Deferred, "net"},
 
     CommandSpec{"fetch_quotes", kSymbols, K::Deferred, "market"},
     CommandSpec{"search_symbols", kQuery, K::Deferred, "market"},

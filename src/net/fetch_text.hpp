@@ -18,6 +18,21 @@ struct FetchTextOptions {
     std::chrono::milliseconds timeout{30'000};
 };
 
+// One download for a page command: an https address only (byte for byte, before any network
+// activity), a success status, the body cap and the time-out; the client is looked up only for an
+// address that goes out. `answer` makes the command's answer from the whole body; every failure is
+// one error text, `too_large` past the cap.
+struct HttpsDownload {
+    std::string url;
+    std::chrono::milliseconds timeout;
+    std::size_t max_body = 0;
+    bool public_only = false;  // see HttpRequest
+    std::string too_large;
+};
+void fetch_https(const std::function<HttpClient&()>& client, HttpsDownload download,
+                 std::function<CommandResult(const std::string& body)> answer,
+                 std::function<void(CommandResult)> done);
+
 // Downloads an https address and answers with its body as text or with one error text.
 // `done` is called once, on the HTTP client's thread or (for a refused address) on the caller's.
 void fetch_text(const FetchTextOptions& options, const std::string& url,

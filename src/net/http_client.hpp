@@ -50,6 +50,9 @@ struct HttpRequest {
     // Nobody waits on it as it runs (one of a refresh's many downloads): while it waits for a
     // connection, every other request to its host goes first.
     bool background = false;
+    // Never to this machine, the first hop included (an address or a name that leads there),
+    // except through a test connect-to entry for the address's own host and port.
+    bool public_only = false;
 };
 
 struct HttpResult {

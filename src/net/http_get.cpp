@@ -101,6 +101,10 @@ int on_connected(void* user, char* peer_ip, char* /*local_ip*/, int peer_port, i
     auto* t = static_cast<Transfer*>(user);
     std::string_view ip = peer_ip ? peer_ip : "";
     if (t->redirects == 0) {
+        if (t->request.public_only && t->direct && !t->test_routed && is_loopback_host(ip)) {
+            t->refused_peer = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
         if (t->direct) {
             t->first_ip = std::string(ip);
             t->first_port = peer_port;
@@ -130,6 +134,14 @@ std::optional<std::string> HttpClient::Impl::refuse_redirect(const Transfer& t,
 
 void HttpClient::Impl::start(std::unique_ptr<Transfer> t) {
     if (t->stream) return start_stream(std::move(t));
+    if (t->request.public_only) {
+        std::optional<UrlParts> to = read_url(t->request.url);
+        if (to && is_loopback_host(to->host))
+            return fail(*t, HttpResult::Kind::SendFailed, "local address refused");
+        std::string routed = to ? to->host + ":" + to->port + ":" : std::string();
+        for (const std::string& entry : config.connect_to)
+            if (!routed.empty() && entry.starts_with(routed)) t->test_routed = true;
+    }
     t->easy = curl_easy_init();
     if (!t->easy) return fail(*t, HttpResult::Kind::SendFailed, "out of memory");
     CURL* e = t->easy;
@@ -182,7 +194,8 @@ bool HttpClient::Impl::finish(std::unique_ptr<Transfer> t, CURLcode code) {
         return false;
     }
     if (t->refused_peer) {
-        fail(*t, Kind::SendFailed, "redirect to a local address refused");
+        fail(*t, Kind::SendFailed,
+             t->redirects == 0 ? "local address refused" : "redirect to a local address refused");
         return false;
     }
     if (code != CURLE_OK) {

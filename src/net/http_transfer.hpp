@@ -111,6 +111,7 @@ struct Transfer {
     long first_port = 0;
     bool direct = true;         // the current hop goes without a proxy
     bool refused_peer = false;  // the current hop reached a local address it may not
+    bool test_routed = false;   // a test connect-to entry sends the first hop to this machine
 
     // The current hop.
     long status = 0;

@@ -25,6 +25,8 @@ Routes (JSON objects; the newest matching route wins):
   delay_ms      wait before the head
   trickle       {"interval_ms", "chunk"}: head at once, then the body a chunk at a time
   hang          true: read the request, never answer
+  endless       hex bytes sent again and again after the body, without a length, until the
+                client leaves
   redirects     N: answer N redirects in a row (via ?hop=k) before sending to "then"
   then          where the last redirect points
   OPTIONS       every preflight is answered allowing any origin (routes add
@@ -213,6 +215,8 @@ class ServiceHandler(BaseHTTPRequestHandler):
             return self.redirect_chain(route, split)
         if "sse" in route:
             return self.event_stream(route)
+        if "endless" in route:
+            return self.endless(route)
         headers = {"Content-Type": "application/json"}
         headers.update(route.get("headers", {}))
         if "location" in route:
@@ -281,6 +285,21 @@ class ServiceHandler(BaseHTTPRequestHandler):
                     return
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+
+    def endless(self, route):
+        self.send_response(int(route.get("status", 200)))
+        for k, v in route.get("headers", {}).items():
+            self.send_header(k, v)
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        block = bytes.fromhex(route["endless"]) * max(1, 65536 // max(1, len(route["endless"]) // 2))
+        try:
+            self.end_headers()
+            self.wfile.write(self.state.body_of(route))
+            while not STOP.is_set():
+                self.wfile.write(block)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             pass
 

@@ -1,7 +1,8 @@
 """The sports view in the real program against the local fake services: MotoGP winners, results
 and standings, exact requests, an error and "Try again", final results after a restart with
-every service failing, thumbnails from the fake's plain-HTTP port (rider photos and the
-encyclopedia's driver pictures), an oversized and a slow answer."""
+every service failing, thumbnails through the host (rider photos and the encyclopedia's driver
+pictures), an oversized and a slow answer, portraits that point at this machine, one without an
+end and one of 20000 x 20000 pixels."""
 import datetime
 import json
 import os
@@ -12,11 +13,14 @@ import unittest
 import zlib
 
 from fakeweb import FakeWeb
-from harness import Desktop, wait_for
+from harness import Desktop, child_pids, comm, wait_for
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-sports-")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fixtures")
-HOSTS = ["site.api.espn.com", "api.jolpi.ca", "api.motogp.pulselive.com", "en.wikipedia.org"]
+HOSTS = ["site.api.espn.com", "api.jolpi.ca", "api.motogp.pulselive.com", "en.wikipedia.org",
+         "resources.motogp.pulselive.com", "upload.wikimedia.org"]
+PHOTOS = "https://resources.motogp.pulselive.com/photos/"
+CORS = {"Access-Control-Allow-Origin": "*"}
 MGP = "/motogp/v1/results"
 SEASON = "db8dc197-c7b2-4c1b-b3a4-6dc534c014ef"
 MOTOGP_CAT = "e8c110ad-64aa-4e8e-8a86-f2f152f6a942"
@@ -35,6 +39,26 @@ def png(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def huge_png(side):
+    """A black 1-bit PNG of side x side pixels: a few KiB that decode to side² x 4 bytes."""
+    packer = zlib.compressobj(9)
+    row = bytes(1 + (side + 7) // 8)
+    data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0))
+            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
+
+
+def web_process(host_pid):
+    """The program's web process: (pid, its resident memory now, its peak) in KiB."""
+    pid = next(kid for kid in child_pids(host_pid) if comm(kid) == "WebKitWebProces")
+    with open(f"/proc/{pid}/status") as f:
+        fields = dict(line.split(":", 1) for line in f)
+    return pid, int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+
+
 def fixture(name):
     with open(os.path.join(FIXTURES, name)) as f:
         return f.read()
@@ -47,7 +71,7 @@ class SportsEndToEnd(unittest.TestCase):
         cls.desk = Desktop().__enter__()
         cls.env = dict(cls.web.env(), TZ="Asia/Jakarta")
         cls.app = None
-        cls.photo = f"http://127.0.0.1:{cls.web.info['http_port']}/photos/93.png"
+        cls.photo = PHOTOS + "93.png"
 
     @classmethod
     def tearDownClass(cls):
@@ -103,9 +127,32 @@ class SportsEndToEnd(unittest.TestCase):
         self.assertEqual(size, [96, 96])
         return thumb
 
-    def route_motogp(self):
+    def riders(self, photos):
+        """The riders answer with these photo addresses by rider id."""
         riders = json.loads(fixture("motogp/riders.json"))
-        riders[0]["current_career_step"]["pictures"]["profile"]["main"] = self.photo
+        for rid, photo in photos.items():
+            rider = next((r for r in riders if r["id"] == rid), None)
+            if rider is None:
+                rider = {"id": rid, "name": rid}
+                riders.append(rider)
+            rider["current_career_step"] = {"pictures": {"profile": {"main": photo}}}
+        return {"path": "/motogp/v1/riders", "body": json.dumps(riders)}
+
+    def fresh_results(self, photos):
+        """The race results again on a reloaded page that has no rider photos yet."""
+        self.route_motogp()
+        self.web.route(self.riders(photos))
+        self.app.js("""for (const k of Object.keys(localStorage))
+                           if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k);
+                       location.reload(); return null;""")
+        time.sleep(1.0)
+        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the reloaded page")
+        self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;")
+        wait_for(lambda: "MotoGP" in [t.strip() for t in self.text(".sp-tab")], what="the sports tabs")
+        self.click(".sp-tab", "MotoGP")
+        wait_for(lambda: len(self.text(".sp-result .names b")) == 3, timeout=20, what="the race results")
+
+    def route_motogp(self):
         self.web.route([
             {"path": MGP + "/seasons", "body_file": "motogp/seasons.json"},
             {"path": MGP + "/categories", "body_file": "motogp/categories.json"},
@@ -114,7 +161,7 @@ class SportsEndToEnd(unittest.TestCase):
             {"path": MGP + "/session/ses-rac/classification", "body_file": "motogp/classification-race.json"},
             {"path": MGP + "/session/ses-spr/classification", "body_file": "motogp/classification-sprint.json"},
             {"path": MGP + "/standings", "body_file": "motogp/standings.json"},
-            {"path": "/motogp/v1/riders", "body": json.dumps(riders)},
+            self.riders({"rid-93": self.photo}),
             {"path": "/photos/93.png", "body_hex": png(400, 600).hex(),
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
         ])
@@ -193,7 +240,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.shot("sports-table.png")
 
     def test_5_f1_standings_take_driver_pictures_from_the_encyclopedia(self):
-        picture = f"http://127.0.0.1:{self.web.info['http_port']}/photos/norris.png"
+        picture = "https://upload.wikimedia.org/photos/norris.png"
         summary = json.loads(fixture("wikipedia/summary.json"))
         summary["thumbnail"]["source"] = picture
         self.web.route([
@@ -220,6 +267,62 @@ class SportsEndToEnd(unittest.TestCase):
                                              "/api/rest_v1/page/summary/Yuki_Tsunoda"])
         self.assertEqual(self.targets(seen).count("/photos/norris.png"), 1)
         self.shot("sports-f1-standings.png")
+
+    def test_6_portraits_pointed_at_this_machine_never_reach_it(self):
+        http = self.web.info["http_port"]
+        self.web.route([
+            {"path": "/photos/away.png", "status": 302, "location": f"http://127.0.0.1:{http}/admin/redirected",
+             "headers": CORS},
+            {"path": "/photos/63.png", "body_hex": png(300, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
+        ])
+        seen = len(self.web.requests())
+        proxied = len(self.web.proxy_requests())
+        self.fresh_results({
+            "rid-93": f"http://127.0.0.1:{http}/admin/action?do=something",
+            "rid-73": PHOTOS + "away.png",
+            "rid-63": PHOTOS + "63.png",
+        })
+        # The last row's portrait is made after the others have been tried: it still shows.
+        self.stored_thumbnail(PHOTOS + "63.png")
+        wait_for(lambda: self.app.js("return document.querySelectorAll('.sp-result .rider-photo img').length") == 1,
+                 what="one portrait")
+        targets = self.targets(seen)
+        self.assertIn("/photos/away.png", targets)
+        self.assertFalse([t for t in targets if t.startswith("/admin")], targets)
+        self.assertFalse([r for r in self.web.proxy_requests()[proxied:] if "admin" in r or "127.0.0.1" in r])
+
+    def test_7_an_endless_and_a_huge_portrait_keep_the_page_small(self):
+        self.web.route([
+            {"path": "/photos/endless.png", "body_hex": png(8, 8).hex()[:64], "endless": "00" * 64,
+             "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
+            {"path": "/photos/huge.png", "body_hex": huge_png(20000).hex(),
+             "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
+            {"path": "/photos/fine.png", "body_hex": png(200, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
+        ])
+        pid = web_process(self.app.pid)[0]
+        # The peak counts from here on.
+        with open(f"/proc/{pid}/clear_refs", "w") as f:
+            f.write("5")
+        start = web_process(self.app.pid)[1]
+        seen = len(self.web.requests())
+        self.fresh_results({"rid-93": PHOTOS + "endless.png", "rid-73": PHOTOS + "huge.png", "rid-63": PHOTOS + "fine.png"})
+
+        def within_bound():
+            now, _, peak = web_process(self.app.pid)
+            self.assertEqual(now, pid, "the web process was replaced")
+            self.assertLess(peak - start, 100 * 1024, f"web process from {start} KiB to a peak of {peak} KiB")
+
+        def settled():
+            within_bound()
+            targets = self.targets(seen)
+            ports = [r["peer_port"] for r in self.web.requests()[seen:] if r["target"] == "/photos/endless.png"]
+            # Both hostile pictures asked for and the endless one's connection closed by the program.
+            return ("/photos/huge.png" in targets and ports and set(ports) <= set(self.web.closed())
+                    and self.app.js("return localStorage.getItem(arguments[0])", "nimbara.thumb.v2:" + PHOTOS + "fine.png"))
+        wait_for(settled, timeout=40, what="all three portraits tried")
+        self.stored_thumbnail(PHOTOS + "fine.png")
+        self.assertEqual(self.app.js("return document.querySelectorAll('.sp-result .rider-photo img').length"), 1)
+        within_bound()
 
 
 if __name__ == "__main__":

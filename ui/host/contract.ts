@@ -113,6 +113,7 @@ export interface Commands {
   media_seek: { args: { positionMs: number }; result: null };
   set_volume: { args: { value: number }; result: null };
   fetch_text: { args: { url: string }; result: string };
+  fetch_picture: { args: { url: string }; result: string };
   secret_set: { args: { name: string; value: string }; result: null };
   secret_has: { args: { name: string }; result: boolean };
   set_hotkey: { args: { combo: string }; result: null };
@@ -167,6 +168,7 @@ export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in ke
   media_seek: { positionMs: 'int' },
   set_volume: { value: 'number' },
   fetch_text: { url: 'string' },
+  fetch_picture: { url: 'string' },
   secret_set: { name: 'string', value: 'string' },
   secret_has: { name: 'string' },
   set_hotkey: { combo: 'string' },

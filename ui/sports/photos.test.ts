@@ -1,5 +1,19 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { loadMotoPhotos, loadThumb, riderPhoto, loadWikiThumbUrl, resetThumbs, thumbPrefix, thumbSquare, toMotoPhotos, wikiRid, type ThumbDeps } from './photos';
+import { connectBridge } from '../host/bridge';
+import {
+  loadMotoPhotos,
+  loadThumb,
+  pictureSource,
+  riderPhoto,
+  loadWikiThumbUrl,
+  resetThumbs,
+  storedThumb,
+  thumbPrefix,
+  thumbSquare,
+  toMotoPhotos,
+  wikiRid,
+  type ThumbDeps,
+} from './photos';
 import { fakeWeb, fixture, fixtureJson, routeMotoIds } from './testWeb';
 
 describe('portrait ids and sources', () => {
@@ -15,6 +29,17 @@ describe('portrait ids and sources', () => {
     expect(toMotoPhotos(fixtureJson('motogp/riders.json'))).toEqual({
       'rid-93': 'https://resources.motogp.pulselive.com/photo-resources/2025/02/19/93-marc-marquez.png',
     });
+  });
+
+  it('keeps only https photo addresses, of riders and of encyclopedia pages', async () => {
+    const photo = (id: string, main: unknown) => ({ id, current_career_step: { pictures: { profile: { main } } } });
+    const addresses = ['http://127.0.0.1:8080/a.png', '//x.test/a.png', 'javascript:alert(1)', 'HTTPS://x.test/a.png', 7];
+    expect(toMotoPhotos([...addresses.map((a, i) => photo(`r${i}`, a)), photo('ok', 'https://x.test/ok.png')])).toEqual({
+      ok: 'https://x.test/ok.png',
+    });
+    const web = fakeWeb();
+    web.route('/page/summary/Local', JSON.stringify({ thumbnail: { source: 'http://127.0.0.1:9/admin' } }));
+    expect(await loadWikiThumbUrl('wiki:Local')).toBeNull();
   });
 
   it('keeps a rider id named like what every object inherits as an ordinary id', () => {
@@ -131,5 +156,46 @@ describe('thumbnails', () => {
     expect(await loadThumb('http://img.test/broken.png', 'full')).toBeNull();
     expect(finish).toHaveLength(0);
     expect([...web.storage.data.keys()]).toEqual([]);
+  });
+});
+
+describe('where a portrait is loaded from', () => {
+  afterEach(() => connectBridge({}));
+
+  it('in the program, only the host download of the picture as a data address', async () => {
+    const web = fakeWeb();
+    const asked: string[] = [];
+    web.bridge.answer('fetch_picture', ({ url }) => {
+      asked.push(url);
+      if (url.includes('huge')) throw new Error('gambar terlalu besar (20000 × 20000 piksel)');
+      return url.includes('text') ? 'http://127.0.0.1:9/x.png' : 'data:image/png;base64,iVBOR';
+    });
+    await expect(pictureSource('https://x.test/a.png')).resolves.toBe('data:image/png;base64,iVBOR');
+    await expect(pictureSource('https://x.test/huge.png')).rejects.toThrow('20000');
+    await expect(pictureSource('https://x.test/text.png')).rejects.toThrow();
+    expect(asked).toEqual(['https://x.test/a.png', 'https://x.test/huge.png', 'https://x.test/text.png']);
+  });
+
+  it('in the preview, the address itself when it is https', async () => {
+    connectBridge({});
+    await expect(pictureSource('https://x.test/a.png')).resolves.toBe('https://x.test/a.png');
+    await expect(pictureSource('http://127.0.0.1:9/a.png')).rejects.toThrow();
+  });
+
+  it('shows a stored thumbnail only when it is a picture itself', () => {
+    const web = fakeWeb();
+    web.storage.data.set(thumbPrefix + 'https://x.test/a.png', 'data:image/jpeg;base64,AA');
+    web.storage.data.set(thumbPrefix + 'https://x.test/b.png', 'http://127.0.0.1:9/b.png');
+    expect(storedThumb('https://x.test/a.png')).toBe('data:image/jpeg;base64,AA');
+    expect(storedThumb('https://x.test/b.png')).toBeNull();
+  });
+
+  it('shows what the image was made from when the canvas cannot export it', async () => {
+    fakeWeb();
+    resetThumbs({
+      loadImage: () => Promise.resolve({ width: 10, height: 10, source: {} as CanvasImageSource, src: 'data:image/png;base64,AA' }),
+      canvas: () => ({ getContext: () => null, toDataURL: () => '' }),
+    });
+    expect(await loadThumb('https://x.test/a.png', 'full')).toBe('data:image/png;base64,AA');
   });
 });

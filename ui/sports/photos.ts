@@ -1,11 +1,12 @@
 // Rider and driver portraits: where the photos come from, and small square
 // thumbnails cut from them once and kept in storage.
+import { invokeStrict, isDesktop } from '../host/bridge';
 import { cachePrefixes, storeCached } from '../state/caches';
 import { cached, getJSONWithRetry } from './load';
 import { motoGpBase, query, wikipediaBase } from './hosts';
 import { loadMotoIds } from './motogp';
 import { list, obj, text } from './read';
-import { isPhotoAddress, isPhotoMap } from './shapes';
+import { isHttpsAddress, isPhotoAddress, isPhotoMap } from './shapes';
 
 export const thumbPrefix = cachePrefixes.thumbs;
 const side = 96;
@@ -22,7 +23,8 @@ export function loadWikiThumbUrl(rid: string): Promise<string | null> {
     'wiki:' + slug,
     async () => {
       const answer = await getJSONWithRetry(`${wikipediaBase}/api/rest_v1/page/summary/${slug}`);
-      return text(obj(obj(answer).thumbnail).source) || null;
+      const source = text(obj(obj(answer).thumbnail).source);
+      return isHttpsAddress(source) ? source : null;
     },
     86_400_000,
     undefined,
@@ -36,7 +38,7 @@ export function toMotoPhotos(riders: unknown): Record<string, string> {
     const r = obj(raw);
     const photo = text(obj(obj(obj(obj(r.current_career_step).pictures).profile)).main);
     const id = text(r.id);
-    if (id && photo) pairs.push([id, photo]);
+    if (id && isHttpsAddress(photo)) pairs.push([id, photo]);
   }
   // Made from entries, so an id such as "__proto__" is a key like any other.
   return Object.fromEntries(pairs);
@@ -90,9 +92,11 @@ export function thumbSquare(w: number, h: number, mode: ThumbMode): { x: number;
   return { x: (w - s) / 2, y: 0, side: s };
 }
 
+/** The thumbnail stored for `url`: only a picture's own `data:` address is shown, never an address to load. */
 export function storedThumb(url: string): string | null {
   try {
-    return globalThis.localStorage?.getItem(thumbPrefix + url) ?? null;
+    const stored = globalThis.localStorage?.getItem(thumbPrefix + url) ?? null;
+    return stored?.startsWith('data:image/') ? stored : null;
   } catch {
     return null;
   }
@@ -100,20 +104,39 @@ export function storedThumb(url: string): string | null {
 
 /** What a thumbnail job needs from the page; tests hand in their own. */
 export interface ThumbDeps {
-  loadImage(url: string): Promise<{ width: number; height: number; source: CanvasImageSource }>;
+  /** `src`: the address the image was made from, when not `url` itself. */
+  loadImage(url: string): Promise<{ width: number; height: number; source: CanvasImageSource; src?: string }>;
   canvas(): { getContext(kind: '2d'): CanvasRenderingContext2D | null; toDataURL(type: string, q: number): string };
 }
 
+/**
+ * What the page's image is made from: in the program, the host's download of
+ * the photo as a `data:` address (its address and redirect rules, caps and
+ * time-out, a picture whose size is bounded before anything decodes it); in the
+ * preview, the address itself, https only.
+ */
+export async function pictureSource(url: string): Promise<string> {
+  if (isDesktop) {
+    const data = await invokeStrict('fetch_picture', { url });
+    if (!data.startsWith('data:image/')) throw new Error('image');
+    return data;
+  }
+  if (!url.startsWith('https://')) throw new Error('image');
+  return url;
+}
+
 const pageDeps: ThumbDeps = {
-  loadImage: (url) =>
-    new Promise((resolve, reject) => {
+  loadImage: async (url) => {
+    const src = await pictureSource(url);
+    return new Promise((resolve, reject) => {
       const img = new Image();
       img.crossOrigin = 'anonymous';
       img.decoding = 'async';
-      img.onload = () => resolve({ width: img.naturalWidth, height: img.naturalHeight, source: img });
+      img.onload = () => resolve({ width: img.naturalWidth, height: img.naturalHeight, source: img, src });
       img.onerror = () => reject(new Error('image'));
-      img.src = url;
-    }),
+      img.src = src;
+    });
+  },
   canvas: () => {
     const c = document.createElement('canvas');
     c.width = side;
@@ -163,7 +186,8 @@ async function job(url: string, mode: ThumbMode): Promise<string | null> {
   try {
     data = encode(img.source, img.width, img.height, mode);
   } catch {
-    return url;
+    // Shown as it was loaded: in the program the host's bounded copy, never the address again.
+    return img.src ?? url;
   }
   // Shown this time even when not stored; made again after the next start.
   storeCached(thumbPrefix + url, data);

@@ -95,6 +95,8 @@ export const isMotoIds: Shape<MotoIds> = record<MotoIds>({
   cats: record({ motogp: str, moto2: str, moto3: str }),
 });
 
-export const isPhotoAddress: Shape<string | null> = (v): v is string | null => v === null || typeof v === 'string';
+/** A photo is only ever asked for at an https address. */
+export const isHttpsAddress: Shape<string> = (v): v is string => typeof v === 'string' && v.startsWith('https://');
+export const isPhotoAddress: Shape<string | null> = (v): v is string | null => v === null || isHttpsAddress(v);
 export const isPhotoMap: Shape<Record<string, string>> = (v): v is Record<string, string> =>
-  isObj(v) && Object.values(v).every(str);
+  isObj(v) && Object.values(v).every(isHttpsAddress);
