@@ -9,6 +9,7 @@ import type { Lang } from '../state/records';
 import { lazyLoaders } from '../island/views';
 import { preloadAll } from '../kit/lazy';
 import { installFeatures, type Feature } from '../state/registry';
+import { alertQueue } from '../state/alerts';
 import { createSharedStores } from '../state/stores';
 import { appFeatures } from './features';
 
@@ -72,7 +73,7 @@ export function freshPage(
   setPageLanguage(lang);
   installFeatures(features);
   connectBridge(scope);
-  createSharedStores(storage);
+  createSharedStores(storage, alertQueue);
 }
 
 /** Fetches every view, card and tab the page loads on first use, so tests can render them at once. */
