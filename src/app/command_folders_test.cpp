@@ -43,6 +43,7 @@ struct Fakes {
         }
         bool holds_records() override { return false; }
         KeptText keep(const std::string&, const std::string&) override { return {}; }
+        bool reopen() override { return false; }
     } storage;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;

@@ -53,6 +53,7 @@ constexpr std::array kCommands{
     CommandSpec{"storage_landed", kChars, K::Deferred, "shell"},
     CommandSpec{"storage_held", kNoArgs, K::Result, "shell"},
     CommandSpec{"storage_keep", kKeyText, K::Deferred, "shell"},
+    CommandSpec{"storage_reopen", kNoArgs, K::Result, "shell"},
 
     CommandSpec{"fetch_text", kUrl, K::Deferred, "net"},
 

@@ -75,6 +75,8 @@ void register_storage_commands(Dispatcher& dispatcher, StorageProbe& probe) {
     dispatcher.on_body("storage_held", [&probe](const Args&) {
         return CommandResult::success(probe.holds_records());
     });
+    dispatcher.on_body("storage_reopen",
+                       [&probe](const Args&) { return CommandResult::success(probe.reopen()); });
     dispatcher.on_task("storage_keep", [&probe](const Args& args, const Reply& reply) {
         const std::string& key = args.str("key");
         const std::string& text = args.str("text");

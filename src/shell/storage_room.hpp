@@ -38,6 +38,10 @@ class StorageProbe {
     virtual bool holds_records() = 0;
     // Keeps `text` in a file of its own beside the data, named after `key`.
     virtual KeptText keep(const std::string& key, const std::string& text) = 0;
+    // Ends the engine's process that keeps the page's storage, so that the engine starts it afresh
+    // and it opens the storage again: one that could not open it keeps it empty for good. True
+    // when there was one to end.
+    virtual bool reopen() = 0;
 };
 
 // The engine puts a change on disk about half a second after it was handed over; a busy machine
@@ -67,6 +71,7 @@ std::string_view room_text(StorageRoom room);
 // when it is not, "unwritten" when there is room but nothing was written within the limit.
 // storage_held: whether the engine's storage holds records, seen or not by the page.
 // storage_keep: keeps a text the page cannot keep in its storage in a file beside the data.
+// storage_reopen: has the engine open the page's storage afresh (the page loads again with it).
 void register_storage_commands(Dispatcher& dispatcher, StorageProbe& probe);
 
 }  // namespace nimbara

@@ -29,7 +29,9 @@ class FakeProbe final : public StorageProbe {
         kept_text = text;
         return kept;
     }
+    bool reopen() override { return ++reopened > 0; }
     int error = 0;
+    int reopened = 0;
     std::uint64_t asked = 0;
     bool written = true;
     bool holds = false;
@@ -107,6 +109,8 @@ TEST(StorageRoom, HeldRecordsAndAKeptTextAreTheProbesWord) {
     EXPECT_EQ(h.call("storage_held").value, false);
     probe.holds = true;
     EXPECT_EQ(h.call("storage_held").value, true);
+    EXPECT_EQ(h.call("storage_reopen").value, true);
+    EXPECT_EQ(probe.reopened, 1);
 
     probe.kept = {0, "/data/unreadable/nimbara.data.v1.1", true};
     CommandResult kept = h.call("storage_keep", {{"key", "nimbara.data.v1"}, {"text", "{,}"}});

@@ -132,6 +132,7 @@ export interface Commands {
   storage_landed: { args: { chars: number }; result: 'ok' | 'full' | 'read-only' | 'failed' | 'unwritten' };
   storage_held: { args: NoArgs; result: boolean };
   storage_keep: { args: { key: string; text: string }; result: { path: string; before: boolean } };
+  storage_reopen: { args: NoArgs; result: boolean };
   notif_set_enabled: { args: { enabled: boolean }; result: null };
 }
 
@@ -189,6 +190,7 @@ export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in ke
   storage_landed: { chars: 'number' },
   storage_held: {},
   storage_keep: { key: 'string', text: 'string' },
+  storage_reopen: {},
   notif_set_enabled: { enabled: 'boolean' },
 };
 

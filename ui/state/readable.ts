@@ -5,8 +5,9 @@
 // database with records in it. Until it has answered nothing is written, and
 // while the records cannot be read nothing ever is: defaults written over them
 // would erase the user's data once the disk takes writes again. The page looks
-// again every few seconds and, once there is room, loads itself afresh.
-import { invokeStrict, isDesktop } from '../host/bridge';
+// again every few seconds and, once there is room, has the engine open the
+// storage afresh and loads itself again.
+import { invokeSafe, invokeStrict, isDesktop } from '../host/bridge';
 import { localize } from '../i18n/language';
 import { debugLog } from '../kit/debugLog';
 import { repeat } from '../kit/timers';
@@ -52,7 +53,8 @@ export function holdUntilReadable(
           if (room !== 'ok' || !stopLooking) return;
           stopLooking();
           stopLooking = undefined;
-          reload();
+          // The engine keeps a storage it could not open empty until it opens it afresh.
+          void invokeSafe('storage_reopen', {}).then(reload);
         });
       });
     },

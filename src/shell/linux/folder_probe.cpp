@@ -1,12 +1,14 @@
 #include "shell/linux/folder_probe.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -102,6 +104,43 @@ KeptText FolderProbe::keep(const std::string& key, const std::string& text) {
         return {0, file.string(), false};
     }
     return {EEXIST, {}, false};
+}
+
+namespace {
+
+// Ends each child of ours whose name starts with `name`; true when there was one.
+bool end_children(std::string_view name) {
+    const std::string parent = std::to_string(::getpid());
+    bool ended = false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid ...": the name may hold spaces and parentheses, so read from its
+        // end.
+        std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        std::string comm = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid != parent || comm.rfind(name, 0) != 0) continue;
+        ended = ::kill(static_cast<pid_t>(std::stol(line.substr(0, open))), SIGTERM) == 0 || ended;
+    }
+    return ended;
+}
+
+}  // namespace
+
+// WebKit keeps the page's storage in its network process, a child of ours, which it starts again
+// for the next page; the page's own process, which would wait on the old one, goes too, and the
+// host loads the page again as after any end of it.
+bool FolderProbe::reopen() {
+    if (!end_children("WebKitNetwork")) return false;
+    end_children("WebKitWebProc");
+    return true;
 }
 
 int FolderProbe::reserve(std::uint64_t bytes) {

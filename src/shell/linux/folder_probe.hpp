@@ -17,6 +17,7 @@ class FolderProbe final : public StorageProbe {
                       std::function<void(bool)> done) override;
     bool holds_records() override;
     KeptText keep(const std::string& key, const std::string& text) override;
+    bool reopen() override;
 
   private:
     std::filesystem::path root_;
