@@ -9,6 +9,7 @@ import os
 import signal
 import sqlite3
 import subprocess
+import threading
 import unittest
 
 from harness import Desktop, WebDriverError, wait_for
@@ -98,8 +99,14 @@ class DataFolderTakesNoWrites(unittest.TestCase):
             return not os.path.exists(self.database() + "-wal") and not os.path.exists(self.database() + "-shm")
         wait_for(closed, timeout=20, interval=0.5, what="the engine's log folded into its database")
 
-    def fill(self):
-        filler = os.path.join(self.data, "filler")
+    def fill(self, leave=0):
+        """Fills the data folder up to `leave` bytes free (to the last block when 0)."""
+        filler = os.path.join(self.data, "filler" if leave == 0 else "filler-first")
+        if leave:
+            st = os.statvfs(self.data)
+            with open(filler, "wb") as f:
+                f.write(b"\0" * max(0, st.f_bavail * st.f_frsize - leave))
+            return filler
         with contextlib.suppress(OSError), open(filler, "wb") as f:
             while True:
                 f.write(b"\0" * 65536)
@@ -141,6 +148,28 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         app = self.start()
         self.assertEqual(self.stored(app).get("theme"), "kawung")
         self.assertEqual(self.stored(app).get("hotkey"), "ctrl+alt+k")
+
+    def test_a_disk_that_fills_just_after_a_change_is_told_and_the_change_lands_once_there_is_room(self):
+        app = self.start()
+        self.change(app, theme="paper")
+        wait_for(lambda: '"paper"' in self.on_disk(), what="the first change on disk")
+        # Room enough when the page hands the change over, none when the engine writes it.
+        first = self.fill(leave=2 << 20)
+        self.change(app, theme="obsidian")
+        filling = threading.Timer(0.2, self.fill)
+        filling.start()
+        self.addCleanup(filling.cancel)
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=10, what="the save alert"),
+                         [FULL])
+        filling.join()
+
+        os.remove(os.path.join(self.data, "filler"))
+        os.remove(first)
+        wait_for(lambda: self.disk_alerts(app) == [], timeout=10, what="the alert gone once there is room")
+        wait_for(lambda: '"obsidian"' in self.on_disk(), timeout=5, what="the change on disk")
+        self.quit(app)
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "obsidian")
 
     @staticmethod
     def shown(app, key):
