@@ -63,6 +63,11 @@ export function offlineFetch() {
   return fetch;
 }
 
+/** Lets the mock host's answers, and what they set going, arrive. */
+export async function hostAnswers(): Promise<void> {
+  for (let i = 0; i < 10; i++) await Promise.resolve();
+}
+
 /** A page as start leaves it, in the given language, on the given storage. */
 export function freshPage(
   lang: Lang = 'en',

@@ -1,7 +1,7 @@
 // The engine takes every write into memory and fails later on a full or
 // read-only disk; the host's word on the data folder is what tells the user.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { freshPage, memoryStorage } from '../app/testSupport';
+import { freshPage, hostAnswers, memoryStorage } from '../app/testSupport';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { checkDiskAtStart, diskRecheckMs, type DiskRoom } from './diskCheck';
 import { dataStore, settingsStore, uiStore } from './stores';
@@ -13,10 +13,7 @@ let mem: ReturnType<typeof memoryStorage>;
 const shown = () => uiStore.get().alerts.filter((a) => a.key === 'save-disk').map((a) => a.title);
 const asked = () =>
   host.calls.filter((c) => c.cmd === 'storage_check' || c.cmd === 'storage_landed').map((c) => (c.args as { chars: number }).chars);
-/** Lets the host's answers arrive. */
-const answers = async () => {
-  for (let i = 0; i < 10; i++) await Promise.resolve();
-};
+const answers = hostAnswers;
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -2,7 +2,7 @@
 // folder at start): nothing is written over them, the user is told why the
 // island looks new, and the page loads again once the disk takes writes.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryStorage } from '../app/testSupport';
+import { hostAnswers, memoryStorage } from '../app/testSupport';
 import { connectBridge } from '../host/bridge';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { setPageLanguage } from '../i18n/language';
@@ -16,9 +16,7 @@ let room: DiskRoom;
 let held: boolean;
 let pushed: NewAlert[];
 const sink = { push: (a: NewAlert) => (pushed.push(a), 'a1'), dismiss: () => {} };
-const answers = async () => {
-  for (let i = 0; i < 10; i++) await Promise.resolve();
-};
+const answers = hostAnswers;
 
 beforeEach(() => {
   vi.useFakeTimers();

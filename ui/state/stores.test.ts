@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { uiLanguage } from '../i18n/language';
 import { dataKey, dataStore, defaultSettings, openView, resetSettings, settingsStore, uiStore } from './stores';
-import { freshPage, memoryStorage } from '../app/testSupport';
+import { freshPage, hostAnswers, memoryStorage } from '../app/testSupport';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { dropTranslateStore, translateStore } from '../translate/translate';
 import type { Store } from './store';
@@ -158,10 +158,7 @@ describe('every store of the user choices', () => {
     [translateKey]: { store: () => (dropTranslateStore(), translateStore() as Store<object>), change: { to: 'ja' } },
   };
   const told = (key: string) => uiStore.get().alerts.filter((a) => a.key === key);
-  /** Lets the host's answers arrive. */
-  const answers = async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  };
+  const answers = hostAnswers;
   let host: MockBridge;
   beforeEach(() => {
     vi.useFakeTimers();
