@@ -121,7 +121,7 @@ TEST(Dispatcher, EveryCommandIsAnsweredOnceEvenWhenNotBuilt) {
         EXPECT_TRUE(d.dispatch(command.name, record, a.reply()));
     }
     tasks.run_all();
-    ASSERT_EQ(a.got.size(), 28u);
+    ASSERT_EQ(a.got.size(), command_table().size());
     for (const auto& r : a.got) {
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.rfind("fitur ini belum tersedia di versi Linux: ", 0), 0u) << r.error;
