@@ -37,6 +37,13 @@ struct Fakes {
     PageGone page_gone;
     struct : StorageProbe {
         int reserve(std::uint64_t) override { return 0; }
+        void when_written(std::chrono::system_clock::time_point, std::chrono::milliseconds,
+                          std::function<void(bool)> done) override {
+            done(true);
+        }
+        bool holds_records() override { return false; }
+        KeptText keep(const std::string&, const std::string&) override { return {}; }
+        bool reopen() override { return false; }
     } storage;
     FakeLauncher launcher;
     FakeClipboardWriter clipboard;

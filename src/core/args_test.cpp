@@ -52,11 +52,11 @@ json full_record(const CommandSpec& command) {
     return record;
 }
 
-TEST(CommandTable, HoldsTheTwentyNineNamesOnce) {
+TEST(CommandTable, HoldsTheThirtyThreeNamesOnce) {
     std::set<std::string_view> names;
     for (const auto& c : command_table()) names.insert(c.name);
-    EXPECT_EQ(command_table().size(), 29u);
-    EXPECT_EQ(names.size(), 29u);
+    EXPECT_EQ(command_table().size(), 33u);
+    EXPECT_EQ(names.size(), 33u);
     for (const auto& c : command_table()) EXPECT_EQ(find_command(c.name), &c) << c.name;
 }
 

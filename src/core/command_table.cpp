@@ -30,6 +30,7 @@ constexpr ArgSpec kEnabled[] = {{"enabled", A::Bool}};
 constexpr ArgSpec kQuery[] = {{"query", A::String}};
 constexpr ArgSpec kApps[] = {{"apps", A::StringList}};
 constexpr ArgSpec kChars[] = {{"chars", A::Number}};
+constexpr ArgSpec kKeyText[] = {{"key", A::String}, {"text", A::String}};
 constexpr ArgSpec kWindowSize[] = {{"w", A::Number}, {"h", A::Number}, {"align", A::String}};
 
 constexpr std::span<const ArgSpec> kNoArgs{};
@@ -49,6 +50,10 @@ constexpr std::array kCommands{
     CommandSpec{"set_hotkey", kCombo, K::Result, "shell"},
     CommandSpec{"set_language", kLang, K::Result, "shell"},
     CommandSpec{"storage_check", kChars, K::Deferred, "shell"},
+    CommandSpec{"storage_landed", kChars, K::Deferred, "shell"},
+    CommandSpec{"storage_held", kNoArgs, K::Result, "shell"},
+    CommandSpec{"storage_keep", kKeyText, K::Deferred, "shell"},
+    CommandSpec{"storage_reopen", kNoArgs, K::Result, "shell"},
 
     CommandSpec{"fetch_text", kUrl, K::Deferred, "net"},
     CommandSpec{"fetch_picture", kUrl, K::Deferred, "net"},

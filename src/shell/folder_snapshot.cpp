@@ -6,7 +6,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Calls `seen` for every regular file below `folder` whose size and time could be read.
+// Calls `seen` for every regular file below `folder` whose time could be read.
 template <typename Seen>
 void each_file(const fs::path& folder, Seen seen) {
     std::error_code ec;
@@ -16,31 +16,19 @@ void each_file(const fs::path& folder, Seen seen) {
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code file_ec;
         if (!it->is_regular_file(file_ec) || file_ec) continue;
-        std::uintmax_t size = it->file_size(file_ec);
-        if (file_ec) continue;
         fs::file_time_type written = it->last_write_time(file_ec);
         if (file_ec) continue;
-        seen(it->path(), size, written);
+        seen(written);
     }
 }
 
 }  // namespace
 
-FolderSnapshot FolderSnapshot::of(const std::filesystem::path& folder) {
-    FolderSnapshot out;
-    each_file(folder, [&](const fs::path& path, std::uintmax_t size, fs::file_time_type written) {
-        out.files_[path.string()] = Entry{size, written};
-    });
-    return out;
-}
-
-bool FolderSnapshot::written_since(const std::filesystem::path& folder,
-                                   std::chrono::system_clock::time_point since) {
+bool written_since(const std::filesystem::path& folder,
+                   std::chrono::system_clock::time_point since) {
     const fs::file_time_type from = fs::file_time_type::clock::from_sys(since);
     bool found = false;
-    each_file(folder, [&](const fs::path&, std::uintmax_t, fs::file_time_type written) {
-        found = found || written >= from;
-    });
+    each_file(folder, [&](fs::file_time_type written) { found = found || written >= from; });
     return found;
 }
 

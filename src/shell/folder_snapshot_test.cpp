@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 
 namespace nimbara {
 namespace {
@@ -31,37 +30,7 @@ struct StorageFolder {
     StorageFolder& operator=(const StorageFolder&) = delete;
 };
 
-TEST(FolderSnapshot, SeesAnyFileBelowWrittenAddedOrRemoved) {
-    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(5);
-    const struct {
-        const char* what;
-        std::function<void(const fs::path&)> change;
-        bool seen;
-    } cases[] = {
-        {"nothing", [](const fs::path&) {}, false},
-        {"the same size written later",
-         [&](const fs::path& d) {
-             write(d / kWal, "two");
-             fs::last_write_time(d / kWal, later);
-         },
-         true},
-        {"grown", [](const fs::path& d) { write(d / kWal, "three"); }, true},
-        {"a new file", [](const fs::path& d) { write(d / "salt", "x"); }, true},
-        {"a file gone", [](const fs::path& d) { fs::remove(d / kWal); }, true},
-        {"an empty folder added", [](const fs::path& d) { fs::create_directory(d / "new"); },
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        StorageFolder folder;
-        ASSERT_FALSE(folder.dir.empty());
-        FolderSnapshot before = FolderSnapshot::of(folder.dir);
-        c.change(folder.dir);
-        EXPECT_EQ(FolderSnapshot::of(folder.dir) != before, c.seen);
-    }
-}
-
-TEST(FolderSnapshot, TellsWhetherAFileWasWrittenSinceAMoment) {
+TEST(WrittenSince, TellsWhetherAFileWasWrittenSinceAMoment) {
     using std::chrono::system_clock;
     const system_clock::time_point moment = system_clock::now() - std::chrono::hours(1);
     const struct {
@@ -78,16 +47,10 @@ TEST(FolderSnapshot, TellsWhetherAFileWasWrittenSinceAMoment) {
         StorageFolder folder;
         fs::last_write_time(folder.dir / kWal,
                             fs::file_time_type::clock::from_sys(moment + c.written));
-        EXPECT_EQ(FolderSnapshot::written_since(folder.dir, moment), c.since);
+        EXPECT_EQ(written_since(folder.dir, moment), c.since);
     }
     StorageFolder folder;
-    EXPECT_FALSE(FolderSnapshot::written_since(folder.dir / "absent", moment));
-}
-
-TEST(FolderSnapshot, AMissingFolderReadsAsEmpty) {
-    StorageFolder folder;
-    EXPECT_EQ(FolderSnapshot::of(folder.dir / "absent"), FolderSnapshot::of(folder.dir / "gone"));
-    EXPECT_NE(FolderSnapshot::of(folder.dir), FolderSnapshot::of(folder.dir / "absent"));
+    EXPECT_FALSE(written_since(folder.dir / "absent", moment));
 }
 
 }  // namespace

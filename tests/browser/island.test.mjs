@@ -59,8 +59,9 @@ describe('island in Chromium', () => {
     const page = await open({ set_window_size: 150 });
     await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'set_visible').length === 2);
     // Whether the data folder takes writes is asked beside these: once at start, right after the
-    // language, and after each write.
-    const all = (await calls(page)).filter((c) => c.cmd !== 'storage_check');
+    // language, and after each write; a page that sees no record asks first whether the folder
+    // holds any.
+    const all = (await calls(page)).filter((c) => !c.cmd.startsWith('storage_'));
     const cmds = (await calls(page)).map((c) => c.cmd);
     assert.equal(cmds.indexOf('storage_check'), cmds.indexOf('set_language') + 1);
     assert.deepEqual(

@@ -3,14 +3,16 @@ block) or read-only. The web engine takes every write into memory and fails late
 the page alone would never know; the user must be told, nothing stored before may be harmed, and a
 change must land once there is room again."""
 import contextlib
+import glob
 import json
 import os
 import signal
 import sqlite3
 import subprocess
+import threading
 import unittest
 
-from harness import Desktop, wait_for
+from harness import Desktop, WebDriverError, wait_for
 
 FULL = "Storage is full: the latest changes were not saved."
 READ_ONLY = "Saving failed: the data folder is read-only, changes are not saved."
@@ -68,15 +70,43 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         return app.js("return window.__nimbaraTest.uiStore.get().alerts"
                       ".filter(a => a.key === 'save-disk').map(a => a.title)")
 
-    def on_disk(self):
-        """The settings record as the engine's database on disk holds it (UTF-16)."""
-        path = os.path.join(self.data, "nimbara", "webdata", "localstorage", "nimbara_app_0.localstorage")
-        with contextlib.closing(sqlite3.connect(f"file:{path}?mode=ro", uri=True)) as db:
-            row = db.execute("SELECT value FROM ItemTable WHERE key = 'nimbara.settings.v1'").fetchone()
+    def database(self):
+        return os.path.join(self.data, "nimbara", "webdata", "localstorage", "nimbara_app_0.localstorage")
+
+    def on_disk(self, key="nimbara.settings.v1"):
+        """A record as the engine's database on disk holds it (UTF-16); empty before there is one."""
+        if not os.path.exists(self.database()):
+            return ""
+        with contextlib.closing(sqlite3.connect(f"file:{self.database()}?mode=ro", uri=True)) as db:
+            row = db.execute("SELECT value FROM ItemTable WHERE key = ?", (key,)).fetchone()
         return bytes(row[0]).decode("utf-16-le") if row else ""
 
-    def fill(self):
-        filler = os.path.join(self.data, "filler")
+    def close_database(self):
+        """The database as the engine leaves it when it closes it last: its log folded in and
+        removed with its index, so a later start must make both again beside it."""
+        def held():
+            for fd in glob.glob("/proc/[0-9]*/fd/*"):
+                with contextlib.suppress(OSError):
+                    if os.readlink(fd).startswith(self.database()):
+                        return True
+            return False
+
+        def closed():
+            if held():
+                return False
+            with contextlib.closing(sqlite3.connect(self.database())) as db:
+                db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+            return not os.path.exists(self.database() + "-wal") and not os.path.exists(self.database() + "-shm")
+        wait_for(closed, timeout=20, interval=0.5, what="the engine's log folded into its database")
+
+    def fill(self, leave=0):
+        """Fills the data folder up to `leave` bytes free (to the last block when 0)."""
+        filler = os.path.join(self.data, "filler" if leave == 0 else "filler-first")
+        if leave:
+            st = os.statvfs(self.data)
+            with open(filler, "wb") as f:
+                f.write(b"\0" * max(0, st.f_bavail * st.f_frsize - leave))
+            return filler
         with contextlib.suppress(OSError), open(filler, "wb") as f:
             while True:
                 f.write(b"\0" * 65536)
@@ -129,6 +159,87 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         self.assertEqual(app.js("return window.__nimbaraTest.settingsStore.get().theme"), "obsidian")
         self.quit(app)
         self.assertEqual(os.listdir(self.data), [])
+
+    def test_a_disk_that_fills_just_after_a_change_is_told_and_the_change_lands_once_there_is_room(self):
+        app = self.start()
+        self.change(app, theme="paper")
+        wait_for(lambda: '"paper"' in self.on_disk(), what="the first change on disk")
+        # Room enough when the page hands the change over, none when the engine writes it.
+        first = self.fill(leave=2 << 20)
+        self.change(app, theme="obsidian")
+        filling = threading.Timer(0.2, self.fill)
+        filling.start()
+        self.addCleanup(filling.cancel)
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=10, what="the save alert"),
+                         [FULL])
+        filling.join()
+
+        os.remove(os.path.join(self.data, "filler"))
+        os.remove(first)
+        wait_for(lambda: self.disk_alerts(app) == [], timeout=10, what="the alert gone once there is room")
+        wait_for(lambda: '"obsidian"' in self.on_disk(), timeout=5, what="the change on disk")
+        self.quit(app)
+        app = self.start()
+        self.assertEqual(self.stored(app).get("theme"), "obsidian")
+
+    @staticmethod
+    def shown(app, key):
+        """A record as the page holds it; None while the page loads again, in a new process too."""
+        script = "return window.__nimbaraTest ? localStorage.getItem(arguments[0]) : null"
+        try:
+            return app._request("POST", f"/session/{app.session}/execute/sync",
+                                {"script": script, "args": [key]}, timeout=5)["value"]
+        except (OSError, WebDriverError) as e:
+            # The engine's storage opened afresh takes the page's process with it; the page comes back.
+            if "invalid session id" in str(e):
+                app.session = app._try_new_session({"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}})
+            return None
+
+    def test_records_stored_before_a_start_on_a_full_folder_stay_and_show_once_there_is_room(self):
+        self.records_stay_and_show("full")
+
+    def test_records_stored_before_a_start_on_a_read_only_folder_stay_and_show_once_it_takes_writes(self):
+        self.records_stay_and_show("read-only")
+
+    def records_stay_and_show(self, way):
+        app = self.start()
+        self.change(app, theme="paper", hotkey="ctrl+alt+k")
+        app.js("window.__nimbaraTest.dataStore.set({notes: 'beli susu',"
+               " todos: [{id: 't1', text: 'bayar listrik', done: false, at: 1}]}); return null;")
+        wait_for(lambda: '"paper"' in self.on_disk() and "beli susu" in self.on_disk("nimbara.data.v1"),
+                 what="both records on disk")
+        self.quit(app)
+        self.close_database()
+
+        filler = self.fill()
+        if way == "read-only":
+            os.remove(filler)
+            self.assertEqual(mount("-o", "remount,ro", self.data).returncode, 0)
+        app = self.start()
+
+        def told_or_shown():
+            told = app.js("return window.__nimbaraTest.uiStore.get().alerts"
+                          ".filter(a => a.key === 'storage-unreadable').map(a => a.title)")
+            return told or "bayar listrik" in (self.shown(app, "nimbara.data.v1") or "")
+        told = wait_for(told_or_shown, timeout=10, what="the records shown, or the user told why not")
+        if told is not True:
+            self.assertIn(told, [["The saved data cannot be read while the disk is full or read-only."],
+                                 ["Data tersimpan tidak dapat dibaca selama disk penuh atau hanya bisa dibaca."]])
+        # A change on an island made from defaults, then room: nothing of it is written over the records.
+        if told is not True:
+            self.change(app, theme="obsidian")
+        if way == "read-only":
+            self.assertEqual(mount("-o", "remount,rw", self.data).returncode, 0)
+        else:
+            os.remove(filler)
+        wait_for(lambda: "bayar listrik" in (self.shown(app, "nimbara.data.v1") or ""), timeout=20,
+                 what="the user's records shown once there is room")
+        self.assertEqual(json.loads(self.shown(app, "nimbara.settings.v1"))["theme"], "paper")
+        self.assertEqual(json.loads(self.shown(app, "nimbara.data.v1"))["notes"], "beli susu")
+        self.quit(app)
+        settings, data = json.loads(self.on_disk()), json.loads(self.on_disk("nimbara.data.v1"))
+        self.assertEqual((settings["theme"], settings["hotkey"]), ("paper", "ctrl+alt+k"))
+        self.assertEqual((data["notes"], [t["text"] for t in data["todos"]]), ("beli susu", ["bayar listrik"]))
 
     def test_a_read_only_data_folder_starts_tells_the_user_and_keeps_what_it_holds(self):
         app = self.start()

@@ -9,6 +9,7 @@ import { readLanguage, setPageLanguage } from '../i18n/language';
 import { defaultStorage, migrateStorageKeys } from '../state/migrate';
 import { installFeatures } from '../state/registry';
 import { flushWhenLeaving } from '../state/store';
+import { alertQueue } from '../state/alerts';
 import { createSharedStores } from '../state/stores';
 import { appFeatures } from './features';
 
@@ -24,7 +25,7 @@ export function startPage(root: Element | null, options: StartOptions = {}): voi
   setPageLanguage(readLanguage(storage));
   installFeatures(appFeatures);
   connectBridge(options.scope ?? globalThis);
-  createSharedStores(storage);
+  createSharedStores(storage, alertQueue);
   initFormats();
   if (typeof window === 'object') flushWhenLeaving(window);
   if (root) {

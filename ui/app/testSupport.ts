@@ -9,6 +9,7 @@ import type { Lang } from '../state/records';
 import { lazyLoaders } from '../island/views';
 import { preloadAll } from '../kit/lazy';
 import { installFeatures, type Feature } from '../state/registry';
+import { alertQueue } from '../state/alerts';
 import { createSharedStores } from '../state/stores';
 import { appFeatures } from './features';
 
@@ -62,6 +63,11 @@ export function offlineFetch() {
   return fetch;
 }
 
+/** Lets the mock host's answers, and what they set going, arrive. */
+export async function hostAnswers(): Promise<void> {
+  for (let i = 0; i < 10; i++) await Promise.resolve();
+}
+
 /** A page as start leaves it, in the given language, on the given storage. */
 export function freshPage(
   lang: Lang = 'en',
@@ -72,7 +78,7 @@ export function freshPage(
   setPageLanguage(lang);
   installFeatures(features);
   connectBridge(scope);
-  createSharedStores(storage);
+  createSharedStores(storage, alertQueue);
 }
 
 /** Fetches every view, card and tab the page loads on first use, so tests can render them at once. */

@@ -164,6 +164,8 @@ describe('following the answer', () => {
     vi.useFakeTimers();
     const stored = memoryStorage();
     freshPage('en', stored.get, { __NIMBARA__: host });
+    // The host's word that the empty storage holds nothing unread.
+    await flush();
     sendChat('hi');
     appendChatDelta(busy()!, 'Half an');
     vi.advanceTimersByTime(1000);

@@ -130,6 +130,10 @@ export interface Commands {
   set_probe_apps: { args: { apps: string[] }; result: null };
   set_window_size: { args: { w: number; h: number; align: string }; result: null };
   storage_check: { args: { chars: number }; result: 'ok' | 'full' | 'read-only' | 'failed' };
+  storage_landed: { args: { chars: number }; result: 'ok' | 'full' | 'read-only' | 'failed' | 'unwritten' };
+  storage_held: { args: NoArgs; result: boolean };
+  storage_keep: { args: { key: string; text: string }; result: { path: string; before: boolean } };
+  storage_reopen: { args: NoArgs; result: boolean };
   notif_set_enabled: { args: { enabled: boolean }; result: null };
 }
 
@@ -185,6 +189,10 @@ export const commandArgKinds: { readonly [C in CommandName]: { readonly [K in ke
   set_probe_apps: { apps: 'string[]' },
   set_window_size: { w: 'number', h: 'number', align: 'string' },
   storage_check: { chars: 'number' },
+  storage_landed: { chars: 'number' },
+  storage_held: {},
+  storage_keep: { key: 'string', text: 'string' },
+  storage_reopen: {},
   notif_set_enabled: { enabled: 'boolean' },
 };
 

@@ -49,6 +49,9 @@ export const dictionary: Readonly<Record<string, string>> = {
   'Isi "{key}" disimpan terpisah sebagai "{aside}".': 'The text of "{key}" is kept aside as "{aside}".',
   'Gagal menyimpan: folder data hanya bisa dibaca, perubahan tidak tersimpan.':
     'Saving failed: the data folder is read-only, changes are not saved.',
+  'Data tersimpan tidak dapat dibaca selama disk penuh atau hanya bisa dibaca.':
+    'The saved data cannot be read while the disk is full or read-only.',
+  'Data Anda tetap utuh dan tampil lagi begitu disk bisa ditulis.': 'Your data is intact and shows again once the disk can be written.',
 
   // Weather conditions.
   Cerah: 'Clear',

@@ -5,7 +5,7 @@
 // WebDriver session controls it.
 import { dismissAlert, pushAlert } from '../state/alerts';
 import { mediaStore, quotesStore, statsStore } from '../state/live';
-import { settingsStore, uiStore } from '../state/stores';
+import { dataStore, settingsStore, uiStore } from '../state/stores';
 import { refreshQuotesNow, takeQuoteAnswer } from '../wiring/wiring';
 
 export function exposeForAutomation(scope: Window & { __nimbaraTest?: unknown } = window): void {
@@ -15,6 +15,7 @@ export function exposeForAutomation(scope: Window & { __nimbaraTest?: unknown } 
     dismissAlert,
     uiStore,
     settingsStore,
+    dataStore,
     mediaStore,
     quotesStore,
     statsStore,

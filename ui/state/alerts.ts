@@ -8,6 +8,15 @@ export const defaultAlertTtl = 4500;
 
 export type NewAlert = Omit<Alert, 'id' | 'ttl'> & { ttl?: number | undefined };
 
+/** The queue's two ends, handed to the stores' save path, which this module's store comes from. */
+export interface AlertSink {
+  push(alert: NewAlert): string;
+  dismiss(id: string): void;
+}
+
+/** The queue itself, as the page hands it to the stores. */
+export const alertQueue: AlertSink = { push: (alert) => pushAlert(alert), dismiss: (id) => dismissAlert(id) };
+
 let counter = 0;
 
 /** Queues an alert and answers its id; it leaves by itself after `ttl` ms (0 = never). */

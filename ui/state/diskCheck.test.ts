@@ -1,7 +1,7 @@
 // The engine takes every write into memory and fails later on a full or
 // read-only disk; the host's word on the data folder is what tells the user.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { freshPage, memoryStorage } from '../app/testSupport';
+import { freshPage, hostAnswers, memoryStorage } from '../app/testSupport';
 import { createMockBridge, type MockBridge } from '../host/mockBridge';
 import { checkDiskAtStart, diskRecheckMs, type DiskRoom } from './diskCheck';
 import { dataStore, settingsStore, uiStore } from './stores';
@@ -11,11 +11,9 @@ let room: DiskRoom;
 let mem: ReturnType<typeof memoryStorage>;
 
 const shown = () => uiStore.get().alerts.filter((a) => a.key === 'save-disk').map((a) => a.title);
-const asked = () => host.calls.filter((c) => c.cmd === 'storage_check').map((c) => (c.args as { chars: number }).chars);
-/** Lets the host's answers arrive. */
-const answers = async () => {
-  for (let i = 0; i < 5; i++) await Promise.resolve();
-};
+const asked = () =>
+  host.calls.filter((c) => c.cmd === 'storage_check' || c.cmd === 'storage_landed').map((c) => (c.args as { chars: number }).chars);
+const answers = hostAnswers;
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -23,8 +21,10 @@ beforeEach(() => {
   host = createMockBridge('linux');
   room = 'ok';
   host.answer('storage_check', () => room);
+  host.answer('storage_landed', () => room);
   mem = memoryStorage();
   freshPage('en', mem.get, { __NIMBARA__: host });
+  host.calls.length = 0;
 });
 
 afterEach(() => {
@@ -79,6 +79,40 @@ describe('a write the disk does not take', () => {
   });
 });
 
+describe('what the host says of a write', () => {
+  /** Each landing check waits for the test's word. */
+  const pending: ((room: string) => void)[] = [];
+  beforeEach(() => {
+    pending.length = 0;
+    host.answer('storage_landed', () => new Promise((resolve) => pending.push(resolve as (room: string) => void)));
+  });
+
+  it.each([
+    // The older, bigger write's answer comes last: only the newest write of a record decides.
+    ['a stale answer after the newest', ['full', 'ok'], [1, 0], [], 0],
+    ['the newest answer after a stale one', ['full', 'ok'], [0, 1], [], 0],
+    ['the newest write refused', ['ok', 'full'], [0, 1], ['Storage is full: the latest changes were not saved.'], 1],
+    // Room, but the engine's files were not written after the change: told, and written again.
+    ['room but nothing written', ['unwritten', 'unwritten'], [0, 1], ['Saving failed: the latest changes were not saved.'], 1],
+  ] as const)('%s', async (_, answers_, order, alerts, rechecks) => {
+    dataStore.set({ notes: 'a much longer note than the next one' });
+    vi.advanceTimersByTime(150);
+    dataStore.set({ notes: 'short' });
+    vi.advanceTimersByTime(150);
+    expect(pending).toHaveLength(2);
+    for (const i of order) pending[i]!(answers_[i]);
+    await answers();
+    expect(shown()).toEqual(alerts);
+    host.calls.length = 0;
+    room = 'ok';
+    vi.advanceTimersByTime(diskRecheckMs);
+    await answers();
+    // Looked at again only for the newest write, and written again.
+    expect(asked().length).toBe(rechecks * 2);
+    if (rechecks) expect(mem.writes.at(-1)![1]).toBe(`${JSON.stringify(dataStore.get())} `);
+  });
+});
+
 describe('a read-only data folder at start', () => {
   it('is told before anything is written, until the folder takes writes', async () => {
     room = 'read-only';
@@ -95,6 +129,7 @@ describe('a read-only data folder at start', () => {
 
   it('asks nothing in the browser preview, and a full disk at start waits for a write', async () => {
     freshPage('en', mem.get, {});
+    host.calls.length = 0;
     checkDiskAtStart();
     await answers();
     expect(host.calls).toEqual([]);

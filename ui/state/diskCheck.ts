@@ -1,16 +1,20 @@
 // Whether the page's records reach the disk. The web engine takes every write
-// into memory and puts it on disk later; when that fails (a full or read-only
-// disk) `setItem` has long returned and the page is never told. The host knows
-// the data folder, so after each write the page asks it whether the disk has
-// room for it. A record the disk did not take is written again once it has
-// room, and until then one lasting alert says so.
+// into memory and puts it on disk about half a second later; when that fails (a
+// full or read-only disk) `setItem` has long returned and the page is never
+// told. The host knows the data folder, so after each write the page asks it
+// whether the engine's files were written since and the disk has room for it.
+// A record the disk did not take is written again once it has room, and until
+// then one lasting alert says so. Only a record's newest write counts: answers
+// of the host's pool may come back out of order.
 import { invokeStrict, isDesktop } from '../host/bridge';
 import { localize } from '../i18n/language';
 import { debugLog } from '../kit/debugLog';
 import { repeat } from '../kit/timers';
-import { dismissAlert, pushAlert } from './alerts';
+import type { AlertSink } from './alerts';
 
 export type DiskRoom = 'ok' | 'full' | 'read-only' | 'failed';
+/** What the host says of a write: its room, or 'unwritten' when there is room but the engine's files were not written after it. */
+type Landing = DiskRoom | 'unwritten';
 
 /** How often the room is looked at again while a record waits for it. */
 export const diskRecheckMs = 3000;
@@ -23,6 +27,9 @@ export interface LandedWrite {
 
 // Records the disk did not take, each with its latest write.
 const waiting = new Map<string, LandedWrite>();
+// Each record's newest write; the answer of an older one is stale.
+const newest = new Map<string, LandedWrite>();
+let alerts: AlertSink | undefined;
 // A data folder found read-only at start, before anything was written.
 let readOnlyAtStart = false;
 let shown: { id: string; room: DiskRoom } | undefined;
@@ -36,10 +43,15 @@ export function diskAlertTitle(room: DiskRoom): string {
 }
 
 /** The host's word on the room for `chars` characters; null when it has none (an older host, a failed call). */
-async function roomFor(chars: number): Promise<DiskRoom | null> {
+export async function roomFor(chars: number): Promise<DiskRoom | null> {
+  const room = await ask('storage_check', chars);
+  return room === 'unwritten' ? null : room;
+}
+
+async function ask(cmd: 'storage_check' | 'storage_landed', chars: number): Promise<Landing | null> {
   try {
-    const room: unknown = await invokeStrict('storage_check', { chars });
-    return room === 'ok' || room === 'full' || room === 'read-only' || room === 'failed' ? room : null;
+    const room: unknown = await invokeStrict(cmd, { chars });
+    return room === 'ok' || room === 'full' || room === 'read-only' || room === 'failed' || room === 'unwritten' ? room : null;
   } catch {
     return null;
   }
@@ -49,15 +61,16 @@ function settle(): void {
   if (waiting.size > 0 || readOnlyAtStart) return;
   stopRechecks?.();
   stopRechecks = undefined;
-  if (shown) dismissAlert(shown.id);
+  if (shown) alerts?.dismiss(shown.id);
   shown = undefined;
 }
 
 function trouble(room: DiskRoom): void {
   if (shown?.room !== room) {
-    if (shown) dismissAlert(shown.id);
+    if (shown) alerts?.dismiss(shown.id);
     debugLog('save', `the data folder takes no writes: ${room}`);
-    shown = { room, id: pushAlert({ key: 'save-disk', icon: 'file', tone: 'warn', ttl: 0, title: diskAlertTitle(room) }) };
+    const id = alerts?.push({ key: 'save-disk', icon: 'file', tone: 'warn', ttl: 0, title: diskAlertTitle(room) });
+    if (id) shown = { room, id };
   }
   stopRechecks ??= repeat(diskRecheckMs, () => void recheck());
 }
@@ -79,18 +92,20 @@ async function recheck(): Promise<void> {
   }
 }
 
-/** After a write of the record under `key` landed in the engine: asks whether the disk takes it. */
+/** After a write of the record under `key` landed in the engine: asks whether it reached the disk. */
 export function checkLandedWrite(key: string, landed: LandedWrite): void {
   if (!isDesktop) return;
-  void roomFor(landed.chars).then((room) => {
-    if (room === null) return;
+  newest.set(key, landed);
+  void ask('storage_landed', landed.chars).then((room) => {
+    if (room === null || newest.get(key) !== landed) return;
     if (room === 'ok') {
       waiting.delete(key);
       settle();
       return;
     }
     waiting.set(key, landed);
-    trouble(room);
+    // Room, but the engine did not put it on disk (the disk was full for a moment): written again at the next look.
+    trouble(room === 'unwritten' ? 'failed' : room);
   });
 }
 
@@ -104,11 +119,13 @@ export function checkDiskAtStart(): void {
   });
 }
 
-/** Forgets every record and alert (a page built again, as tests do). */
-export function resetDiskCheck(): void {
+/** Forgets every record and alert (a page built again, as tests do); `sink` is the alert queue to tell. */
+export function resetDiskCheck(sink?: AlertSink): void {
+  alerts = sink;
   stopRechecks?.();
   stopRechecks = undefined;
   waiting.clear();
+  newest.clear();
   readOnlyAtStart = false;
   shown = undefined;
   rechecking = false;

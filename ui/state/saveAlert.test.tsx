@@ -130,6 +130,8 @@ describe('a refused write while the panel is open', () => {
     const root = document.createElement('div');
     document.body.append(root);
     freshPage('en', mem.get, { __NIMBARA__: createMockBridge('linux') });
+    // The host's word that the empty storage holds nothing unread.
+    await act(async () => {});
     act(() => render(<App />, root));
     act(() => uiStore.set({ mode: 'open', view: 'tools', toolsTab: 'notes' }));
     act(() => notes('a long note'));

@@ -5,7 +5,7 @@
 // until a write of the record lands or the user closes it.
 import { localize } from '../i18n/language';
 import { debugLog } from '../kit/debugLog';
-import { dismissAlert, pushAlert } from './alerts';
+import type { AlertSink } from './alerts';
 import { checkLandedWrite } from './diskCheck';
 import { isQuotaError, type StoreOptions } from './store';
 
@@ -25,7 +25,7 @@ export function latestWriteRefused(key: string): boolean {
 }
 
 /** The store options that log and announce a record's failed writes, and clear that on the next good one. */
-export function watchSaving(key: string): Pick<StoreOptions<never>, 'writeFailed' | 'written'> {
+export function watchSaving(key: string, alerts: AlertSink): Pick<StoreOptions<never>, 'writeFailed' | 'written'> {
   let shown: string | undefined;
   refused.delete(key);
   return {
@@ -33,13 +33,13 @@ export function watchSaving(key: string): Pick<StoreOptions<never>, 'writeFailed
       refused.add(key);
       if (shown !== undefined) return;
       debugLog(`save ${key}`, err);
-      shown = pushAlert({ key: `save-${key}`, icon: 'file', tone: 'warn', ttl: 0, title: saveFailedTitle(err) });
+      shown = alerts.push({ key: `save-${key}`, icon: 'file', tone: 'warn', ttl: 0, title: saveFailedTitle(err) });
     },
     written(landed) {
       checkLandedWrite(key, landed);
       refused.delete(key);
       if (shown === undefined) return;
-      dismissAlert(shown);
+      alerts.dismiss(shown);
       shown = undefined;
     },
   };

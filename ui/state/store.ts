@@ -42,8 +42,12 @@ export interface StoreOptions<T> {
   written?: (landed: LandedWrite) => void;
   /** Nested records taken whole from what was stored: their fields only hold together, so none is filled from the defaults. */
   whole?: readonly string[];
-  /** Told when the stored text could not be read and the defaults load instead; see `SetAside`. */
-  unreadable?: (aside: SetAside, err: unknown) => void;
+  /**
+   * Told when the stored text could not be read and the defaults load instead; see `SetAside`.
+   * A promise answered holds the record's writes until it is fulfilled (the text kept elsewhere),
+   * and for good when it is rejected: nothing writes over the only copy.
+   */
+  unreadable?: (aside: SetAside, err: unknown, text: string) => Promise<unknown> | void;
 }
 
 // Every store with a change not yet written, so a page about to go can write them all.
@@ -52,6 +56,23 @@ const unwritten = new Set<() => void>();
 /** Writes every pending change at once: before a reload, and when the page is hidden or goes. */
 export function flushPendingWrites(): void {
   for (const flush of [...unwritten]) flush();
+}
+
+// While any hold is on, no record is written: storage may hold records the page could not read.
+const holds = new Set<object>();
+
+/** Holds every write until the answered release; changes made meanwhile are written then. */
+export function holdWrites(): () => void {
+  const hold = {};
+  holds.add(hold);
+  return () => {
+    if (holds.delete(hold) && holds.size === 0) flushPendingWrites();
+  };
+}
+
+/** Lifts every hold without writing (a page built again, as tests do). */
+export function dropWriteHolds(): void {
+  holds.clear();
 }
 
 /** Flushes pending writes whenever the page is hidden or unloaded; answers the release. */
@@ -74,7 +95,23 @@ export function createStore<T extends object>(
   options: StoreOptions<T> = {},
 ): Store<T> {
   const storage = options.storage ?? defaultStorage;
-  let state = key ? load(defaults, key, storage, options) : defaults;
+  // Set while the record's unreadable text is not yet kept anywhere else.
+  let keeping = false;
+  let state = defaults;
+  if (key) {
+    const kept = load(defaults, key, storage, options);
+    state = kept.state;
+    if (kept.keeping) {
+      keeping = true;
+      kept.keeping.then(
+        () => {
+          keeping = false;
+          if (unwritten.has(write)) write();
+        },
+        () => {},
+      );
+    }
+  }
   const subscribers: (() => void)[] = [];
   let cancelPending: (() => void) | undefined;
   // When the oldest change not yet written was made; a steady stream of changes still writes about once a second.
@@ -104,6 +141,11 @@ export function createStore<T extends object>(
     pendingSince = undefined;
     unwritten.delete(write);
     if (!key) return;
+    if (keeping || holds.size > 0) {
+      // Written once the hold lifts.
+      unwritten.add(write);
+      return;
+    }
     let text: string;
     try {
       const s = storage();
@@ -156,14 +198,20 @@ export function createStore<T extends object>(
   };
 }
 
-function load<T extends object>(defaults: T, key: string, storage: () => Storage | null, options: StoreOptions<T>): T {
+interface Loaded<T> {
+  state: T;
+  /** Settles once an unreadable text is kept elsewhere; writes wait for it. */
+  keeping?: Promise<unknown>;
+}
+
+function load<T extends object>(defaults: T, key: string, storage: () => Storage | null, options: StoreOptions<T>): Loaded<T> {
   let text: string | null | undefined;
   try {
     text = storage()?.getItem(key);
   } catch {
-    return defaults;
+    return { state: defaults };
   }
-  if (!text) return defaults;
+  if (!text) return { state: defaults };
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -171,11 +219,13 @@ function load<T extends object>(defaults: T, key: string, storage: () => Storage
     if (!isPlainObject(parsed)) throw new Error(`the record is ${parsed === null ? 'null' : Array.isArray(parsed) ? 'a list' : typeof parsed}`);
   } catch (err) {
     // The next change writes the defaults over it, so what was there is kept aside first.
-    options.unreadable?.(keepAside(storage, key, text), err);
-    return defaults;
+    const aside = keepAside(storage, key, text);
+    const keeping = options.unreadable?.(aside, err, text);
+    // Too big for the storage, and nobody to keep it elsewhere: it stays the only copy.
+    return { state: defaults, keeping: keeping ?? (aside.key === null ? new Promise(() => {}) : undefined) };
   }
   const merged = deepMerge(defaults, parsed, options.whole) as T;
-  return options.repair ? options.repair(merged) : merged;
+  return { state: options.repair ? options.repair(merged) : merged };
 }
 
 /** The key an unreadable record's text is kept under: the first free one, or the one already holding that very text. */

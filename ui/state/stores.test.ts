@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { uiLanguage } from '../i18n/language';
 import { dataKey, dataStore, defaultSettings, openView, resetSettings, settingsStore, uiStore } from './stores';
-import { freshPage, memoryStorage } from '../app/testSupport';
+import { freshPage, hostAnswers, memoryStorage } from '../app/testSupport';
+import { createMockBridge, type MockBridge } from '../host/mockBridge';
+import { dropTranslateStore, translateStore } from '../translate/translate';
+import type { Store } from './store';
 
 const settingsKey = 'nimbara.settings.v1';
 
@@ -143,5 +146,94 @@ describe('a stored record that cannot be read', () => {
     expect(uiStore.get().alerts.filter((a) => a.key === `unreadable-${settingsKey}`)).toHaveLength(0);
     expect(warn).toHaveBeenCalledWith(`[load ${settingsKey}]`, expect.stringContaining(`${settingsKey}.unreadable.1`));
     warn.mockRestore();
+  });
+});
+
+describe('every store of the user choices', () => {
+  const translateKey = 'nimbara.translate.v1';
+  // Each record's store as the page makes it, and a change of the user's to it.
+  const records: Record<string, { store: () => Store<object>; change: object }> = {
+    [settingsKey]: { store: () => settingsStore as Store<object>, change: { theme: 'paper' } },
+    [dataKey]: { store: () => dataStore as Store<object>, change: { notes: 'mine' } },
+    [translateKey]: { store: () => (dropTranslateStore(), translateStore() as Store<object>), change: { to: 'ja' } },
+  };
+  const told = (key: string) => uiStore.get().alerts.filter((a) => a.key === key);
+  const answers = hostAnswers;
+  let host: MockBridge;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    host = createMockBridge('linux');
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it.each(Object.keys(records))('%s: a refused write is told, an unreadable text kept aside and told', (key) => {
+    const mem = memoryStorage({ [key]: '{"a":1,}', 'nimbara.other': 'x' });
+    freshPage('en', mem.get);
+    const store = records[key]!.store();
+    expect(mem.data.get(`${key}.unreadable.1`)).toBe('{"a":1,}');
+    expect(told(`unreadable-${key}`)).toHaveLength(1);
+    vi.spyOn(mem.storage, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    store.set(records[key]!.change);
+    vi.advanceTimersByTime(150);
+    expect(told(`save-${key}`).map((a) => a.title)).toEqual(['Storage is full: the latest changes were not saved.']);
+  });
+
+  it.each(Object.keys(records))('%s: the host is asked whether a write reached the disk', async (key) => {
+    host.answer('storage_landed', () => 'full');
+    const mem = memoryStorage({ 'nimbara.other': 'x' });
+    freshPage('en', mem.get, { __NIMBARA__: host });
+    records[key]!.store().set(records[key]!.change);
+    vi.advanceTimersByTime(150);
+    await answers();
+    const written = mem.writes.find(([k]) => k === key)![1];
+    expect(host.calls.filter((c) => c.cmd === 'storage_landed').map((c) => c.args)).toContainEqual({ chars: written.length });
+    expect(told('save-disk').map((a) => a.title)).toEqual(['Storage is full: the latest changes were not saved.']);
+  });
+
+  // A text too big to be copied within the storage's quota.
+  it.each([
+    ['kept by the host', true, 'The text of "nimbara.data.v1" is kept aside as "/data/unreadable/nimbara.data.v1.1".', true],
+    ['the host cannot keep it', false, '"nimbara.data.v1" could not be kept aside.', false],
+  ])('an unreadable record the storage cannot copy: %s', async (_, keeps, text, written) => {
+    if (keeps) host.answer('storage_keep', () => ({ path: '/data/unreadable/nimbara.data.v1.1', before: false }));
+    else host.fail('storage_keep', 'Gagal menyimpan data terpisah: No space left on device');
+    const bad = `{"notes":"${'x'.repeat(1000)}",}`;
+    const mem = memoryStorage({ [dataKey]: bad });
+    const setItem = mem.storage.setItem;
+    vi.spyOn(mem.storage, 'setItem').mockImplementation((k, v) => {
+      if (k.includes('.unreadable.')) throw new DOMException('full', 'QuotaExceededError');
+      setItem(k, v);
+    });
+    freshPage('en', mem.get, { __NIMBARA__: host });
+    dataStore.set({ notes: 'new' });
+    vi.advanceTimersByTime(150);
+    // Nothing writes over the only copy before the host has kept it.
+    expect(mem.data.get(dataKey)).toBe(bad);
+    expect(host.calls.find((c) => c.cmd === 'storage_keep')?.args).toEqual({ key: dataKey, text: bad });
+    await answers();
+    expect(told(`unreadable-${dataKey}`).map((a) => a.text)).toEqual([text]);
+    vi.advanceTimersByTime(1000);
+    expect(mem.data.get(dataKey) !== bad).toBe(written);
+  });
+
+  it('an unreadable record the storage cannot copy, with no host to keep it, is never written over', () => {
+    const bad = '{"notes":"x",}';
+    const mem = memoryStorage({ [dataKey]: bad });
+    const setItem = mem.storage.setItem;
+    vi.spyOn(mem.storage, 'setItem').mockImplementation((k, v) => {
+      if (k.includes('.unreadable.')) throw new DOMException('full', 'QuotaExceededError');
+      setItem(k, v);
+    });
+    freshPage('en', mem.get);
+    dataStore.set({ notes: 'new' });
+    vi.advanceTimersByTime(5000);
+    expect(mem.data.get(dataKey)).toBe(bad);
+    expect(told(`unreadable-${dataKey}`).map((a) => a.text)).toEqual(['"nimbara.data.v1" could not be kept aside.']);
   });
 });

@@ -8,10 +8,12 @@ import { defaultStorage } from './migrate';
 import type { Settings, UiState, UserData, ViewId } from './records';
 import { features } from './registry';
 import { repairStoredData, repairStoredSettings, wholeSettings } from './repair';
+import type { AlertSink } from './alerts';
 import { resetDiskCheck } from './diskCheck';
+import { holdUntilReadable } from './readable';
 import { watchSaving } from './saveAlert';
 import { createStore, isPlainObject, useStore, type Patch, type Store, type StoreOptions } from './store';
-import { announceUnreadable, noteUnreadable } from './unreadable';
+import { announceLater, announceUnreadable, noteUnreadable } from './unreadable';
 
 export const dataKey = 'nimbara.data.v1';
 
@@ -21,37 +23,50 @@ export let settingsStore: Store<Settings>;
 export let uiStore: Store<UiState>;
 export let dataStore: Store<UserData>;
 
+let savedWith: { storage: StoreOptions<never>['storage']; alerts: AlertSink } | undefined;
+
+/**
+ * What every store of the user's choices is written with: the storage, room
+ * made by the caches, the save alerts and an unreadable text kept aside.
+ */
+export function savedRecord(key: string): Pick<StoreOptions<never>, 'storage' | 'makeRoom' | 'writeFailed' | 'written' | 'unreadable'> {
+  const { storage, alerts } = savedWith ?? { storage: undefined, alerts: { push: () => '', dismiss: () => {} } };
+  return {
+    storage,
+    // Caches give their room back before the user is told that a write was refused.
+    makeRoom: () => dropCaches(storage ?? defaultStorage),
+    ...watchSaving(key, alerts),
+    ...noteUnreadable(key, alerts),
+  };
+}
+
 /**
  * Builds the shared stores: settings, then UI state, then user data. The
  * settings defaults carry translated texts, so the page language must be fixed.
- * Both stored records are repaired as they load (state/repair.ts).
+ * Both stored records are repaired as they load (state/repair.ts). `alerts` is
+ * the queue the save path speaks through; it lives in the UI store made here.
  */
-export function createSharedStores(storage?: StoreOptions<never>['storage']): void {
-  // Caches give their room back before the user is told that a write was refused.
-  const makeRoom = () => dropCaches(storage ?? defaultStorage);
-  resetDiskCheck();
+export function createSharedStores(storage: StoreOptions<never>['storage'], alerts: AlertSink): void {
+  savedWith = { storage, alerts };
+  resetDiskCheck(alerts);
+  announceLater();
+  holdUntilReadable(storage ?? defaultStorage, alerts);
   const defaults = makeDefaultSettings();
   defaultSettings = defaults;
   settingsStore = createStore(defaults, settingsKey, undefined, {
-    storage,
     repair: (loaded) => repairStoredSettings(loaded, defaults),
     whole: wholeSettings,
-    makeRoom,
-    ...watchSaving(settingsKey),
-    ...noteUnreadable(settingsKey),
+    ...savedRecord(settingsKey),
   });
   uiStore = createStore(initialUiState());
   const dataDefaults = defaultUserData();
   dataStore = createStore(dataDefaults, dataKey, undefined, {
-    storage,
     repair: (loaded) => repairStoredData(loaded, dataDefaults),
-    makeRoom,
-    ...watchSaving(dataKey),
-    ...noteUnreadable(dataKey),
+    ...savedRecord(dataKey),
   });
   createLiveStores();
   for (const f of features()) f.createStores?.();
-  announceUnreadable();
+  announceUnreadable(alerts);
 }
 
 export function useSettings<S>(selector: (s: Settings) => S): S {

@@ -5,6 +5,7 @@ import { localeTag, uiLanguage } from '../i18n/language';
 import { answerCaps, pageText, timedOutText, withinTime } from '../kit/pageFetch';
 import { sleep } from '../kit/timers';
 import { createStore, type Store } from '../state/store';
+import { savedRecord } from '../state/stores';
 
 // A pair where the display-name tag differs from the engine code.
 const rows: readonly (string | readonly [string, string])[] = [
@@ -83,6 +84,8 @@ export function translateStore(): Store<TranslateState> {
   if (!store) {
     const defaults: TranslateState = { text: '', from: 'auto', to: uiLanguage() === 'id' ? 'id' : 'en' };
     store = createStore(defaults, translateKey, ['from', 'to'], {
+      // The chosen languages are the user's: saved, checked and kept aside as the shared records are.
+      ...savedRecord(translateKey),
       // A hand-edited code would leave the drop-downs without a matching entry.
       repair: (s) => ({
         ...s,

@@ -250,8 +250,7 @@ void GtkShell::await_storage(double last_write_ms) {
 }
 
 bool GtkShell::storage_landed() const {
-    return FolderSnapshot::written_since(std::filesystem::path(storage_dir_) / "localstorage",
-                                         storage_since_);
+    return written_since(std::filesystem::path(storage_dir_) / "localstorage", storage_since_);
 }
 
 void GtkShell::finish_quit() {

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <future>
+#include <iterator>
 
 namespace nimbara {
 namespace {
@@ -40,6 +43,54 @@ TEST_F(FolderProbeTest, AMissingFolderIsAFailureAndAForeignOneReadOnly) {
     // Not made yet, and it cannot be.
     EXPECT_EQ(room_of(FolderProbe(root / "nimbara").reserve(1)), StorageRoom::ReadOnly);
     ::chmod(root.c_str(), 0700);
+}
+
+TEST_F(FolderProbeTest, HoldsRecordsOnlyWhenTheEnginesDatabaseHasAnything) {
+    FolderProbe probe(root);
+    EXPECT_FALSE(probe.holds_records());
+    fs::path storage = root / "webdata" / "localstorage";
+    fs::create_directories(storage);
+    std::ofstream(storage / "nimbara_app_0.localstorage");
+    std::ofstream(storage / "nimbara_app_0.localstorage-wal") << "log";
+    EXPECT_FALSE(probe.holds_records());
+    std::ofstream(storage / "nimbara_app_0.localstorage") << "SQLite format 3";
+    EXPECT_TRUE(probe.holds_records());
+}
+
+TEST_F(FolderProbeTest, KeepsATextInAFileOfItsOwnAndNeverReplacesOne) {
+    FolderProbe probe(root);
+    KeptText first = probe.keep("nimbara.data.v1", "{\"notes\":1,}");
+    ASSERT_EQ(first.error, 0);
+    EXPECT_EQ(first.path, (root / "unreadable" / "nimbara.data.v1.1").string());
+    EXPECT_FALSE(first.before);
+    KeptText again = probe.keep("nimbara.data.v1", "{\"notes\":1,}");
+    EXPECT_EQ(again.path, first.path);
+    EXPECT_TRUE(again.before);
+    KeptText other = probe.keep("nimbara.data.v1", "{\"notes\":2,}");
+    EXPECT_EQ(other.path, (root / "unreadable" / "nimbara.data.v1.2").string());
+    std::ifstream in(first.path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"notes\":1,}");
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "unreadable"), fs::directory_iterator()),
+              2);
+    // A data folder whose path runs through a file cannot keep anything.
+    std::ofstream(root / "file");
+    EXPECT_NE(FolderProbe(root / "file").keep("k", "x").error, 0);
+}
+
+TEST_F(FolderProbeTest, TellsWhenTheEnginesFilesWereWrittenOrTheLimitPassed) {
+    FolderProbe probe(root);
+    fs::path storage = root / "webdata" / "localstorage";
+    fs::create_directories(storage);
+    std::promise<bool> unwritten;
+    probe.when_written(std::chrono::system_clock::now(), std::chrono::milliseconds(100),
+                       [&](bool w) { unwritten.set_value(w); });
+    EXPECT_FALSE(unwritten.get_future().get());
+    std::promise<bool> written;
+    probe.when_written(std::chrono::system_clock::now() - std::chrono::seconds(1),
+                       std::chrono::seconds(60), [&](bool w) { written.set_value(w); });
+    std::ofstream(storage / "nimbara_app_0.localstorage-wal") << "log";
+    EXPECT_TRUE(written.get_future().get());
 }
 
 }  // namespace
