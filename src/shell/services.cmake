@@ -5,6 +5,7 @@ add_library(nimbara_services STATIC
   shell/debug_log.cpp
   shell/folder_lock.cpp
   shell/folder_snapshot.cpp
+  shell/write_watch.cpp
   shell/hotkey.cpp
   shell/key_combo.cpp
   shell/opener.cpp
@@ -22,6 +23,7 @@ nimbara_test(services_tests
     shell/debug_log_test.cpp
     shell/folder_lock_test.cpp
     shell/folder_snapshot_test.cpp
+    shell/write_watch_test.cpp
     shell/hotkey_test.cpp
     shell/key_combo_test.cpp
     shell/opener_test.cpp

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "shell/folder_snapshot.hpp"
 
@@ -68,16 +67,9 @@ bool holds_text(const std::filesystem::path& file, const std::string& text) {
 
 void FolderProbe::when_written(std::chrono::system_clock::time_point since,
                                std::chrono::milliseconds limit, std::function<void(bool)> done) {
-    std::filesystem::path folder = root_ / "webdata" / "localstorage";
-    // A thread of its own: the task pool's few workers are not held for the engine's half second.
-    std::thread([folder = std::move(folder), since, limit, done = std::move(done)] {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!written_since(folder, since)) {
-            if (std::chrono::steady_clock::now() >= until) return done(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        done(true);
-    }).detach();
+    // The watch's own thread: the task pool's few workers are not held for the engine's half
+    // second.
+    writes_.await(since, limit, std::move(done));
 }
 
 bool FolderProbe::holds_records() {

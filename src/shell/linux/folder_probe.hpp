@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "shell/storage_room.hpp"
+#include "shell/write_watch.hpp"
 
 namespace nimbara {
 
@@ -11,7 +12,8 @@ namespace nimbara {
 // local-storage files; keeps texts in `unreadable/` of the data folder.
 class FolderProbe final : public StorageProbe {
   public:
-    explicit FolderProbe(std::filesystem::path data_root) : root_(std::move(data_root)) {}
+    explicit FolderProbe(std::filesystem::path data_root)
+        : root_(std::move(data_root)), writes_(root_ / "webdata" / "localstorage") {}
     int reserve(std::uint64_t bytes) override;
     void when_written(std::chrono::system_clock::time_point since, std::chrono::milliseconds limit,
                       std::function<void(bool)> done) override;
@@ -21,6 +23,7 @@ class FolderProbe final : public StorageProbe {
 
   private:
     std::filesystem::path root_;
+    WriteWatch writes_;
 };
 
 }  // namespace nimbara
