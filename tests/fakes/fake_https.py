@@ -29,6 +29,7 @@ Routes (JSON objects; the newest matching route wins):
                 client leaves
   redirects     N: answer N redirects in a row (via ?hop=k) before sending to "then"
   then          where the last redirect points
+  location      a Location header for a single redirect-like answer
   OPTIONS       every preflight is answered allowing any origin (routes add
                 "Access-Control-Allow-Origin" through headers themselves)
   sse           a list of steps answered as a chunked event stream (text/event-stream):
@@ -43,7 +44,6 @@ for a POST, its body.
 Control port: POST /routes (a route or a list), POST /reset, GET /log, GET /proxy-log (request
 lines the proxy saw), GET /closed (peer ports of connections the client has closed),
 POST /release ({"gate": name} opens that gate; without a name every gate waited on).
-  location      a Location header for a single redirect-like answer
 """
 
 import argparse
@@ -54,7 +54,6 @@ import shutil
 import socket
 import socketserver
 import ssl
-import subprocess
 import sys
 import tempfile
 import threading
@@ -62,35 +61,12 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from test_authority import make_certificates
+
 DEFAULT_HOSTS = ["query1.finance.yahoo.com", "api.coingecko.com", "localhost", "fake.test",
                  "api.anthropic.com", "api.openai.com", "generativelanguage.googleapis.com"]
 
 STOP = threading.Event()
-
-
-def make_certificates(workdir, hosts):
-    def openssl(*args):
-        subprocess.run(["openssl", *args], check=True, cwd=workdir,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-    curve = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    openssl("req", "-x509", *curve, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
-            "-subj", "/CN=Nimbara test authority",
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    openssl("req", *curve, "-keyout", "server.key", "-out", "server.csr",
-            "-subj", "/CN=nimbara fake services")
-    names = ",".join(["IP:127.0.0.1"] + ["DNS:" + h for h in hosts])
-    with open(os.path.join(workdir, "server.ext"), "w") as f:
-        f.write("basicConstraints=CA:FALSE\n"
-                "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n"
-                "authorityKeyIdentifier=keyid\n"
-                "subjectAltName=" + names + "\n")
-    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
-    return os.path.join(workdir, "ca.pem"), os.path.join(workdir, "server.pem"), \
-        os.path.join(workdir, "server.key")
 
 
 class State:
