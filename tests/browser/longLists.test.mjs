@@ -72,4 +72,46 @@ describe('long lists in Chromium', () => {
       await page.close();
     });
   }
+  for (const { name, row, scroller, ...list } of longLists) {
+    it(`${name}: a size change while scrolled keeps the row at the top`, async () => {
+      const page = await listPage(browser.context, browser.server.url, { row, ...list });
+      // WebKit, the program's engine, has no scroll anchoring: the list must hold its place itself.
+      await page.addStyleTag({ content: `${scroller} { overflow-anchor: none; }` });
+      await page.evaluate(async (s) => {
+        const el = document.querySelector(s);
+        // A few pages down, then back into the middle of what was reached.
+        for (let i = 0; i < 12; i++) {
+          el.scrollTop = el.scrollHeight;
+          await new Promise((resolve) => requestAnimationFrame(resolve));
+        }
+        el.scrollTop = el.scrollHeight * 0.6;
+      }, scroller);
+      for (const size of ['s', 'l', 'm']) {
+        const place = await page.evaluate(
+          async ([r, s, size]) => {
+            const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+            const el = document.querySelector(s);
+            const top = () => el.getBoundingClientRect().top;
+            for (let i = 0; i < 3; i++) await frame();
+            const text = [...document.querySelectorAll(r)].find((x) => x.getBoundingClientRect().bottom > top() + 1).textContent;
+            window.__nimbaraTest.settingsStore.set({ size });
+            // The panel grows or shrinks over a few frames; the list has settled once its box holds.
+            let width = -1;
+            for (let steady = 0, i = 0; steady < 5 && i < 600; i++) {
+              steady = el.clientWidth === width ? steady + 1 : 0;
+              width = el.clientWidth;
+              await frame();
+            }
+            const box = [...document.querySelectorAll(r)].find((x) => x.textContent === text)?.getBoundingClientRect();
+            return { text, size, off: box ? box.top - top() : null, height: box?.height };
+          },
+          [row, scroller, size],
+        );
+        // Within two rows of the top (a grid's rows as tall as its entries).
+        assert.ok(place.off !== null && Math.abs(place.off) <= 2 * place.height + 12, JSON.stringify(place));
+      }
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
 });

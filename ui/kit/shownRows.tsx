@@ -5,7 +5,11 @@
 // within a screen of what shows; the blocks further off give way to a space as
 // tall as they were measured, so neither memory nor the work of a frame grows
 // with how far the user has scrolled. The block holding the keyboard focus
-// stays drawn wherever it is.
+// stays drawn wherever it is, with its neighbours, so Tab and Shift+Tab step
+// into the next row and not past the rows left out. The row at the top of the
+// view is held in place whenever the list's layout changes under it (a size
+// or theme change, blocks drawn in place of a space of another height): WebKit
+// has no scroll anchoring of its own.
 import type { ComponentChild } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { localize } from '../i18n/language';
@@ -37,6 +41,30 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
   return null;
 }
 
+const focusables = 'button:not([disabled]), a[href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
+
+/** The row at the top of a scrolled list, where it stood and when, to hold it there while the layout changes. */
+interface Anchor {
+  row: Element;
+  /** How far its top stood below the view's top. */
+  offset: number;
+  /** The scroller's position then: once the list is scrolled, it is the user's place that counts. */
+  scrollTop: number;
+}
+
+/** The first drawn row that reaches below `top` (the view's), when the list has been scrolled into; null otherwise. */
+function rowAt(list: HTMLElement, top: number, scrollTop: number): Anchor | null {
+  if (!list.firstElementChild || list.firstElementChild.getBoundingClientRect().top >= top) return null;
+  for (const block of list.querySelectorAll(':scope > [data-rows-block]')) {
+    if (block.getBoundingClientRect().bottom <= top) continue;
+    for (const row of block.children) {
+      const box = row.getBoundingClientRect();
+      if (box.bottom > top) return { row, offset: box.top - top, scrollTop };
+    }
+  }
+  return null;
+}
+
 /** The block the page's focus is in, when it is inside `list`; -1 otherwise. */
 function focusedBlock(list: HTMLElement): number {
   const at = document.activeElement;
@@ -54,6 +82,7 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
   const [range, setRange] = useState<readonly [number, number]>([0, Infinity]);
   const [pinned, setPinned] = useState(-1);
   const heights = useRef<number[]>([]);
+  const anchor = useRef<Anchor | null>(null);
   const gap = useRef(0);
   const first = useRef<HTMLDivElement>(null);
   const shown = Math.min(count, reached);
@@ -66,6 +95,12 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     const scroller = list && scrollerOf(list);
     // Without a layout (a hidden view, a page without one) what is drawn stays.
     if (!list || !scroller || scroller.clientHeight === 0) return;
+    const viewTop = scroller.getBoundingClientRect().top + scroller.clientTop;
+    const held = anchor.current;
+    if (held && list.contains(held.row) && Math.abs(scroller.scrollTop - held.scrollTop) < 1) {
+      const shift = held.row.getBoundingClientRect().top - viewTop - held.offset;
+      if (Math.abs(shift) >= 1) scroller.scrollTop += shift;
+    }
     const known = heights.current;
     known.length = Math.min(known.length, blocks);
     for (const el of list.querySelectorAll<HTMLElement>(':scope > [data-rows-block]')) {
@@ -74,8 +109,9 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     }
     gap.current = parseFloat(getComputedStyle(list).rowGap) || 0;
     const view = scroller.clientHeight;
-    const top = scroller.getBoundingClientRect().top + scroller.clientTop - first.current!.getBoundingClientRect().top;
+    const top = viewTop - first.current!.getBoundingClientRect().top;
     const [from, to] = blocksMeeting(known, blocks, gap.current, top - view, top + 2 * view);
+    anchor.current = rowAt(list, viewTop, scroller.scrollTop);
     setRange((r) => (r[0] === from && r[1] === to ? r : [from, to]));
     setPinned(focusedBlock(list));
   };
@@ -99,7 +135,7 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
   }, [blocks > 0]);
 
   if (blocks === 0) return <>{tail}</>;
-  const drawn = (b: number) => (b >= range[0] && b < range[1]) || b === pinned;
+  const drawn = (b: number) => (b >= range[0] && b < range[1]) || (pinned >= 0 && Math.abs(b - pinned) <= 1);
   const guess = guessHeight(heights.current);
   const parts = segments(blocks, drawn).map((s, n) => {
     const ref = n === 0 ? first : undefined;
@@ -147,6 +183,18 @@ function MoreRows({ left, onMore }: { left: number; onMore: () => void }) {
     io.observe(el);
     return () => io.disconnect();
   }, [left]);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    // Run before the row leaves the page, once everything is reached: a keyboard user who went on
+    // through it stays in the list (on its last control, or the list itself) instead of on the page.
+    return () => {
+      if (!el || document.activeElement !== el || !el.parentElement) return;
+      const controls = [...el.parentElement.querySelectorAll<HTMLElement>(focusables)].filter((c) => c !== el);
+      const scroller = scrollerOf(el.parentElement);
+      const next = controls.at(-1) ?? (scroller && scroller.tabIndex >= 0 ? scroller : null);
+      next?.focus({ preventScroll: true });
+    };
+  }, []);
   return (
     <button type="button" ref={ref} class="linklike more-rows" onClick={() => latest.current()}>
       {localize('Tampilkan {n} lagi', { n: Math.min(left, rowsPage) })}
