@@ -43,26 +43,28 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
 
 const focusables = 'button:not([disabled]), a[href], input:not([disabled]), select, textarea, [tabindex]:not([tabindex="-1"])';
 
-/** The row at the top of a scrolled list, where it stood and when, to hold it there while the layout changes. */
-interface Anchor {
-  row: Element;
-  /** How far its top stood below the view's top. */
-  offset: number;
-  /** The scroller's position then: once the list is scrolled, it is the user's place that counts. */
+/** Where a list was last seen scrolled to, to hold it there while its layout changes. */
+interface Place {
+  /** The scroller's position: once the list is scrolled, it is the user's place that counts. */
   scrollTop: number;
+  /** The row at the top of the view, when the list has been scrolled into and it is drawn. */
+  row: Element | null;
+  /** How far that row's top stood below the view's top. */
+  offset: number;
 }
 
-/** The first drawn row that reaches below `top` (the view's), when the list has been scrolled into; null otherwise. */
-function rowAt(list: HTMLElement, top: number, scrollTop: number): Anchor | null {
-  if (!list.firstElementChild || list.firstElementChild.getBoundingClientRect().top >= top) return null;
+/** The place of a list scrolled to `scrollTop`, whose view starts at `top` on the page. */
+function placeOf(list: HTMLElement, top: number, scrollTop: number): Place {
+  const place = { scrollTop, row: null, offset: 0 };
+  if (!list.firstElementChild || list.firstElementChild.getBoundingClientRect().top >= top) return place;
   for (const block of list.querySelectorAll(':scope > [data-rows-block]')) {
     if (block.getBoundingClientRect().bottom <= top) continue;
     for (const row of block.children) {
       const box = row.getBoundingClientRect();
-      if (box.bottom > top) return { row, offset: box.top - top, scrollTop };
+      if (box.bottom > top) return { scrollTop, row, offset: box.top - top };
     }
   }
-  return null;
+  return place;
 }
 
 /** The block the page's focus is in, when it is inside `list`; -1 otherwise. */
@@ -82,24 +84,33 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
   const [range, setRange] = useState<readonly [number, number]>([0, Infinity]);
   const [pinned, setPinned] = useState(-1);
   const heights = useRef<number[]>([]);
-  const anchor = useRef<Anchor | null>(null);
+  const place = useRef<Place | null>(null);
+  // Set when the list is to be drawn anew for a change it made itself; cleared once it is.
+  const redrawn = useRef(false);
   const gap = useRef(0);
   const first = useRef<HTMLDivElement>(null);
   const shown = Math.min(count, reached);
   const blocks = Math.ceil(shown / block);
 
   // Reads the list's layout: measures the drawn blocks, then draws those within a screen of view.
-  const update = useRef(() => {});
-  update.current = () => {
+  const update = useRef((drawnAnew?: boolean) => void drawnAnew);
+  update.current = (drawnAnew = false) => {
     const list = first.current?.parentElement;
     const scroller = list && scrollerOf(list);
     // Without a layout (a hidden view, a page without one) what is drawn stays.
     if (!list || !scroller || scroller.clientHeight === 0) return;
     const viewTop = scroller.getBoundingClientRect().top + scroller.clientTop;
-    const held = anchor.current;
-    if (held && list.contains(held.row) && Math.abs(scroller.scrollTop - held.scrollTop) < 1) {
-      const shift = held.row.getBoundingClientRect().top - viewTop - held.offset;
-      if (Math.abs(shift) >= 1) scroller.scrollTop += shift;
+    // A change of layout alone leaves the place where it was; so does the list's own drawing, in
+    // which WebKit may move a scroller whose view falls among blocks being swapped for spaces.
+    const held = place.current;
+    const scrolled = held !== null && Math.abs(scroller.scrollTop - held.scrollTop) >= 1;
+    if (held && (drawnAnew || !scrolled)) {
+      if (held.row && list.contains(held.row)) {
+        const shift = held.row.getBoundingClientRect().top - viewTop - held.offset;
+        if (Math.abs(shift) >= 1) scroller.scrollTop += shift;
+      } else if (scrolled) {
+        scroller.scrollTop = held.scrollTop;
+      }
     }
     const known = heights.current;
     known.length = Math.min(known.length, blocks);
@@ -111,12 +122,18 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     const view = scroller.clientHeight;
     const top = viewTop - first.current!.getBoundingClientRect().top;
     const [from, to] = blocksMeeting(known, blocks, gap.current, top - view, top + 2 * view);
-    anchor.current = rowAt(list, viewTop, scroller.scrollTop);
+    place.current = placeOf(list, viewTop, scroller.scrollTop);
+    const focused = focusedBlock(list);
+    if (from !== range[0] || to !== range[1] || focused !== pinned) redrawn.current = true;
     setRange((r) => (r[0] === from && r[1] === to ? r : [from, to]));
-    setPinned(focusedBlock(list));
+    setPinned(focused);
   };
 
-  useLayoutEffect(() => update.current());
+  useLayoutEffect(() => {
+    const drawnAnew = redrawn.current;
+    redrawn.current = false;
+    update.current(drawnAnew);
+  });
 
   useEffect(() => {
     const list = first.current?.parentElement;
@@ -159,6 +176,7 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     // stand as a space of the usual height until the layout after them is read, which draws
     // those of them near what shows.
     update.current();
+    redrawn.current = true;
     setReached((n) => n + rowsPage);
   };
   return (
