@@ -5,11 +5,11 @@
 // within a screen of what shows; the blocks further off give way to a space as
 // tall as they were measured, so neither memory nor the work of a frame grows
 // with how far the user has scrolled. The block holding the keyboard focus
-// stays drawn wherever it is, with its neighbours, so Tab and Shift+Tab step
-// into the next row and not past the rows left out. The row at the top of the
-// view is held in place whenever the list's layout changes under it (a size
-// or theme change, blocks drawn in place of a space of another height): WebKit
-// has no scroll anchoring of its own.
+// stays drawn wherever it is, and on its first or last entry so does the block
+// before or after, so Tab and Shift+Tab step into the next row and not past the
+// rows left out. The row at the top of the view is held in place whenever the
+// list's layout changes under it (a size or theme change, blocks drawn in place
+// of a space of another height): WebKit has no scroll anchoring of its own.
 import type { ComponentChild } from 'preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { localize } from '../i18n/language';
@@ -67,11 +67,19 @@ function placeOf(list: HTMLElement, top: number, scrollTop: number): Place {
   return place;
 }
 
-/** The block the page's focus is in, when it is inside `list`; -1 otherwise. */
-function focusedBlock(list: HTMLElement): number {
+/**
+ * The blocks kept drawn for the page's focus, when it is inside `list`: its block, and the one
+ * before or after when it is on the block's first or last entry, where Tab or Shift+Tab goes next.
+ */
+function focusedBlocks(list: HTMLElement): string {
   const at = document.activeElement;
   const block = at instanceof HTMLElement && list.contains(at) ? at.closest<HTMLElement>('[data-rows-block]') : null;
-  return block ? Number(block.dataset.rowsBlock) : -1;
+  if (!block) return '';
+  const b = Number(block.dataset.rowsBlock);
+  const kept = [b];
+  if (block.firstElementChild?.contains(at)) kept.push(b - 1);
+  if (block.lastElementChild?.contains(at)) kept.push(b + 1);
+  return kept.join(' ');
 }
 
 /**
@@ -82,7 +90,8 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
   const [reached, setReached] = useState(rowsPage);
   // Blocks drawn, [first, end); everything reached until the list's layout is known.
   const [range, setRange] = useState<readonly [number, number]>([0, Infinity]);
-  const [pinned, setPinned] = useState(-1);
+  // The blocks kept drawn for the keyboard focus, as `focusedBlocks` gives them.
+  const [pinned, setPinned] = useState('');
   const heights = useRef<number[]>([]);
   const place = useRef<Place | null>(null);
   // Set when the list is to be drawn anew for a change it made itself; cleared once it is.
@@ -123,7 +132,7 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     const top = viewTop - first.current!.getBoundingClientRect().top;
     const [from, to] = blocksMeeting(known, blocks, gap.current, top - view, top + 2 * view);
     place.current = placeOf(list, viewTop, scroller.scrollTop);
-    const focused = focusedBlock(list);
+    const focused = focusedBlocks(list);
     if (from !== range[0] || to !== range[1] || focused !== pinned) redrawn.current = true;
     setRange((r) => (r[0] === from && r[1] === to ? r : [from, to]));
     setPinned(focused);
@@ -152,7 +161,8 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
   }, [blocks > 0]);
 
   if (blocks === 0) return <>{tail}</>;
-  const drawn = (b: number) => (b >= range[0] && b < range[1]) || (pinned >= 0 && Math.abs(b - pinned) <= 1);
+  const kept = pinned.split(' ').map(Number);
+  const drawn = (b: number) => (b >= range[0] && b < range[1]) || (pinned !== '' && kept.includes(b));
   const guess = guessHeight(heights.current);
   const parts = segments(blocks, drawn).map((s, n) => {
     const ref = n === 0 ? first : undefined;
