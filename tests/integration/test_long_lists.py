@@ -123,19 +123,16 @@ class LongLists(ProgramTestCase):
             with self.subTest(case["name"]):
                 self.load(case)
                 row, scroller = case["row"], case["scroller"]
-                # Two pages reached; the last control of the first block focused, then the list back at its top.
-                for _ in range(2):
-                    self.app.js("const el = document.querySelector(arguments[0]); el.scrollTop = el.scrollHeight;"
-                                " return null;", scroller)
-                    self.frames()
-                self.app.js("document.querySelector(arguments[0]).scrollTop = 0; return null;", scroller)
-                self.frames()
+                # The last control of the first block focused, then the list scrolled on, four pages down.
                 self.app.js("""const [r, s] = arguments;
                     const rows = [...document.querySelectorAll(r)].filter((x) => x.closest('[data-rows-block]').dataset.rowsBlock === '0');
                     const controls = rows[rows.length - 1].querySelectorAll('button');
-                    (controls.length ? controls[controls.length - 1] : rows[rows.length - 1]).focus();
-                    document.querySelector(s).scrollTop = 0; return null;""", row, scroller)
-                self.frames()
+                    (controls.length ? controls[controls.length - 1] : rows[rows.length - 1]).focus(); return null;""",
+                            row, scroller)
+                for _ in range(4):
+                    self.app.js("const el = document.querySelector(arguments[0]); el.scrollTop = el.scrollHeight;"
+                                " return null;", scroller)
+                    self.frames()
                 self.keys("Tab")
                 where = """const [r, s] = arguments; const el = document.activeElement;
                     const block = el.closest('[data-rows-block]');
