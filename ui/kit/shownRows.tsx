@@ -153,6 +153,8 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     list.addEventListener('focusin', onChange);
     const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(onChange);
     resized?.observe(scroller);
+    // Rows that change height in place (another theme's fonts) change the list's.
+    resized?.observe(list);
     return () => {
       scroller.removeEventListener('scroll', onChange);
       list.removeEventListener('focusin', onChange);
