@@ -1,7 +1,9 @@
 // Lists without a cap in Debian's Chromium, 10,000 entries each: scrolled to
 // the end page by page, a list draws only the rows near what shows, and the
 // keyboard still walks its rows, the focused one kept drawn wherever the list
-// is scrolled.
+// is scrolled; a size change keeps the row at the top where it was, Tab steps
+// into a block left out, and End takes a list whose rows hold no control to its
+// end.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { chromiumArgs, launchPage } from './chromium.mjs';
@@ -73,6 +75,7 @@ describe('long lists in Chromium', () => {
       await page.close();
     });
   }
+
   for (const { name, row, scroller, ...list } of longLists) {
     it(`${name}: a size change while scrolled keeps the row at the top`, async () => {
       const page = await listPage(browser.context, browser.server.url, { row, ...list });
@@ -115,7 +118,8 @@ describe('long lists in Chromium', () => {
       await page.close();
     });
   }
-  for (const { name, row, scroller, controls, ...list } of longLists.filter((l) => l.controls)) {
+
+  for (const { name, row, scroller, ...list } of longLists.filter((l) => l.controls)) {
     it(`${name}: Tab from a block's last row reaches the next row, Shift+Tab comes back`, async () => {
       const page = await listPage(browser.context, browser.server.url, { row, ...list });
       // Two pages reached, the last row of the first block focused, then the list scrolled back to its top.
@@ -143,7 +147,8 @@ describe('long lists in Chromium', () => {
             const at = el.closest(r);
             const block = el.closest('[data-rows-block]');
             const rows = [...document.querySelectorAll(r)].filter((x) => block?.contains(x));
-            return { block: block?.dataset.rowsBlock, row: at ? rows.indexOf(at) : null, of: rows.length, shown: rect.bottom > box.top && rect.top < box.bottom };
+            const shown = rect.bottom > box.top && rect.top < box.bottom;
+            return { block: block?.dataset.rowsBlock, row: at ? rows.indexOf(at) : null, of: rows.length, shown };
           },
           [row, scroller],
         );
@@ -175,7 +180,8 @@ describe('long lists in Chromium', () => {
               atEnd: !el.querySelector('.more-rows') && el.scrollTop >= el.scrollHeight - el.clientHeight - 1,
               gapBelow: el.getBoundingClientRect().bottom - rows[rows.length - 1].getBoundingClientRect().bottom,
               focus: el.contains(document.activeElement),
-              more: !!el.querySelector('.more-rows'), st: el.scrollTop, max: el.scrollHeight - el.clientHeight, active: document.activeElement.className,
+              scrollTop: el.scrollTop,
+              active: document.activeElement.className,
             };
           },
           [row, scroller],

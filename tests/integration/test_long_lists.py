@@ -125,7 +125,8 @@ class LongLists(ProgramTestCase):
                 row, scroller = case["row"], case["scroller"]
                 # The last control of the first block focused, then the list scrolled on, four pages down.
                 self.app.js("""const [r, s] = arguments;
-                    const rows = [...document.querySelectorAll(r)].filter((x) => x.closest('[data-rows-block]').dataset.rowsBlock === '0');
+                    const rows = [...document.querySelectorAll(r)]
+                        .filter((x) => x.closest('[data-rows-block]').dataset.rowsBlock === '0');
                     const controls = rows[rows.length - 1].querySelectorAll('button');
                     (controls.length ? controls[controls.length - 1] : rows[rows.length - 1]).focus(); return null;""",
                             row, scroller)
