@@ -151,7 +151,10 @@ function DayPanel({ day, events, now }: { day: number; events: readonly CalEvent
           <Icon name="refresh" size={15} class={loading ? 'spin' : undefined} />
         </button>
       </header>
-      <div class="cal-list">{body}</div>
+      {/* Reached by Tab, so the keys scroll a day whose rows hold no control. */}
+      <div class="cal-list" tabIndex={0}>
+        {body}
+      </div>
       <footer class="cal-foot small">
         {calError ? <span class="down">{calError}</span> : eventsAt > 0 ? <span class="dim">{localize('Disinkronkan {t}', { t: fmtClock(eventsAt) })}</span> : null}
         {calOmitted > 0 && (

@@ -137,6 +137,14 @@ describe('ShownRows over a laid-out list', () => {
     expect(drawn()).toContain(rowsPage + 4);
   });
 
+  it('leaves the focus in the list when its focused "more" row goes', () => {
+    mount(rowsPage + 5);
+    more()!.focus();
+    act(() => more()!.click());
+    expect(more()).toBeNull();
+    expect(list.contains(document.activeElement)).toBe(true);
+  });
+
   it('follows a list that shrinks under it', () => {
     mount(total);
     reachTheEnd();
