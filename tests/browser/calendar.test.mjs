@@ -116,7 +116,7 @@ describe('calendar in Chromium', () => {
     await page.fill('.cal-form input >> nth=0', 'Team');
     await page.fill('.cal-url', 'webcal://example.test/team/basic.ics');
     await page.press('.cal-url', 'Enter');
-    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'fetch_text'));
+    await page.waitForFunction(() => window.__calls.some((c) => c.cmd === 'fetch_text' && c.args.url.endsWith('.ics')));
     await page.waitForSelector('.cal-status .dim');
     assert.equal(await page.locator('.st-row .st-desc').textContent(), 'example.test');
     assert.match(await page.locator('.cal-status').textContent(), /^4 events in the next 75 days · synced \d\d:\d\d$/);
@@ -126,7 +126,10 @@ describe('calendar in Chromium', () => {
     await page.click('text=Add calendar');
     await page.waitForSelector('.cal-status .down');
     assert.equal(await page.locator('.cal-status').textContent(), 'Gone: server responded with HTTP 404');
-    const urls = await page.evaluate(() => window.__calls.filter((c) => c.cmd === 'fetch_text').map((c) => c.args.url));
+    // The forecast comes through the same download; only the feeds' addresses count here.
+    const urls = await page.evaluate(() =>
+      window.__calls.filter((c) => c.cmd === 'fetch_text' && c.args.url.endsWith('.ics')).map((c) => c.args.url),
+    );
     assert.deepEqual([...new Set(urls)], ['https://example.test/team/basic.ics', 'https://example.test/gone.ics']);
 
     await openOn(page, 'calendar');

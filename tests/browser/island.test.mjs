@@ -69,8 +69,9 @@ describe('island in Chromium', () => {
       [
         'set_window_size',
         'get_media',
-        // The quote loop's first refresh.
+        // The quote loop's first refresh, then the forecast through the host.
         'fetch_quotes',
+        'fetch_text',
         'notif_set_enabled',
         'set_hotkey',
         'set_probe_apps',
@@ -80,12 +81,12 @@ describe('island in Chromium', () => {
       ],
     );
     assert.deepEqual(all[0].args, { w: 344, h: 38, align: 'center' });
-    assert.deepEqual(all[7].args, { lang: 'en' });
-    assert.deepEqual(all[8].args, { visible: true });
+    assert.deepEqual(all[8].args, { lang: 'en' });
+    assert.deepEqual(all[9].args, { visible: true });
     // The island's own request waits for the size; the host applies commands in order, so the
     // wiring's earlier one cannot show the window before it has its size either.
     const answered = (await page.evaluate(() => window.__answers)).find((a) => a.cmd === 'set_window_size');
-    assert.ok(all[8].t >= answered.t, 'visibility requested before the size was answered');
+    assert.ok(all[9].t >= answered.t, 'visibility requested before the size was answered');
     assert.deepEqual(page.problems, []);
     await page.close();
   });
