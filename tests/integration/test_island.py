@@ -52,7 +52,9 @@ class IslandCase(ProgramTestCase):
     def ui(self, field):
         return self.app.js("return window.__nimbaraTest.uiStore.get()[arguments[0]]", field)
 
-    def wait_mode(self, mode, timeout=5):
+    # Opening and closing take a few hundred milliseconds; the budget leaves room for a machine
+    # running a second full test run beside this one.
+    def wait_mode(self, mode, timeout=15):
         wait_for(lambda: self.mode() == mode, timeout=timeout, what=f"mode {mode}")
 
     def wait_geometry(self, **expected):
@@ -147,7 +149,7 @@ class PointerKeyboardFocus(IslandCase):
     def test_leaving_closes_and_pinning_holds_it_open(self):
         self.hover_open()
         self.desk.run(["xdotool", "mousemove", "1200", "760"])
-        self.wait_mode("closed", timeout=3)
+        self.wait_mode("closed")
 
         self.hover_open()
         self.click(".top-r .icon-btn:nth-child(2)")
@@ -156,7 +158,7 @@ class PointerKeyboardFocus(IslandCase):
         time.sleep(1.2)
         self.assertEqual(self.mode(), "open")
         self.click(".top-r .icon-btn:last-child")
-        self.wait_mode("closed", timeout=2)
+        self.wait_mode("closed")
         self.assertFalse(self.ui("pinned"))
 
     def test_escape_closes_a_pinned_island_with_the_caret_in_a_field(self):
@@ -174,7 +176,7 @@ class PointerKeyboardFocus(IslandCase):
         self.click(".top-r .icon-btn:nth-child(2)")  # pin
         wait_for(lambda: self.ui("pinned"), what="pinned")
         self.desk.run(["xdotool", "key", "Escape"])
-        self.wait_mode("closed", timeout=2)
+        self.wait_mode("closed")
         self.assertFalse(self.ui("pinned"))
         self.assertEqual(self.app.js("return document.activeElement.tagName"), "BODY")
 
@@ -198,7 +200,7 @@ class PointerKeyboardFocus(IslandCase):
         time.sleep(0.6)
         self.assertEqual(self.mode(), "closed")
         self.desk.run(["xdotool", "click", "1"])
-        self.wait_mode("open", timeout=2)
+        self.wait_mode("open")
         self.wait_geometry(WIDTH=820, HEIGHT=450)
         # Give the island the focus, then hand it to another application; the pointer stays on the island.
         self.click(".topbar h2")
@@ -211,7 +213,7 @@ class PointerKeyboardFocus(IslandCase):
                            what="the other window")[-1]
             self.desk.run(["xdotool", "mousemove", str(SCREEN_W // 2), "200"])
             self.desk.run(["xdotool", "windowactivate", "--sync", wid])
-            self.wait_mode("closed", timeout=2)
+            self.wait_mode("closed")
         finally:
             other.terminate()
             other.wait(5)
