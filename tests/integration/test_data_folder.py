@@ -14,6 +14,9 @@ import unittest
 
 from harness import Desktop, WebDriverError, wait_for
 
+# The page tells a save's fate once the engine's write is seen or 3 s have passed, and asks again
+# every 3 s; the waits leave room for a machine running a second full test run beside this one.
+TOLD = 20
 FULL = "Storage is full: the latest changes were not saved."
 READ_ONLY = "Saving failed: the data folder is read-only, changes are not saved."
 
@@ -131,7 +134,7 @@ class DataFolderTakesNoWrites(unittest.TestCase):
 
         filler = self.fill()
         self.change(app, theme="obsidian")
-        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [FULL])
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=TOLD, what="the save alert"), [FULL])
         self.quit(app)
 
         # Still full: what was stored before is all there; the change the user was told of is not.
@@ -139,11 +142,11 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         self.assertEqual(self.stored(app).get("theme"), "paper")
         self.assertEqual(self.stored(app).get("hotkey"), "ctrl+alt+k")
         self.change(app, theme="kawung")
-        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [FULL])
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=TOLD, what="the save alert"), [FULL])
 
         os.remove(filler)
-        wait_for(lambda: self.disk_alerts(app) == [], timeout=8, what="the alert gone once there is room")
-        wait_for(lambda: '"kawung"' in self.on_disk(), timeout=5, what="the change on disk")
+        wait_for(lambda: self.disk_alerts(app) == [], timeout=TOLD, what="the alert gone once there is room")
+        wait_for(lambda: '"kawung"' in self.on_disk(), timeout=TOLD, what="the change on disk")
         self.quit(app)
         app = self.start()
         self.assertEqual(self.stored(app).get("theme"), "kawung")
@@ -153,7 +156,7 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         # A first run on a read-only data home: the program's folder cannot even be made.
         self.assertEqual(mount("-o", "remount,ro", self.data).returncode, 0)
         app = self.start()
-        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [READ_ONLY])
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=TOLD, what="the save alert"), [READ_ONLY])
         # The island works on for this run; nothing lands on the disk.
         self.change(app, theme="obsidian")
         self.assertEqual(app.js("return window.__nimbaraTest.settingsStore.get().theme"), "obsidian")
@@ -170,14 +173,14 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         filling = threading.Timer(0.2, self.fill)
         filling.start()
         self.addCleanup(filling.cancel)
-        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=10, what="the save alert"),
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=TOLD, what="the save alert"),
                          [FULL])
         filling.join()
 
         os.remove(os.path.join(self.data, "filler"))
         os.remove(first)
-        wait_for(lambda: self.disk_alerts(app) == [], timeout=10, what="the alert gone once there is room")
-        wait_for(lambda: '"obsidian"' in self.on_disk(), timeout=5, what="the change on disk")
+        wait_for(lambda: self.disk_alerts(app) == [], timeout=TOLD, what="the alert gone once there is room")
+        wait_for(lambda: '"obsidian"' in self.on_disk(), timeout=TOLD, what="the change on disk")
         self.quit(app)
         app = self.start()
         self.assertEqual(self.stored(app).get("theme"), "obsidian")
@@ -221,7 +224,7 @@ class DataFolderTakesNoWrites(unittest.TestCase):
             told = app.js("return window.__nimbaraTest.uiStore.get().alerts"
                           ".filter(a => a.key === 'storage-unreadable').map(a => a.title)")
             return told or "bayar listrik" in (self.shown(app, "nimbara.data.v1") or "")
-        told = wait_for(told_or_shown, timeout=10, what="the records shown, or the user told why not")
+        told = wait_for(told_or_shown, timeout=TOLD, what="the records shown, or the user told why not")
         if told is not True:
             self.assertIn(told, [["The saved data cannot be read while the disk is full or read-only."],
                                  ["Data tersimpan tidak dapat dibaca selama disk penuh atau hanya bisa dibaca."]])
@@ -251,7 +254,7 @@ class DataFolderTakesNoWrites(unittest.TestCase):
                  what="the data folder made read-only")
 
         app = self.start()
-        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=5, what="the save alert"), [READ_ONLY])
+        self.assertEqual(wait_for(lambda: self.disk_alerts(app), timeout=TOLD, what="the save alert"), [READ_ONLY])
         self.change(app, theme="obsidian")
         self.quit(app)
 
