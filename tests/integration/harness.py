@@ -281,6 +281,19 @@ class App:
     # -- life -------------------------------------------------------------------------------
 
     def __enter__(self):
+        # A port found free can be taken by another test run before the program binds it; the
+        # program then runs without its inspector, and is started again on another port.
+        for _ in range(3):
+            if self._start():
+                return self
+        raise RuntimeError("the program's inspector found no free port in three starts")
+
+    def _inspector_refused(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return "Failed to start remote inspector server" in f.read()
+
+    def _start(self):
+        """Starts the program and its session; False when its inspector's port was taken."""
         env = dict(self.desk.env)
         env.update(self.extra_env)
         if self.automation:
@@ -298,14 +311,18 @@ class App:
                 self.base = f"http://127.0.0.1:{port}"
                 wait_for(self._driver_up, what="the WebDriver server")
                 caps = {"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}}
-                self.session = wait_for(lambda: self._try_new_session(caps), timeout=20,
-                                        what="a WebDriver session")
+                self.session = wait_for(lambda: "refused" if self._inspector_refused() else
+                                        self._try_new_session(caps), timeout=20, what="a WebDriver session")
+                if self.session == "refused":
+                    self.__exit__(None, None, None)
+                    self.session = None
+                    return False
                 wait_for(self._page_loaded, what="the page to load")
                 self._quiet_prayers()
         except BaseException:
             self.__exit__(None, None, None)
             raise
-        return self
+        return True
 
     def _quiet_prayers(self):
         # The default city's prayer reminders peek, and pause playing media, whenever a run happens to
