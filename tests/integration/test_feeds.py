@@ -97,9 +97,10 @@ class Feeds(ProgramTestCase):
         return self.app.screenshot(os.path.join(SHOTS, name))
 
     def reload(self):
-        self.app.js("location.reload(); return null;")
-        wait_for(lambda: self.app.js("return document.readyState === 'complete' && !!window.__nimbaraTest"),
-                 what="the page to load again")
+        # The page that goes marks itself, so the wait sees the new one, not the old one still loaded.
+        self.app.js("window.leaving = true; location.reload(); return null;")
+        wait_for(lambda: self.app.js("return !window.leaving && document.readyState === 'complete'"
+                                     " && !!window.__nimbaraTest"), what="the page to load again")
 
     def jakarta(self):
         self.settings(city={"name": "Jakarta", "lat": -6.2088, "lon": 106.8456})
