@@ -8,7 +8,6 @@
 
 Every process is started here and stopped by PID when the context ends, even after a failure.
 """
-import contextlib
 import json
 import os
 import shutil
@@ -22,6 +21,9 @@ import urllib.error
 import urllib.request
 
 from fakeweb import FakeWeb
+from processes import (alive_group, child_comms, child_pids, comm, end_group,  # noqa: F401
+                       program_pid, resident, spawn, stop)
+from waiting import wait_for, within  # noqa: F401 (the tests import them from here)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PROGRAM = os.environ.get("NIMBARA_PROGRAM", os.path.join(ROOT, "build", "nimbara"))
@@ -41,99 +43,6 @@ def free_port() -> int:
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def within(predicate, timeout, interval=0.05):
-    """The predicate's first true value within `timeout` seconds, else None: for a wait whose
-    running out is no failure in itself (the caller retries, or asserts on its own)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return None
-
-
-def resident(pid):
-    """The process's resident memory in bytes."""
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) * 1024
-    return 0
-
-
-def wait_for(predicate, timeout=15.0, interval=0.05, what="condition"):
-    value = within(predicate, timeout, interval)
-    if not value:
-        raise TimeoutError(f"timed out waiting for {what}")
-    return value
-
-
-def stop(proc: subprocess.Popen, grace=3.0):
-    if proc is None or proc.poll() is not None:
-        return
-    # A program under its watching parent runs in a process group of its own with the web engine's
-    # helpers: it ends after the parent, and whatever of its group is left is ended here.
-    program = program_pid(proc.pid)
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
-    if program:
-        end_group(program, grace)
-
-
-def child_pids(pid):
-    try:
-        with open(f"/proc/{pid}/task/{pid}/children") as f:
-            return [int(k) for k in f.read().split()]
-    except OSError:
-        return []
-
-
-def comm(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return None
-
-
-def child_comms(pid):
-    return {comm(kid) for kid in child_pids(pid)}
-
-
-def program_pid(pid):
-    """The program launched as `pid`: its watching parent's child, which runs it in a process group
-    of its own (None while there is none)."""
-    return next((kid for kid in child_pids(pid) if comm(kid) == "nimbara"), None)
-
-
-def end_group(pgid, grace=3.0):
-    """Waits for a process group to empty, then ends what is left of it."""
-    if not within(lambda: not alive_group(pgid), grace):
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(pgid, signal.SIGKILL)
-
-
-def alive_group(pgid):
-    try:
-        os.killpg(pgid, 0)
-        return True
-    except ProcessLookupError:
-        return False
-
-
-def spawn(args, env, **kw):
-    return subprocess.Popen(args, env=env, start_new_session=True, stdin=subprocess.DEVNULL, **kw)
 
 
 # A session bus that can start nothing by itself: no Secret Service unless a test runs one.
@@ -402,6 +311,21 @@ class App:
         body = "const done = arguments[arguments.length - 1];\n" + script
         return self._request("POST", f"/session/{self.session}/execute/async",
                              {"script": body, "args": list(args)})["value"]
+
+    def reload(self, before="", *args, what="the page to load again"):
+        """Loads the page again, after running `before` (with `args`) in the page that goes, and
+        waits for the new one. The page that goes marks itself: until the new one replaces it, the
+        old one is still loaded and complete, and a wait for that alone would act on the page about
+        to go."""
+        self.js(before + "; window.__leaving = true; location.reload(); return null;", *args)
+
+        def loaded():
+            try:
+                return self.js("return !window.__leaving && document.readyState === 'complete'"
+                               " && !!window.__nimbaraTest")
+            except WebDriverError:  # the document is being replaced
+                return None
+        wait_for(loaded, what=what)
 
     def page_clock_ahead(self, ms):
         """Runs the page's clock `ms` ahead of the machine's, 0 putting it back; the program's own

@@ -97,10 +97,7 @@ class Feeds(ProgramTestCase):
         return self.app.screenshot(os.path.join(SHOTS, name))
 
     def reload(self):
-        # The page that goes marks itself, so the wait sees the new one, not the old one still loaded.
-        self.app.js("window.leaving = true; location.reload(); return null;")
-        wait_for(lambda: self.app.js("return !window.leaving && document.readyState === 'complete'"
-                                     " && !!window.__nimbaraTest"), what="the page to load again")
+        self.app.reload()
 
     def jakarta(self):
         self.settings(city={"name": "Jakarta", "lat": -6.2088, "lon": 106.8456})

@@ -38,13 +38,9 @@ class FilledHome(ProgramTestCase):
 
     def load(self, size, theme, lang):
         given = filled(size, theme, lang)
-        # The page that goes marks itself, so the wait below sees the new one.
-        self.app.js("window.leaving = true;"
-                    " localStorage.setItem('nimbara.settings.v1', JSON.stringify(arguments[0].settings));"
-                    " localStorage.setItem('nimbara.data.v1', JSON.stringify(arguments[0].data));"
-                    " location.reload(); return null;", given["user"])
-        wait_for(lambda: self.app.js("return !window.leaving && document.readyState === 'complete'"
-                                     " && !!window.__nimbaraTest"), what="the page loaded with the filled user")
+        self.app.reload("localStorage.setItem('nimbara.settings.v1', JSON.stringify(arguments[0].settings));"
+                        " localStorage.setItem('nimbara.data.v1', JSON.stringify(arguments[0].data))",
+                        given["user"], what="the page loaded with the filled user")
         self.assertEqual(self.app.js("return document.documentElement.lang"), lang)
         self.app.js("""const t = window.__nimbaraTest;
             t.quotesStore.set((s) => ({quotes: {...s.quotes, ...arguments[0]}}));

@@ -70,12 +70,9 @@ class LongLists(ProgramTestCase):
         def stored():
             # The page writes its records a moment after a change, so the one that goes may write
             # over these on its way out: they are stored again until the new page holds them.
-            self.app.js("window.leaving = true;"
-                        " localStorage.setItem('nimbara.settings.v1', JSON.stringify(arguments[0]));"
-                        " localStorage.setItem('nimbara.data.v1', JSON.stringify(arguments[1]));"
-                        " location.reload(); return null;", settings, data)
-            wait_for(lambda: self.app.js("return !window.leaving && document.readyState === 'complete'"
-                                         " && !!window.__nimbaraTest"), what="the page loaded")
+            self.app.reload("localStorage.setItem('nimbara.settings.v1', JSON.stringify(arguments[0]));"
+                            " localStorage.setItem('nimbara.data.v1', JSON.stringify(arguments[1]))",
+                            settings, data, what="the page loaded")
             return within(lambda: self.app.js(
                 "window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, ...arguments[1]});"
                 " return !!document.querySelector(arguments[0]);", case["row"], case["ui"]), timeout=5)

@@ -8,7 +8,7 @@ import time
 import unittest
 import zlib
 
-from harness import Desktop, wait_for
+from harness import Desktop, wait_for, within
 from mpris import FakePlayer
 
 PNG = bytes.fromhex("89504e470d0a1a0a") + b"cover"
@@ -79,8 +79,16 @@ class Media(unittest.TestCase):
             self.assertIn("error", self.app.call("media_seek", {"positionMs": 1.5}))
             self.assertEqual(player.wait_calls(1, timeout=1.5), [])
 
-        gone = wait_for(lambda: (lambda e: e if e and not e["hasSession"] else None)(self.events()[-1]),
-                        timeout=10, what="the empty record after the player left")
+        # The watcher looks every 0.9 s, and a look waits at most 1 s for each answer.
+        gone = within(lambda: (lambda e: e if e and not e["hasSession"] else None)(self.events()[-1]), 20)
+        if not gone:
+            # Which half stopped: the watcher (the host's record still has the player) or the
+            # delivery (the host knows, the page was never told).
+            seen = self.events()
+            self.fail(f"no empty record within 20 s of the player leaving: {len(seen)} events, the last "
+                      f"{ {k: seen[-1][k] for k in ('hasSession', 'title', 'playing')} }; the host's record "
+                      f"{ {k: self.app.call('get_media')['ok'][k] for k in ('hasSession', 'title')} }; "
+                      f"the player's exit code {player.proc.poll()}")
         self.assertEqual(gone["key"], "")
         self.assertIsNone(self.app.call("get_media")["ok"]["art"])
 

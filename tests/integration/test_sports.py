@@ -142,11 +142,8 @@ class SportsEndToEnd(unittest.TestCase):
         """The race results again on a reloaded page that has no rider photos yet."""
         self.route_motogp()
         self.web.route(self.riders(photos))
-        self.app.js("""for (const k of Object.keys(localStorage))
-                           if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k);
-                       location.reload(); return null;""")
-        time.sleep(1.0)
-        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the reloaded page")
+        self.app.reload("""for (const k of Object.keys(localStorage))
+                               if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k)""")
         self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;")
         wait_for(lambda: "MotoGP" in [t.strip() for t in self.text(".sp-tab")], what="the sports tabs")
         self.click(".sp-tab", "MotoGP")
@@ -190,9 +187,7 @@ class SportsEndToEnd(unittest.TestCase):
 
         # A page reload takes the thumbnail from storage.
         seen = len(self.web.requests())
-        self.app.js("location.reload(); return null;")
-        time.sleep(1.0)
-        wait_for(lambda: self.app.js("return !!window.__nimbaraTest"), what="the reloaded page")
+        self.app.reload()
         self.app.js("window.__nimbaraTest.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;")
         wait_for(lambda: self.text(".sp-race .what b"), what="the race list again")
         self.click(".sp-sub .seg button", "Standings")

@@ -73,10 +73,10 @@ class SystemPanelAndVolume(unittest.TestCase):
         wait_for(lambda: cls.app.js("return !!window.__nimbaraTest"), what="the automation handle")
         # The pop-up's words are checked in the page's first language.
         cls.app.js("window.__nimbaraTest.settingsStore.set({lang: 'id'}); return null;")
-        time.sleep(0.4)
-        cls.app.js("location.reload(); return null;")
-        wait_for(lambda: cls.app.js("return document.readyState === 'complete' && !!window.__nimbaraTest"
-                                    " && window.__nimbaraTest.settingsStore.get().lang === 'id'"),
+        wait_for(lambda: cls.app.js("return JSON.parse(localStorage.getItem('nimbara.settings.v1') || 'null')"
+                                    "?.lang === 'id'"), what="the language stored")
+        cls.app.reload()
+        wait_for(lambda: cls.app.js("return window.__nimbaraTest.settingsStore.get().lang === 'id'"),
                  what="the page in Indonesian")
         cls.app.js("window.__NIMBARA__.listen('sys://stats', p => { window.__sample = p; }); return null;")
 
