@@ -2,13 +2,10 @@
 
 namespace nimbara {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-// Calls `seen` for every regular file below `folder` whose time could be read.
-template <typename Seen>
-void each_file(const fs::path& folder, Seen seen) {
+std::optional<std::chrono::system_clock::time_point> last_write(const fs::path& folder) {
+    std::optional<fs::file_time_type> newest;
     std::error_code ec;
     // Links are not followed: the engine's own files are plain ones, and a link could lead the walk
     // anywhere.
@@ -18,18 +15,16 @@ void each_file(const fs::path& folder, Seen seen) {
         if (!it->is_regular_file(file_ec) || file_ec) continue;
         fs::file_time_type written = it->last_write_time(file_ec);
         if (file_ec) continue;
-        seen(written);
+        if (!newest || written > *newest) newest = written;
     }
+    if (!newest) return std::nullopt;
+    return std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        fs::file_time_type::clock::to_sys(*newest));
 }
 
-}  // namespace
-
-bool written_since(const std::filesystem::path& folder,
-                   std::chrono::system_clock::time_point since) {
-    const fs::file_time_type from = fs::file_time_type::clock::from_sys(since);
-    bool found = false;
-    each_file(folder, [&](fs::file_time_type written) { found = found || written >= from; });
-    return found;
+bool written_since(const fs::path& folder, std::chrono::system_clock::time_point since) {
+    std::optional<std::chrono::system_clock::time_point> written = last_write(folder);
+    return written && *written >= since;
 }
 
 }  // namespace nimbara

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace nimbara {
 
@@ -11,5 +12,10 @@ namespace nimbara {
 // unreadable folder holds nothing.
 bool written_since(const std::filesystem::path& folder,
                    std::chrono::system_clock::time_point since);
+
+// When a file below `folder` was last written, for a caller that compares it with many moments
+// (one walk of the folder serves them all); nothing for a folder that holds no file.
+std::optional<std::chrono::system_clock::time_point> last_write(
+    const std::filesystem::path& folder);
 
 }  // namespace nimbara

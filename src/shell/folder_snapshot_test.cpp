@@ -53,5 +53,21 @@ TEST(WrittenSince, TellsWhetherAFileWasWrittenSinceAMoment) {
     EXPECT_FALSE(written_since(folder.dir / "absent", moment));
 }
 
+TEST(LastWrite, IsTheNewestFileBelowTheFolder) {
+    using std::chrono::system_clock;
+    const system_clock::time_point moment = system_clock::now() - std::chrono::hours(1);
+    StorageFolder folder;
+    fs::create_directories(folder.dir / "deeper");
+    write(folder.dir / "deeper" / "later", "two");
+    fs::last_write_time(folder.dir / kWal, fs::file_time_type::clock::from_sys(moment));
+    fs::last_write_time(folder.dir / "deeper" / "later",
+                        fs::file_time_type::clock::from_sys(moment + std::chrono::seconds(5)));
+    EXPECT_EQ(last_write(folder.dir), moment + std::chrono::seconds(5));
+    EXPECT_EQ(last_write(folder.dir / "absent"), std::nullopt);
+    fs::remove(folder.dir / kWal);
+    fs::remove(folder.dir / "deeper" / "later");
+    EXPECT_EQ(last_write(folder.dir), std::nullopt);  // folders alone hold no write
+}
+
 }  // namespace
 }  // namespace nimbara

@@ -39,8 +39,9 @@ void WriteWatch::run() {
         // Answered outside the lock: an answer may ask again.
         std::vector<Waiting> still;
         const auto at = std::chrono::steady_clock::now();
+        const std::optional<std::chrono::system_clock::time_point> written = last_write(folder_);
         for (Waiting& w : now) {
-            if (written_since(folder_, w.since))
+            if (written && *written >= w.since)
                 w.done(true);
             else if (at >= w.until)
                 w.done(false);
