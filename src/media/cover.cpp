@@ -123,14 +123,17 @@ std::string base64_encode(std::string_view bytes) {
     return out;
 }
 
+std::string data_address(std::string_view type, std::string_view bytes) {
+    std::string out;
+    out.reserve(5 + type.size() + 8 + (bytes.size() + 2) / 3 * 4);
+    out.append("data:").append(type).append(";base64,");
+    append_base64(bytes, out);
+    return out;
+}
+
 CoverData cover_data_address(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxCoverBytes) return nullptr;
-    std::string_view type = sniff_picture_type(bytes);
-    auto out = std::make_shared<std::string>();
-    out->reserve(5 + type.size() + 8 + (bytes.size() + 2) / 3 * 4);
-    out->append("data:").append(type).append(";base64,");
-    append_base64(bytes, *out);
-    return out;
+    return std::make_shared<const std::string>(data_address(sniff_picture_type(bytes), bytes));
 }
 
 std::optional<std::string> decode_data_address(std::string_view address) {

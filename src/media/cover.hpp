@@ -18,7 +18,10 @@ std::string_view sniff_picture_type(std::string_view bytes);
 // Standard base64 (RFC 4648, "+" and "/", padded).
 std::string base64_encode(std::string_view bytes);
 
-// "data:<type>;base64,<bytes>" for a picture of 1..kMaxCoverBytes bytes, else null. Whatever the
+// "data:<type>;base64,<bytes>", built in place: a picture's text is its largest copy.
+std::string data_address(std::string_view type, std::string_view bytes);
+
+// The same for a picture of 1..kMaxCoverBytes bytes, else null. Whatever the
 // picture claims to be, only the sniffed type and base64 text reach the page.
 CoverData cover_data_address(std::string_view bytes);
 

@@ -13,9 +13,7 @@ CommandResult picture_answer(const std::string& bytes) {
     if (!picture_size_allowed(*head))
         return CommandResult::failure("gambar terlalu besar (" + std::to_string(head->width) +
                                       " × " + std::to_string(head->height) + " piksel)");
-    std::string address = "data:";
-    address.append(head->type).append(";base64,").append(base64_encode(bytes));
-    return CommandResult::success(std::move(address));
+    return CommandResult::success(data_address(head->type, bytes));
 }
 
 }  // namespace
