@@ -52,12 +52,9 @@ fs::path xdg_base_dir(const EnvLookup& env, const char* name, const fs::path& ho
 fs::path private_runtime_dir(const EnvLookup& env) {
     fs::path runtime = absolute_value(env, "XDG_RUNTIME_DIR");
     if (!runtime.empty() && is_own_private_dir(runtime)) return runtime;
-    fs::path cache = absolute_value(env, "XDG_CACHE_HOME");
-    if (cache.empty()) {
-        fs::path home = absolute_value(env, "HOME");
-        if (home.empty()) return {};
-        cache = home / ".cache";
-    }
+    // Without a usable HOME the fallback is relative, and no folder at all.
+    fs::path cache = xdg_base_dir(env, "XDG_CACHE_HOME", absolute_value(env, "HOME"), ".cache");
+    if (!cache.is_absolute()) return {};
     return make_own_dirs(cache) ? cache : fs::path();
 }
 

@@ -10,11 +10,7 @@ void hold_main_context() {
 void run_on_main_context(GSourceFunc work, gpointer data) {
     // Not g_main_context_invoke: when no thread owns the context it runs the work at once, on
     // the calling thread. An idle source only ever runs inside the loop.
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, work, data, nullptr);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    g_idle_add_full(G_PRIORITY_DEFAULT, work, data, nullptr);
 }
 
 }  // namespace nimbara

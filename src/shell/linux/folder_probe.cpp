@@ -10,8 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-
-#include "shell/folder_snapshot.hpp"
+#include <vector>
 
 namespace nimbara {
 namespace {
@@ -113,10 +112,15 @@ KeptText FolderProbe::keep(const std::string& key, const std::string& text) {
 
 namespace {
 
-// Ends each child of ours whose name starts with `name`; true when there was one.
-bool end_children(std::string_view name) {
+struct Child {
+    pid_t pid;
+    std::string comm;
+};
+
+// The processes whose parent is this one, read once from /proc.
+std::vector<Child> our_children() {
     const std::string parent = std::to_string(::getpid());
-    bool ended = false;
+    std::vector<Child> out;
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -127,13 +131,21 @@ bool end_children(std::string_view name) {
         // end.
         std::size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close < open) continue;
-        std::string comm = line.substr(open + 1, close - open - 1);
         std::istringstream rest(line.substr(close + 1));
         std::string state, ppid;
         rest >> state >> ppid;
-        if (ppid != parent || comm.rfind(name, 0) != 0) continue;
-        ended = ::kill(static_cast<pid_t>(std::stol(line.substr(0, open))), SIGTERM) == 0 || ended;
+        if (ppid != parent) continue;
+        out.push_back({static_cast<pid_t>(std::stol(line.substr(0, open))),
+                       line.substr(open + 1, close - open - 1)});
     }
+    return out;
+}
+
+// Ends each of `children` whose name starts with `name`; true when there was one.
+bool end_children(const std::vector<Child>& children, std::string_view name) {
+    bool ended = false;
+    for (const Child& child : children)
+        if (child.comm.starts_with(name)) ended = ::kill(child.pid, SIGTERM) == 0 || ended;
     return ended;
 }
 
@@ -143,8 +155,9 @@ bool end_children(std::string_view name) {
 // for the next page; the page's own process, which would wait on the old one, goes too, and the
 // host loads the page again as after any end of it.
 bool FolderProbe::reopen() {
-    if (!end_children("WebKitNetwork")) return false;
-    end_children("WebKitWebProc");
+    const std::vector<Child> children = our_children();
+    if (!end_children(children, "WebKitNetwork")) return false;
+    end_children(children, "WebKitWebProc");
     return true;
 }
 

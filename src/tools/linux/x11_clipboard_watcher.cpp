@@ -128,9 +128,7 @@ struct X11ClipboardReader::Connection {
 
     // A late chunk on a draining window: deleted unread, and an empty one ends the transfer.
     void drain_chunk(xcb_window_t w) {
-        XPtr<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, w, atoms[Transfer], XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-            nullptr));
+        XPtr<xcb_get_property_reply_t> r = read_transfer(0, w);
         xcb_delete_property(c, w, atoms[Transfer]);
         xcb_flush(c);
         if (!r || r->type == XCB_NONE || r->bytes_after > 0) return;
@@ -187,10 +185,13 @@ struct X11ClipboardReader::Connection {
         std::string bytes;
     };
 
-    // The first `units` 32-bit units of the answer's property, which stays in place.
-    XPtr<xcb_get_property_reply_t> read_transfer(std::uint32_t units) {
+    // The first `units` 32-bit units of the answer's property on `w` (our reading window unless
+    // told), which stays in place.
+    XPtr<xcb_get_property_reply_t> read_transfer(std::uint32_t units, xcb_window_t w = XCB_NONE) {
         return XPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, atoms[Transfer], XCB_GET_PROPERTY_TYPE_ANY, 0, units),
+            c,
+            xcb_get_property(c, 0, w == XCB_NONE ? window : w, atoms[Transfer],
+                             XCB_GET_PROPERTY_TYPE_ANY, 0, units),
             nullptr));
     }
 
