@@ -69,6 +69,17 @@ function localMidnight(instant: number): number {
 
 const dayFormats = new Map<string, Intl.DateTimeFormat>();
 
+/** A short date in the page's language ("Mon, 14 Dec"), one formatter per language. */
+export function fmtShortDate(instant: number): string {
+  const tag = localeTag();
+  let f = dayFormats.get(tag);
+  if (!f) {
+    f = new Intl.DateTimeFormat(tag, { weekday: 'short', day: 'numeric', month: 'short' });
+    dayFormats.set(tag, f);
+  }
+  return f.format(instant);
+}
+
 /** "Today 07:05", "Tomorrow …", "Yesterday …", else a short date and the time. */
 export function fmtRelativeDay(instant: number, now: number = Date.now()): string {
   if (!isInstant(instant) || !isInstant(now)) return noInstant;
@@ -78,13 +89,7 @@ export function fmtRelativeDay(instant: number, now: number = Date.now()): strin
   if (days === 0) return localize('Hari ini {t}', { t });
   if (days === 1) return localize('Besok {t}', { t });
   if (days === -1) return localize('Kemarin {t}', { t });
-  const tag = localeTag();
-  let f = dayFormats.get(tag);
-  if (!f) {
-    f = new Intl.DateTimeFormat(tag, { weekday: 'short', day: 'numeric', month: 'short' });
-    dayFormats.set(tag, f);
-  }
-  return `${f.format(instant)} ${t}`;
+  return `${fmtShortDate(instant)} ${t}`;
 }
 
 /** Builds the language-dependent formatters up front, at page start. */

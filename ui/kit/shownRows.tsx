@@ -53,12 +53,14 @@ interface Place {
   offset: number;
 }
 
-/** The place of a list scrolled to `scrollTop`, whose view starts at `top` on the page. */
-function placeOf(list: HTMLElement, top: number, scrollTop: number): Place {
+/**
+ * The place of a list scrolled to `scrollTop`, whose view starts at `top` on the page; `below` are
+ * its drawn blocks from the first one reaching past that top, in order.
+ */
+function placeOf(list: HTMLElement, below: Element[], top: number, scrollTop: number): Place {
   const place = { scrollTop, row: null, offset: 0 };
   if (!list.firstElementChild || list.firstElementChild.getBoundingClientRect().top >= top) return place;
-  for (const block of list.querySelectorAll(':scope > [data-rows-block]')) {
-    if (block.getBoundingClientRect().bottom <= top) continue;
+  for (const block of below) {
     for (const row of block.children) {
       const box = row.getBoundingClientRect();
       if (box.bottom > top) return { scrollTop, row, offset: box.top - top };
@@ -123,15 +125,19 @@ export function ShownRows({ count, row, block = rowsBlock, tail }: ShownRowsProp
     }
     const known = heights.current;
     known.length = Math.min(known.length, blocks);
+    // One measuring serves both the heights and the place: nothing is written in between.
+    const below: Element[] = [];
     for (const el of list.querySelectorAll<HTMLElement>(':scope > [data-rows-block]')) {
+      const box = el.getBoundingClientRect();
       const b = Number(el.dataset.rowsBlock);
-      if (b < blocks) known[b] = el.getBoundingClientRect().height;
+      if (b < blocks) known[b] = box.height;
+      if (box.bottom > viewTop) below.push(el);
     }
     gap.current = parseFloat(getComputedStyle(list).rowGap) || 0;
     const view = scroller.clientHeight;
     const top = viewTop - first.current!.getBoundingClientRect().top;
     const [from, to] = blocksMeeting(known, blocks, gap.current, top - view, top + 2 * view);
-    place.current = placeOf(list, viewTop, scroller.scrollTop);
+    place.current = placeOf(list, below, viewTop, scroller.scrollTop);
     const focused = focusedBlocks(list);
     if (from !== range[0] || to !== range[1] || focused !== pinned) redrawn.current = true;
     setRange((r) => (r[0] === from && r[1] === to ? r : [from, to]));

@@ -121,7 +121,7 @@ export async function pictureSource(url: string): Promise<string> {
     if (!data.startsWith('data:image/')) throw new Error('image');
     return data;
   }
-  if (!url.startsWith('https://')) throw new Error('image');
+  if (!isHttpsAddress(url)) throw new Error('image');
   return url;
 }
 
