@@ -271,11 +271,7 @@ function longLists() {
 
 /** 10,000 series on the last Friday of the month, 400 times each, begun from 2000 to 2019 in Berlin. */
 function countedMonthly() {
-  const lastFriday = (y, m) => {
-    const d = new Date(Date.UTC(y, m, 0));
-    while (d.getUTCDay() !== 5) d.setUTCDate(d.getUTCDate() - 1);
-    return d.toISOString().slice(0, 10).replace(/-/g, '');
-  };
+  const lastFriday = (y, m) => `${y}${pad(m)}${pad(nthWeekday(y, m, 5, -1))}`;
   const blocks = Array.from({ length: 10_000 }, (_, i) => [
     `UID:monthly-${i}@example.test`,
     `DTSTART;TZID=Europe/Berlin:${lastFriday(2000 + (i % 20), 1 + (i % 12))}T100000`,

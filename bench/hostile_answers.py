@@ -25,15 +25,14 @@ portrait picks the groups; each row is printed as it ends).
 """
 import json
 import os
-import struct
 import sys
 import threading
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
 sys.path.insert(0, HERE)
+from bodies import gzip_of_zeros, zero_png  # noqa: E402
 import harness  # noqa: E402
 from fakeweb import HOSTS, FakeWeb  # noqa: E402
 from harness import Desktop, wait_for  # noqa: E402
@@ -86,24 +85,6 @@ class Peak:
     def __exit__(self, *exc):
         self.done.set()
         self.thread.join()
-
-
-def gzip_of_zeros(size):
-    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
-    block = bytes(1 << 20)
-    return b"".join([packer.compress(block) for _ in range(size >> 20)] + [packer.flush()])
-
-
-def png(width, height, depth=8, color=2, row=None):
-    """A PNG of zeros: RGB by default; `row` gives a row's bytes when they are not 3 a pixel."""
-    packer = zlib.compressobj(9)
-    line = bytes(1 + (row if row is not None else width * 3))
-    data = b"".join(packer.compress(line) for _ in range(height)) + packer.flush()
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, color, 0, 0, 0))
-            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
 def openai_line(text):
@@ -258,19 +239,17 @@ def portrait_rows(desk, web, label):
         bench.web = web
         cors = {"Content-Type": "image/png", **CORS}
         cases = [
-            ("normal", {"body_hex": png(600, 900).hex(), "headers": cors}),
-            ("a body without an end", {"body_hex": png(8, 8).hex()[:64], "endless": "00" * 64, "headers": cors}),
-            ("20000 x 20000 PNG", {"body_hex": png(20000, 20000, 1, 0, 2500).hex(), "headers": cors}),
+            ("normal", {"body_hex": zero_png(600, 900).hex(), "headers": cors}),
+            ("a body without an end", {"body_hex": zero_png(8, 8).hex()[:64], "endless": "00" * 64, "headers": cors}),
+            ("20000 x 20000 PNG", {"body_hex": zero_png(20000, 20000, 1, 0, 2500).hex(), "headers": cors}),
         ]
         for n, (name, route) in enumerate(cases):
             photo = f"https://resources.motogp.pulselive.com/photos/{n}.png"
             riders[0]["current_career_step"]["pictures"]["profile"]["main"] = photo
             web.route([{"path": "/motogp/v1/riders", "body": json.dumps(riders)}, {"path": f"/photos/{n}.png", **route}])
-            app.js("""for (const k of Object.keys(localStorage))
-                          if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k);
-                      location.reload(); return null;""")
-            time.sleep(1.0)
-            wait_for(lambda: app.js("return !!window.__nimbaraTest"), timeout=30, what="the reloaded page")
+            app.reload("""for (const k of Object.keys(localStorage))
+                              if (k.startsWith('nimbara.thumb.v2:') || k.endsWith(':mgp:photos')) localStorage.removeItem(k)""",
+                       timeout=30, what="the reloaded page")
             app.js("""const t = window.__nimbaraTest; t.settingsStore.set({lang: 'en', sportsPhotos: false});
                       t.uiStore.set({mode: 'open', pinned: true, view: 'sports'}); return null;""")
             wait_for(lambda: app.js("return document.querySelectorAll('.sp-result').length") > 0, timeout=30,

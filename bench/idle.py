@@ -32,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
 sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
 from harness import Desktop, spawn, stop, wait_for  # noqa: E402
+from processes import children  # noqa: E402,F401 (the benches take it from here)
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "30"))
 ROWS = os.environ.get("BENCH_ROWS", "closed,hidden,open,focus").split(",")
@@ -55,23 +56,6 @@ def pss_kib(pid):
             if line.startswith("Pss:"):
                 return int(line.split()[1])
     return 0
-
-
-def children(pid, name):
-    out = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                text = f.read()
-        except OSError:
-            continue
-        comm = text[text.index("(") + 1:text.rindex(")")]
-        ppid = int(text.rsplit(")", 1)[1].split()[1])
-        if ppid == pid and comm.startswith(name):
-            out.append(int(entry))
-    return out
 
 
 def web_process(pid):

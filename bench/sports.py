@@ -12,13 +12,12 @@ Run after a build: `/usr/bin/python3 bench/sports.py`.
 """
 import json
 import os
-import struct
 import sys
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "integration"))
+from bodies import gradient_png  # noqa: E402
 from fakeweb import FakeWeb  # noqa: E402
 from harness import Desktop, wait_for  # noqa: E402
 
@@ -28,16 +27,6 @@ DELAY = 100
 EVENTS = 22
 RIDERS = 30
 F1_RACES = 24
-
-
-def png(width, height):
-    rows = b"".join(b"\0" + b"".join(bytes((x * 255 // width, y * 255 // height, 90)) for x in range(width))
-                    for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def season(photo_base):
@@ -71,7 +60,7 @@ def season(photo_base):
         {"path": "/motogp/v1/riders", **body(riders)},
         {"path": "/ergast/f1/current.json", **body({"MRData": {"RaceTable": {"season": "2025", "Races": races}}})},
         {"path": "/ergast/f1/current/results/1.json", **body({"MRData": {"RaceTable": {"Races": winners}}})},
-    ] + [{"path": f"/photos/{p}.png", "body_hex": png(400, 600).hex(), "delay_ms": DELAY,
+    ] + [{"path": f"/photos/{p}.png", "body_hex": gradient_png(400, 600).hex(), "delay_ms": DELAY,
           "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}} for p in range(RIDERS)]
 
 

@@ -219,9 +219,8 @@ class App:
                                     self.desk.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 self.base = f"http://127.0.0.1:{port}"
                 wait_for(self._driver_up, what="the WebDriver server")
-                caps = {"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}}
                 self.session = wait_for(lambda: "refused" if self._inspector_refused() else
-                                        self._try_new_session(caps), timeout=20, what="a WebDriver session")
+                                        self.try_new_session(), timeout=20, what="a WebDriver session")
                 if self.session == "refused":
                     self.__exit__(None, None, None)
                     self.session = None
@@ -237,10 +236,18 @@ class App:
         # The default city's prayer reminders peek, and pause playing media, whenever a run happens to
         # fall near one of its prayer times (Jakarta's asr is around 08:10 UTC): no test may depend on
         # the hour it runs at. A test about prayers sets its own prayer settings.
-        self.js("const t = window.__nimbaraTest;"
-                " t.settingsStore.set((s) => ({prayer: {...s.prayer, notify: false, autoPause: false}}));"
-                " for (const a of t.uiStore.get().alerts) if (String(a.key).startsWith('prayer')) t.dismissAlert(a.id);"
-                " return null;")
+        # A page that loads again at start (its storage opened afresh) is between documents for a
+        # moment: the settings go to the page that is there once one is.
+        def quieted():
+            try:
+                return self.js("const t = window.__nimbaraTest; if (!t) return false;"
+                               " t.settingsStore.set((s) => ({prayer: {...s.prayer, notify: false, autoPause: false}}));"
+                               " for (const a of t.uiStore.get().alerts)"
+                               "   if (String(a.key).startsWith('prayer')) t.dismissAlert(a.id);"
+                               " return true;")
+            except WebDriverError:
+                return False
+        wait_for(quieted, what="the page's test hooks")
 
     def __exit__(self, *exc):
         stop(self.driver)
@@ -294,17 +301,19 @@ class App:
         except WebDriverError:
             return False
 
-    def _try_new_session(self, caps):
+    def try_new_session(self):
+        """A new WebDriver session's id, None while the program's page cannot take one."""
         if self.proc.poll() is not None:
             raise RuntimeError("the program ended before the driver could attach:\n" + self.output())
         try:
+            caps = {"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}}
             return self._request("POST", "/session", caps, timeout=10)["value"]["sessionId"]
         except (OSError, WebDriverError):
             return None
 
-    def js(self, script, *args):
+    def js(self, script, *args, timeout=30):
         return self._request("POST", f"/session/{self.session}/execute/sync",
-                             {"script": script, "args": list(args)})["value"]
+                             {"script": script, "args": list(args)}, timeout=timeout)["value"]
 
     def js_async(self, script, *args):
         """Runs `script` with `done` as its last argument; returns what it passes to done()."""
@@ -312,7 +321,7 @@ class App:
         return self._request("POST", f"/session/{self.session}/execute/async",
                              {"script": body, "args": list(args)})["value"]
 
-    def reload(self, before="", *args, what="the page to load again"):
+    def reload(self, before="", *args, what="the page to load again", timeout=15.0):
         """Loads the page again, after running `before` (with `args`) in the page that goes, and
         waits for the new one. The page that goes marks itself: until the new one replaces it, the
         old one is still loaded and complete, and a wait for that alone would act on the page about
@@ -325,7 +334,7 @@ class App:
                                " && !!window.__nimbaraTest")
             except WebDriverError:  # the document is being replaced
                 return None
-        wait_for(loaded, what=what)
+        wait_for(loaded, timeout=timeout, what=what)
 
     def page_clock_ahead(self, ms):
         """Runs the page's clock `ms` ahead of the machine's, 0 putting it back; the program's own

@@ -1,5 +1,6 @@
 """The processes the tests start: spawning them in groups of their own, finding the program under
-its watching parent, and ending whatever is left of a group."""
+its watching parent and the engine's processes under it, their memory, and ending whatever is left
+of a group."""
 import contextlib
 import os
 import signal
@@ -8,13 +9,38 @@ import subprocess
 from waiting import within
 
 
-def resident(pid):
-    """The process's resident memory in bytes."""
+def status_kib(pid, field):
+    """A memory `field` of the process ("VmRSS", "VmHWM") in KiB, None when it has none; OSError
+    once the process is gone."""
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) * 1024
-    return 0
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return None
+
+
+def resident(pid):
+    """The process's resident memory in bytes."""
+    return (status_kib(pid, "VmRSS") or 0) * 1024
+
+
+def children(pid, name):
+    """The processes whose parent is `pid` (whichever of its threads started them) and whose name
+    starts with `name`."""
+    out = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        ppid = int(text.rsplit(")", 1)[1].split()[1])
+        if ppid == pid and comm.startswith(name):
+            out.append(int(entry))
+    return out
 
 
 def stop(proc: subprocess.Popen, grace=3.0):

@@ -69,9 +69,9 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         return json.loads(app.js("return localStorage.getItem('nimbara.settings.v1') || '{}'"))
 
     @staticmethod
-    def disk_alerts(app):
+    def disk_alerts(app, key="save-disk"):
         return app.js("return window.__nimbaraTest.uiStore.get().alerts"
-                      ".filter(a => a.key === 'save-disk').map(a => a.title)")
+                      ".filter(a => a.key === arguments[0]).map(a => a.title)", key)
 
     def database(self):
         return os.path.join(self.data, "nimbara", "webdata", "localstorage", "nimbara_app_0.localstorage")
@@ -190,12 +190,11 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         """A record as the page holds it; None while the page loads again, in a new process too."""
         script = "return window.__nimbaraTest ? localStorage.getItem(arguments[0]) : null"
         try:
-            return app._request("POST", f"/session/{app.session}/execute/sync",
-                                {"script": script, "args": [key]}, timeout=5)["value"]
+            return app.js(script, key, timeout=5)
         except (OSError, WebDriverError) as e:
             # The engine's storage opened afresh takes the page's process with it; the page comes back.
             if "invalid session id" in str(e):
-                app.session = app._try_new_session({"capabilities": {"alwaysMatch": {"browserName": "nimbara"}}})
+                app.session = app.try_new_session()
             return None
 
     def test_records_stored_before_a_start_on_a_full_folder_stay_and_show_once_there_is_room(self):
@@ -221,8 +220,7 @@ class DataFolderTakesNoWrites(unittest.TestCase):
         app = self.start()
 
         def told_or_shown():
-            told = app.js("return window.__nimbaraTest.uiStore.get().alerts"
-                          ".filter(a => a.key === 'storage-unreadable').map(a => a.title)")
+            told = self.disk_alerts(app, "storage-unreadable")
             return told or "bayar listrik" in (self.shown(app, "nimbara.data.v1") or "")
         told = wait_for(told_or_shown, timeout=TOLD, what="the records shown, or the user told why not")
         if told is not True:

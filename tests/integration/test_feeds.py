@@ -8,10 +8,11 @@ import tempfile
 import threading
 import time
 import unittest
-import zlib
 from datetime import datetime, timezone
 
+from bodies import gzip_of_zeros
 from harness import ProgramTestCase, wait_for, within
+from processes import children, status_kib
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-feeds-")
 FORECAST = "api.open-meteo.com"
@@ -25,29 +26,11 @@ FORECAST_QUERY = ("latitude=-6.2088&longitude=106.8456"
                   "&timezone=auto&forecast_days=1")
 
 
-def gzip_of_zeros(size):
-    """A gzip body that inflates to `size` bytes of zeros: about a thousandth of that on the wire."""
-    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
-    block = bytes(1 << 20)
-    out = [packer.compress(block) for _ in range(size >> 20)]
-    out.append(packer.flush())
-    return b"".join(out)
-
-
 def web_process_kib(host_pid, field):
     """`field` ("VmRSS", "VmHWM") of the program's web process, in KiB."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
+    for pid in children(host_pid, "WebKitWebProces"):
         try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            if int(stat.rsplit(")", 1)[1].split()[1]) != host_pid or "(WebKitWebProces" not in stat:
-                continue
-            with open(f"/proc/{entry}/status") as f:
-                for line in f:
-                    if line.startswith(field + ":"):
-                        return int(line.split()[1])
+            return status_kib(pid, field)
         except OSError:
             continue
     return None

@@ -9,19 +9,14 @@ import resource
 import shlex
 import signal
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-from harness import (PROGRAM, Desktop, child_pids, comm, end_group, program_pid, spawn, stop, wait_for,
-                     within)
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                                "bench"))
-from idle import children  # noqa: E402
-from test_desk import pixels  # noqa: E402
+from harness import PROGRAM, Desktop, end_group, program_pid, spawn, stop, wait_for, within
+from processes import children
+from test_desk import pixels
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SHOTS = os.environ.get("NIMBARA_SHOTS", tempfile.gettempdir())
@@ -304,8 +299,7 @@ class FromATerminal(unittest.TestCase):
             try:
                 # Writes from outside the terminal's foreground group stop their writer.
                 term.type("stty tostop\n" + shlex.quote(PROGRAM) + "\n")
-                launch = wait_for(lambda: next((k for k in child_pids(term.shell.pid) if comm(k) == "nimbara"), None),
-                                  what="the launch")
+                launch = wait_for(lambda: program_pid(term.shell.pid), what="the launch")
                 program = wait_for(lambda: program_pid(launch), what="the program")
                 self.assertTrue(within(lambda: "nimbara: test hooks are on" in term.output(), timeout=20),
                                 "the program's first line in the terminal:\n" + term.output())

@@ -11,6 +11,7 @@ from urllib.parse import unquote
 
 from fakeweb import FakeWeb
 from harness import Desktop, wait_for, within
+from processes import children, status_kib
 
 YAHOO = "query1.finance.yahoo.com"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,25 +27,13 @@ def chart(symbol):
 
 def rss_mib(pid):
     try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024
+        return (status_kib(pid, "VmRSS") or 0) / 1024
     except OSError:
-        pass
-    return 0.0
+        return 0.0
 
 
 def web_process_of(host_pid):
-    for entry in os.listdir("/proc"):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-            if "(WebKitWebProces" in stat and int(stat.rsplit(")", 1)[1].split()[1]) == host_pid:
-                return int(entry)
-        except (OSError, ValueError):
-            continue
-    return None
+    return (children(host_pid, "WebKitWebProces") or [None])[0]
 
 
 class Market(unittest.TestCase):

@@ -2,12 +2,12 @@
 and the page's buttons and seeking reach that player."""
 import base64
 import os
-import struct
 import tempfile
 import time
 import unittest
 import zlib
 
+from bodies import png_of
 from harness import Desktop, wait_for, within
 from mpris import FakePlayer
 
@@ -18,11 +18,7 @@ SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-medi
 
 def solid_png(rgb, side=8):
     """A real picture of one colour, so the page can decode it and pick its colour."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    rows = b"".join(b"\x00" + bytes(rgb) * side for _ in range(side))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    return png_of(side, side, zlib.compress(b"".join(b"\x00" + bytes(rgb) * side for _ in range(side))))
 
 
 def metadata(title, art="https://example.test/cover.png", track=TRACK):
@@ -50,6 +46,11 @@ class Media(unittest.TestCase):
 
     def events(self):
         return self.app.js("return window.__media;")
+
+    def island_line(self):
+        """The song's line in the closed island: its title and artists, or the line being sung."""
+        return self.app.js("const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt');"
+                           " return t && t.textContent;")
 
     def test_a_playing_song_reaches_the_page_and_the_buttons_reach_the_player(self):
         with FakePlayer(self.desk.env, "demo.instance42") as player:
@@ -96,9 +97,7 @@ class Media(unittest.TestCase):
         with FakePlayer(self.desk.env, "island") as player:
             player.set({"status": "Playing", "identity": "Island Player", "position": ["x", 5000000],
                         "metadata": metadata("Hujan", art="https://example.test/red.png")})
-            text = wait_for(lambda: self.app.js(
-                "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt'); return t && t.textContent;"),
-                timeout=10, what="the song in the closed island")
+            text = wait_for(self.island_line, timeout=10, what="the song in the closed island")
             self.assertEqual(text, "Hujan · Ana, Budi")
             self.assertIn("data:image/png;base64,", self.app.js(
                 "return document.querySelector('.slot .art-s').style.backgroundImage;"))
@@ -146,9 +145,8 @@ class Media(unittest.TestCase):
         with FakePlayer(self.desk.env, "lyrics") as player:
             player.set({"status": "Playing", "identity": "Lyrics Player", "position": ["x", 2000000],
                         "metadata": metadata("Pelangi", art="https://example.test/red.png")})
-            text = wait_for(lambda: (lambda t: t if t == "pelangi di matamu" else None)(self.app.js(
-                "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt'); return t && t.textContent;")),
-                timeout=15, what="the sung line in the closed island")
+            text = wait_for(lambda: (lambda t: t if t == "pelangi di matamu" else None)(self.island_line()),
+                            timeout=15, what="the sung line in the closed island")
             self.assertEqual(text, "pelangi di matamu")
         # The host's client asked under the real address; the web view would have sent the page's origin.
         asked = [r for r in self.web.requests() if r["host"] == "lrclib.net" and r["target"].startswith("/api/get?")]
@@ -169,9 +167,7 @@ class Media(unittest.TestCase):
                 with FakePlayer(self.desk.env, f"moved{status}") as player:
                     player.set({"status": "Playing", "identity": "Moved Player", "position": ["x", 2000000],
                                 "metadata": metadata(f"Pindah {status}", track=f"/org/example/moved/{status}")})
-                    wait_for(lambda: self.app.js(
-                        "const t = document.querySelector('.slot[data-slot=\"music\"] .mtxt');"
-                        " return t && t.textContent;") == line, timeout=15, what="the line behind the redirect")
+                    wait_for(lambda: self.island_line() == line, timeout=15, what="the line behind the redirect")
 
     def test_d_the_player_name_is_its_identity_whole_else_the_bus_name(self):
         # A display name is shown as the player gives it, dots and all.

@@ -6,14 +6,14 @@ end and one of 20000 x 20000 pixels."""
 import datetime
 import json
 import os
-import struct
 import tempfile
 import time
 import unittest
-import zlib
 
+from bodies import gradient_png, zero_png
 from fakeweb import FakeWeb
-from harness import Desktop, child_pids, comm, wait_for
+from harness import Desktop, wait_for
+from processes import children, status_kib
 
 SHOTS = os.environ.get("NIMBARA_SHOTS") or tempfile.mkdtemp(prefix="nimbara-sports-")
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fixtures")
@@ -28,35 +28,10 @@ ESPN_BOARD = "/apis/site/v2/sports/soccer/eng.1/scoreboard"
 ESPN_TABLE = "/apis/v2/sports/soccer/eng.1/standings"
 
 
-def png(width, height):
-    """A plain RGB PNG: a gradient, so the cut and scale have something to keep."""
-    rows = b"".join(b"\0" + b"".join(bytes((x * 255 // width, y * 255 // height, 90)) for x in range(width))
-                    for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
-
-
-def huge_png(side):
-    """A black 1-bit PNG of side x side pixels: a few KiB that decode to side² x 4 bytes."""
-    packer = zlib.compressobj(9)
-    row = bytes(1 + (side + 7) // 8)
-    data = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0))
-            + chunk(b"IDAT", data) + chunk(b"IEND", b""))
-
-
 def web_process(host_pid):
     """The program's web process: (pid, its resident memory now, its peak) in KiB."""
-    pid = next(kid for kid in child_pids(host_pid) if comm(kid) == "WebKitWebProces")
-    with open(f"/proc/{pid}/status") as f:
-        fields = dict(line.split(":", 1) for line in f)
-    return pid, int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+    pid = children(host_pid, "WebKitWebProces")[0]
+    return pid, status_kib(pid, "VmRSS"), status_kib(pid, "VmHWM")
 
 
 def fixture(name):
@@ -159,7 +134,7 @@ class SportsEndToEnd(unittest.TestCase):
             {"path": MGP + "/session/ses-spr/classification", "body_file": "motogp/classification-sprint.json"},
             {"path": MGP + "/standings", "body_file": "motogp/standings.json"},
             self.riders({"rid-93": self.photo}),
-            {"path": "/photos/93.png", "body_hex": png(400, 600).hex(),
+            {"path": "/photos/93.png", "body_hex": gradient_png(400, 600).hex(),
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
         ])
 
@@ -245,7 +220,7 @@ class SportsEndToEnd(unittest.TestCase):
             {"path": "/api/rest_v1/page/summary/Lando_Norris", "body": json.dumps(summary)},
             # A page without a picture leaves the circle empty.
             {"path": "/api/rest_v1/page/summary/Yuki_Tsunoda", "body": '{"title": "Yuki Tsunoda"}'},
-            {"path": "/photos/norris.png", "body_hex": png(320, 480).hex(),
+            {"path": "/photos/norris.png", "body_hex": gradient_png(320, 480).hex(),
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
         ])
         seen = len(self.web.requests())
@@ -268,7 +243,7 @@ class SportsEndToEnd(unittest.TestCase):
         self.web.route([
             {"path": "/photos/away.png", "status": 302, "location": f"http://127.0.0.1:{http}/admin/redirected",
              "headers": CORS},
-            {"path": "/photos/63.png", "body_hex": png(300, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
+            {"path": "/photos/63.png", "body_hex": gradient_png(300, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
         ])
         seen = len(self.web.requests())
         proxied = len(self.web.proxy_requests())
@@ -288,11 +263,11 @@ class SportsEndToEnd(unittest.TestCase):
 
     def test_7_an_endless_and_a_huge_portrait_keep_the_page_small(self):
         self.web.route([
-            {"path": "/photos/endless.png", "body_hex": png(8, 8).hex()[:64], "endless": "00" * 64,
+            {"path": "/photos/endless.png", "body_hex": gradient_png(8, 8).hex()[:64], "endless": "00" * 64,
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
-            {"path": "/photos/huge.png", "body_hex": huge_png(20000).hex(),
+            {"path": "/photos/huge.png", "body_hex": zero_png(20000, 20000, 1, 0, 2500).hex(),
              "headers": {"Content-Type": "image/png", "Access-Control-Allow-Origin": "*"}},
-            {"path": "/photos/fine.png", "body_hex": png(200, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
+            {"path": "/photos/fine.png", "body_hex": gradient_png(200, 300).hex(), "headers": {"Content-Type": "image/png", **CORS}},
         ])
         pid = web_process(self.app.pid)[0]
         # The peak counts from here on.

@@ -1,4 +1,4 @@
-"""Waiting by polling: what every test waits with, never a fixed sleep."""
+"""Waiting for a condition by polling for it, within a budget."""
 import time
 
 
